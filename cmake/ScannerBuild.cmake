@@ -1,0 +1,51 @@
+# Target kind, warnings, sanitizers and the dependency libraries.
+#   SCANNER_NATIVE  Linux build for unit tests under the sanitizers
+#   SCANNER_WIN64   x86_64 Windows binaries and their Wine-run tests
+#   SCANNER_WIN32   i686 Windows binaries, built and link-checked only
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(SCANNER_WIN64 ON)
+  else()
+    set(SCANNER_WIN32 ON)
+  endif()
+else()
+  set(SCANNER_NATIVE ON)
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(SCANNER_NATIVE)
+  option(SCANNER_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
+  if(SCANNER_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+else()
+  # PE binaries carry their C and C++ runtime, so they need only system DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 NOMINMAX)
+endif()
+
+find_package(PkgConfig REQUIRED)
+
+# scanner_dependency(TARGET MODULE...): an interface target for pkg-config modules;
+# on Windows it carries the static link flags, which IMPORTED_TARGET does not.
+function(scanner_dependency target)
+  string(MAKE_C_IDENTIFIER "${target}" var)
+  pkg_check_modules(${var} REQUIRED ${ARGN})
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  if(WIN32)
+    set(cflags ${${var}_STATIC_CFLAGS})
+    set(ldflags ${${var}_STATIC_LDFLAGS})
+  else()
+    set(cflags ${${var}_CFLAGS})
+    set(ldflags ${${var}_LDFLAGS})
+  endif()
+  target_compile_options(${target} INTERFACE ${cflags})
+  target_link_libraries(${target} INTERFACE ${ldflags})
+endfunction()
+
+# GoogleTest: Debian's natively, the cross-built one in the dependency prefix for mingw.
+if(NOT SCANNER_WIN32)
+  find_package(GTest REQUIRED)
+endif()

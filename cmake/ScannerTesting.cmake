@@ -1,0 +1,52 @@
+# Test registration. Windows test programs run under Wine through the cross-compiling
+# emulator (tools/wine-run) in a prefix private to this build tree, which a fixture
+# creates first; later steps of the prefix set-up (installing a TWAIN source,
+# registering the control) are added as further fixture steps.
+set(SCANNER_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(SCANNER_TOOLS ${CMAKE_SOURCE_DIR}/tools)
+
+# scanner_add_test(NAME COMMAND cmd args... [LABELS l...] [WINE_PREFIX])
+# A native test, or on Windows a test run under Wine in the prepared prefix.
+function(scanner_add_test name)
+  cmake_parse_arguments(T "" "" "COMMAND;LABELS" ${ARGN})
+  add_test(NAME ${name} COMMAND ${T_COMMAND})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(SCANNER_WIN64)
+    set_tests_properties(${name} PROPERTIES
+      FIXTURES_REQUIRED wine_prefix
+      ENVIRONMENT "SCANNER_WINEPREFIX=${SCANNER_WINEPREFIX}")
+  endif()
+endfunction()
+
+# scanner_add_gtest(TARGET): one ctest entry per GoogleTest program.
+function(scanner_add_gtest target)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  scanner_add_test(${target} COMMAND $<TARGET_FILE:${target}> ${ARGN})
+endfunction()
+
+# scanner_wine_prefix_step(NAME COMMAND...): a step of the prefix set-up, run after
+# the prefix is created and before any Wine test. The command sees SCANNER_WINEPREFIX.
+function(scanner_wine_prefix_step name)
+  if(NOT SCANNER_WIN64)
+    return()
+  endif()
+  cmake_parse_arguments(S "" "" "COMMAND" ${ARGN})
+  add_test(NAME prefix_${name} COMMAND ${S_COMMAND})
+  set_tests_properties(prefix_${name} PROPERTIES
+    FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED wine_prefix_created
+    ENVIRONMENT "SCANNER_WINEPREFIX=${SCANNER_WINEPREFIX}" TIMEOUT 300)
+endfunction()
+
+# Called once at the end of the top level: the fixture that makes a fresh prefix.
+function(scanner_finish_wine_prefix)
+  if(NOT SCANNER_WIN64)
+    return()
+  endif()
+  add_test(NAME prefix_create
+    COMMAND ${SCANNER_TOOLS}/wine-prefix.sh --fresh ${SCANNER_WINEPREFIX})
+  set_tests_properties(prefix_create PROPERTIES
+    FIXTURES_SETUP "wine_prefix_created;wine_prefix" TIMEOUT 300)
+endfunction()

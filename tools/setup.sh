@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on a Debian 12 machine and cross-builds the
+# dependencies (cached; a second run costs nothing). Run as root or with sudo rights.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(
+  # toolchains and build tools
+  cmake ninja-build pkg-config meson nasm patch xz-utils dpkg-dev
+  g++ g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 g++-mingw-w64-i686-posix
+  mingw-w64-tools libwine-dev libz-mingw-w64-dev googletest libgtest-dev
+  # running Windows programs
+  wine wine64 xvfb xauth x11-utils fonts-liberation
+  # native libraries of the imaging kit, barcode reader and PDF reader
+  zlib1g-dev libjpeg-dev libpng-dev libtiff-dev libopenjp2-7-dev libmng-dev libraw-dev libzbar-dev
+  libmupdf-dev
+  # rebuilding the PDF base fonts for the cross-built MuPDF
+  afdko fonts-urw-base35
+  # independent checkers used by the tests
+  imagemagick libtiff-tools qpdf poppler-utils libimage-exiftool-perl zbar-tools zint mupdf-tools
+)
+
+# Source packages come from bookworm's main suite; add deb-src lines when missing.
+src_list=/etc/apt/sources.list.d/scanner-src.sources
+if ! grep -rqsE '^(deb-src .*bookworm|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  $SUDO tee "$src_list" >/dev/null <<SRC
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+$SUDO apt-get update -q >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" >/tmp/scanner-setup-apt.log 2>&1 \
+    || { tail -30 /tmp/scanner-setup-apt.log >&2; echo "setup: apt-get install failed" >&2; exit 1; }
+fi
+
+"$here/../third_party/build-deps.sh" x86_64-w64-mingw32

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Set-up, build of all three presets, and every test: natively, then under Wine.
+# The last line sums up both test runs.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cd "$here/.."
+"$here/setup.sh" || exit 1
+
+for preset in native win64 win32; do
+  echo "== build $preset"
+  cmake --preset "$preset" >/dev/null || { echo "configure of $preset failed"; exit 1; }
+  cmake --build --preset "$preset" || { echo "build of $preset failed"; exit 1; }
+done
+
+passed=0 failed=0 skipped=0 rc=0
+for preset in native win64; do
+  echo "== test $preset"
+  log=$(mktemp)
+  "$here/with-display.sh" ctest --preset "$preset" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || rc=1
+  total=$(sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/p' "$log" | tail -1)
+  nfail=$(sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/p' "$log" | tail -1)
+  nskip=$(grep -cE '\*\*\*Skipped|Not Run.*Disabled' "$log" || true)
+  [ -n "$total" ] || { echo "no ctest summary for $preset"; rc=1; total=0; nfail=0; }
+  passed=$(( passed + total - nfail - nskip )); failed=$(( failed + nfail )); skipped=$(( skipped + nskip ))
+  rm -f "$log"
+done
+echo "all presets: $passed passed, $failed failed, $skipped skipped"
+exit $rc

@@ -1,0 +1,11 @@
+# Environment for running the project's 64-bit Windows programs under Wine.
+# Sourced by wine-run and wine-prefix.sh. The prefix is private to the project
+# (SCANNER_WINEPREFIX, by default one in the user's cache), never the user's own.
+export WINELOADER=/usr/lib/wine/wine64
+export WINESERVER=/usr/lib/wine/wineserver64
+export WINEARCH=win64
+export WINEPREFIX="${SCANNER_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/scanner-wine}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko installers: nothing here needs them, and they would prompt.
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+[ -x "$WINELOADER" ] || { echo "wine64 not found at $WINELOADER; run tools/setup.sh" >&2; exit 1; }

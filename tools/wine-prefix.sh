@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Creates the private Wine prefix the tests run in.
+#   tools/wine-prefix.sh [--fresh] PREFIX
+# --fresh throws an existing prefix away first. Fonts: "Arial" and "MS Shell Dlg"
+# are mapped to Liberation Sans, or text drawn with them comes out empty.
+set -euo pipefail
+fresh=0
+[ "${1:-}" = "--fresh" ] && { fresh=1; shift; }
+[ $# -ge 1 ] && export SCANNER_WINEPREFIX="$1"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine-env.sh"
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+if [ $fresh = 1 ] && [ -e "$WINEPREFIX" ]; then
+  "$WINESERVER" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+fi
+if [ -f "$WINEPREFIX/.scanner-ready" ]; then
+  exit 0
+fi
+rm -rf "$WINEPREFIX"
+start=$(date +%s)
+"$WINELOADER" wineboot -i >/dev/null 2>&1
+"$WINESERVER" -w
+reg() { "$WINELOADER" reg add "$@" /f >/dev/null 2>&1; }
+for face in "Arial" "MS Shell Dlg" "MS Shell Dlg 2"; do
+  reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "Liberation Sans"
+done
+reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS Shell Dlg" /t REG_SZ /d "Liberation Sans"
+reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS Shell Dlg 2" /t REG_SZ /d "Liberation Sans"
+"$WINESERVER" -w
+touch "$WINEPREFIX/.scanner-ready"
+echo "wine prefix ready in $(( $(date +%s) - start ))s: $WINEPREFIX"
