@@ -6,7 +6,8 @@ set(SCANNER_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(SCANNER_TOOLS ${CMAKE_SOURCE_DIR}/tools)
 
 # scanner_add_test(NAME COMMAND cmd args... [LABELS l...] [WINE_PREFIX])
-# A native test, or on Windows a test run under Wine in the prepared prefix.
+# A native test, or on Windows a test run under Wine in the prepared prefix (name a
+# Windows program by its target, not by its file, so the emulator runs it).
 function(scanner_add_test name)
   cmake_parse_arguments(T "" "" "COMMAND;LABELS" ${ARGN})
   add_test(NAME ${name} COMMAND ${T_COMMAND})
@@ -21,10 +22,11 @@ function(scanner_add_test name)
   endif()
 endfunction()
 
-# scanner_add_gtest(TARGET): one ctest entry per GoogleTest program.
+# scanner_add_gtest(TARGET): one ctest entry per GoogleTest program. The command names
+# the target itself, which is what makes ctest put the Wine emulator in front of it.
 function(scanner_add_gtest target)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
-  scanner_add_test(${target} COMMAND $<TARGET_FILE:${target}> ${ARGN})
+  scanner_add_test(${target} COMMAND ${target} ${ARGN})
 endfunction()
 
 # scanner_wine_prefix_step(NAME COMMAND...): a step of the prefix set-up, run after
