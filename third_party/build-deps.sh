@@ -15,8 +15,10 @@ PREFIX="${SCANNER_DEPS_PREFIX:-$ROOT/$TRIPLET-$KEY}"
 export TRIPLET PREFIX ROOT
 export DOWNLOADS="$ROOT/downloads" JOBS="${JOBS:-$(nproc)}"
 
+# The build trees find the current prefix through $ROOT/$TRIPLET; a pinned prefix leaves it alone.
+publish() { [ -n "${SCANNER_DEPS_PREFIX:-}" ] || ln -sfn "$PREFIX" "$ROOT/$TRIPLET"; }
 if [ -f "$PREFIX/.complete" ]; then
-  ln -sfn "$PREFIX" "$ROOT/$TRIPLET"
+  publish
   echo "third_party: $TRIPLET dependencies up to date ($PREFIX)"
   exit 0
 fi
@@ -31,6 +33,6 @@ for pkg in "$here"/packages/*.sh; do
   touch "$PREFIX/.done-$name"
 done
 touch "$PREFIX/.complete"
-ln -sfn "$PREFIX" "$ROOT/$TRIPLET"
+publish
 rm -rf "$WORK"
 echo "third_party: $TRIPLET dependencies built in $(( $(date +%s) - start ))s ($PREFIX)"
