@@ -1,0 +1,267 @@
+#include "HostObject.h"
+
+#include "HostRun.h"
+#include "Screenshot.h"
+
+#include <iterator>
+
+namespace {
+
+enum : DISPID {
+  ID_WAIT = 1,
+  ID_WAITFOREVENT,
+  ID_EVENTCOUNT,
+  ID_LOG,
+  ID_CHECK,
+  ID_FAIL,
+  ID_SCREENSHOT,
+  ID_ARG,
+  ID_ARGCOUNT,
+  ID_TEMPFOLDER,
+  ID_SCRIPTFOLDER,
+  ID_FAILURES,
+};
+
+struct Member {
+  const wchar_t* Name;
+  DISPID Id;
+  UINT MinArgs;
+  UINT MaxArgs;
+};
+
+const Member kMembers[] = {
+    {L"Wait", ID_WAIT, 1, 1},
+    {L"WaitForEvent", ID_WAITFOREVENT, 2, 2},
+    {L"EventCount", ID_EVENTCOUNT, 1, 1},
+    {L"Log", ID_LOG, 1, 1},
+    {L"Check", ID_CHECK, 1, 2},
+    {L"Fail", ID_FAIL, 1, 1},
+    {L"Screenshot", ID_SCREENSHOT, 1, 1},
+    {L"Arg", ID_ARG, 1, 1},
+    {L"ArgCount", ID_ARGCOUNT, 0, 0},
+    {L"TempFolder", ID_TEMPFOLDER, 0, 0},
+    {L"ScriptFolder", ID_SCRIPTFOLDER, 0, 0},
+    {L"Failures", ID_FAILURES, 0, 0},
+};
+
+const Member* FindMember(DISPID id) {
+  for (const Member& member : kMembers)
+    if (member.Id == id)
+      return &member;
+  return nullptr;
+}
+
+// Argument `index` counted from the first, converted to `type`; by-reference
+// variables, which VBScript passes for plain variable names, are followed.
+HRESULT Argument(DISPPARAMS* params, UINT index, VARTYPE type, VARIANT* value, UINT* argError) {
+  VariantInit(value);
+  UINT position = params->cArgs - 1 - index;
+  HRESULT hr = VariantChangeType(value, &params->rgvarg[position], 0, type);
+  if (FAILED(hr)) {
+    if (argError)
+      *argError = position;
+    return DISP_E_TYPEMISMATCH;
+  }
+  return S_OK;
+}
+
+std::wstring Text(const VARIANT& value) { return value.bstrVal ? value.bstrVal : L""; }
+
+HRESULT Raise(EXCEPINFO* error, HRESULT scode, const std::wstring& description) {
+  if (error) {
+    *error = EXCEPINFO();
+    error->bstrSource = SysAllocString(L"Host");
+    error->bstrDescription = SysAllocString(description.c_str());
+    error->scode = scode;
+  }
+  return DISP_E_EXCEPTION;
+}
+
+void ReturnString(VARIANT* result, const std::wstring& text) {
+  if (result) {
+    result->vt = VT_BSTR;
+    result->bstrVal = SysAllocString(text.c_str());
+  }
+}
+
+void ReturnLong(VARIANT* result, long value) {
+  if (result) {
+    result->vt = VT_I4;
+    result->lVal = value;
+  }
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  wchar_t full[MAX_PATH];
+  wchar_t* name = nullptr;
+  DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, &name);
+  if (length == 0 || length >= MAX_PATH || !name)
+    return L".";
+  *name = L'\0';
+  return full;
+}
+
+}  // namespace
+
+STDMETHODIMP CHostObject::QueryInterface(REFIID riid, void** out) {
+  if (!out)
+    return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IDispatch) {
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) CHostObject::Release() {
+  ULONG refs = InterlockedDecrement(&m_refs);
+  if (refs == 0)
+    delete this;
+  return refs;
+}
+
+STDMETHODIMP CHostObject::GetTypeInfoCount(UINT* count) {
+  *count = 0;
+  return S_OK;
+}
+
+STDMETHODIMP CHostObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  *info = nullptr;
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP CHostObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    // Only the member name is known; argument names are not.
+    if (i == 0) {
+      for (const Member& member : kMembers)
+        if (_wcsicmp(member.Name, names[0]) == 0)
+          ids[0] = member.Id;
+    }
+    if (ids[i] == DISPID_UNKNOWN)
+      hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
+}
+
+STDMETHODIMP CHostObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                 VARIANT* result, EXCEPINFO* error, UINT* argError) {
+  const Member* member = FindMember(id);
+  if (!member)
+    return DISP_E_MEMBERNOTFOUND;
+  if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
+    return DISP_E_MEMBERNOTFOUND;
+  if (params->cNamedArgs)
+    return DISP_E_NONAMEDARGS;
+  if (params->cArgs < member->MinArgs || params->cArgs > member->MaxArgs)
+    return DISP_E_BADPARAMCOUNT;
+  if (result)
+    VariantInit(result);
+  if (m_run.Stopped())
+    return Raise(error, HOST_E_FAIL, L"the run has been stopped");
+
+  VARIANT a, b;
+  VariantInit(&a);
+  VariantInit(&b);
+  HRESULT hr = S_OK;
+  switch (id) {
+    case ID_WAIT:
+      if (FAILED(hr = Argument(params, 0, VT_I4, &a, argError)))
+        return hr;
+      m_run.Wait(a.lVal > 0 ? static_cast<DWORD>(a.lVal) : 0);
+      return S_OK;
+    case ID_WAITFOREVENT: {
+      if (FAILED(hr = Argument(params, 0, VT_BSTR, &a, argError)) ||
+          FAILED(hr = Argument(params, 1, VT_I4, &b, argError))) {
+        VariantClear(&a);
+        return hr;
+      }
+      bool fired = m_run.WaitForEvent(Text(a), b.lVal > 0 ? static_cast<DWORD>(b.lVal) : 0);
+      VariantClear(&a);
+      if (result) {
+        result->vt = VT_BOOL;
+        result->boolVal = fired ? VARIANT_TRUE : VARIANT_FALSE;
+      }
+      return S_OK;
+    }
+    case ID_EVENTCOUNT:
+      if (FAILED(hr = Argument(params, 0, VT_BSTR, &a, argError)))
+        return hr;
+      ReturnLong(result, m_run.EventCount(Text(a)));
+      VariantClear(&a);
+      return S_OK;
+    case ID_LOG:
+      if (FAILED(hr = Argument(params, 0, VT_BSTR, &a, argError)))
+        return hr;
+      m_run.Log(Text(a));
+      VariantClear(&a);
+      return S_OK;
+    case ID_CHECK: {
+      if (FAILED(hr = Argument(params, 0, VT_BOOL, &a, argError)))
+        return hr;
+      if (params->cArgs > 1 && FAILED(hr = Argument(params, 1, VT_BSTR, &b, argError)))
+        return hr;
+      if (a.boolVal)
+        m_run.CheckPassed();
+      else
+        m_run.CheckFailed(params->cArgs > 1 ? Text(b) : L"(no message)");
+      VariantClear(&b);
+      return S_OK;
+    }
+    case ID_FAIL: {
+      if (FAILED(hr = Argument(params, 0, VT_BSTR, &a, argError)))
+        return hr;
+      std::wstring message = Text(a);
+      VariantClear(&a);
+      m_run.Failed(message);
+      return Raise(error, HOST_E_FAIL, message);
+    }
+    case ID_SCREENSHOT:
+      if (FAILED(hr = Argument(params, 0, VT_BSTR, &a, argError)))
+        return hr;
+      hr = Screenshot(Text(a), error);
+      VariantClear(&a);
+      return hr;
+    case ID_ARG: {
+      if (FAILED(hr = Argument(params, 0, VT_I4, &a, argError)))
+        return hr;
+      const auto& args = m_run.Options.Args;
+      if (a.lVal < 0 || static_cast<size_t>(a.lVal) >= args.size())
+        return Raise(error, DISP_E_BADINDEX,
+                     L"Host.Arg(" + std::to_wstring(a.lVal) + L"): out of range, ArgCount is " +
+                         std::to_wstring(args.size()));
+      ReturnString(result, args[static_cast<size_t>(a.lVal)]);
+      return S_OK;
+    }
+    case ID_ARGCOUNT:
+      ReturnLong(result, static_cast<long>(m_run.Options.Args.size()));
+      return S_OK;
+    case ID_TEMPFOLDER: {
+      wchar_t path[MAX_PATH + 1];
+      DWORD length = GetTempPathW(static_cast<DWORD>(std::size(path)), path);
+      if (length == 0 || length > MAX_PATH)
+        return Raise(error, E_FAIL, L"Host.TempFolder: no temporary folder");
+      ReturnString(result, path);
+      return S_OK;
+    }
+    case ID_SCRIPTFOLDER:
+      ReturnString(result, FolderOf(m_run.Options.Script));
+      return S_OK;
+    case ID_FAILURES:
+      ReturnLong(result, m_run.Failures);
+      return S_OK;
+  }
+  return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT CHostObject::Screenshot(const std::wstring& path, EXCEPINFO* error) {
+  std::wstring reason;
+  HRESULT hr = WriteClientScreenshot(m_run.Window, path, &reason);
+  if (FAILED(hr))
+    return Raise(error, hr, L"Host.Screenshot " + path + L": " + reason);
+  return S_OK;
+}
