@@ -6,7 +6,7 @@
 set -euo pipefail
 fresh=0
 [ "${1:-}" = "--fresh" ] && { fresh=1; shift; }
-[ $# -ge 1 ] && export SCANNER_WINEPREFIX="$1"
+[ $# -ge 1 ] && export SCANNER_WINEPREFIX="$(realpath -m "$1")"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-env.sh"
 

@@ -503,4 +503,9 @@ TW_STATIC_ASSERT(sizeof(TW_CAPABILITY) == 8 && sizeof(TW_USERINTERFACE) == 8 &&
 #define TWCY_UNITEDKINGDOM 44
 #define TWCY_GERMANY 49
 
+/* CAP_DUPLEX values (the virtual scanner in tests/twain_source reports them). */
+#define TWDX_NONE 0
+#define TWDX_1PASSDUPLEX 1
+#define TWDX_2PASSDUPLEX 2
+
 #endif
