@@ -39,7 +39,6 @@ cmake_build() {
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DCMAKE_INSTALL_LIBDIR="$PREFIX/lib" \
-    -DCMAKE_INSTALL_INCLUDEDIR="$PREFIX/include" \
     -DCMAKE_PREFIX_PATH="$PREFIX" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$bld.configure.log" 2>&1 \
     || { tail -40 "$bld.configure.log" >&2; die "configure of $src failed"; }

@@ -19,7 +19,9 @@ packages=(
   # rebuilding the PDF base fonts for the cross-built MuPDF
   afdko fonts-urw-base35
   # independent checkers used by the tests
-  imagemagick libtiff-tools qpdf poppler-utils libimage-exiftool-perl zbar-tools zint mupdf-tools
+  imagemagick libtiff-tools qpdf poppler-utils libimage-exiftool-perl zbar-tools zint mupdf-tools zip
+  libopenjp2-tools libraw-bin
+  python3
 )
 
 # Source packages come from bookworm's main suite; add deb-src lines when missing.
