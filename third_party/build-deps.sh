@@ -8,7 +8,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 TRIPLET="${1:-x86_64-w64-mingw32}"
 ROOT="${SCANNER_DEPS_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/scanner-deps}"
 compiler="$("$TRIPLET-g++-posix" --version | head -1)"
-KEY=$( { echo "$compiler"; cat "$here/common.sh" "$here/build-deps.sh" "$here"/packages/*; } | sha256sum | cut -c1-16)
+KEY=$( { echo "$compiler"; cat "$here/common.sh" "$here/build-deps.sh" "$here"/packages/* "$here"/iconv/*; } | sha256sum | cut -c1-16)
 # SCANNER_DEPS_PREFIX pins the prefix while a package script is being worked on;
 # delete its .done-NAME stamp there to rebuild one package.
 PREFIX="${SCANNER_DEPS_PREFIX:-$ROOT/$TRIPLET-$KEY}"

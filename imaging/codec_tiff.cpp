@@ -1,0 +1,397 @@
+// TIFF through libtiff, in memory. Every directory is a frame. Bilevel, grey and
+// palette images stay indexed, RGB becomes 24 or 32 bits (with alpha); anything
+// else (tiles, planes, CMYK, Lab, old JPEG) goes through libtiff's RGBA reader.
+// Written page by page with the compression the image's TIFF codec option names,
+// or by depth: CCITT group 4 for 1 bit, JPEG for 24 bits, LZW otherwise.
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "codec.h"
+
+namespace imaging {
+namespace {
+
+constexpr tmsize_t kMaxSingleAlloc = tmsize_t(1) << 30;
+
+struct MemoryFile {
+  const uint8_t* data;        // reading
+  std::vector<uint8_t>* out;  // writing
+  uint64_t pos;
+  char error[256];
+};
+
+struct ReadFile {
+  MemoryFile file;
+  size_t size;
+};
+
+tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
+  ReadFile* f = static_cast<ReadFile*>(h);
+  if (n < 0 || f->file.pos >= f->size) return 0;
+  uint64_t count = std::min<uint64_t>(uint64_t(n), f->size - f->file.pos);
+  std::memcpy(buf, f->file.data + f->file.pos, static_cast<size_t>(count));
+  f->file.pos += count;
+  return tmsize_t(count);
+}
+
+tmsize_t NoWrite(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t SeekTo(uint64_t& pos, uint64_t size, toff_t off, int whence, bool extend) {
+  uint64_t base = whence == SEEK_CUR ? pos : whence == SEEK_END ? size : 0;
+  int64_t delta = static_cast<int64_t>(off);
+  if ((delta < 0 && uint64_t(-delta) > base) || (!extend && base + off > size)) return toff_t(-1);
+  pos = base + off;
+  return pos;
+}
+
+toff_t ReadSeek(thandle_t h, toff_t off, int whence) {
+  ReadFile* f = static_cast<ReadFile*>(h);
+  return SeekTo(f->file.pos, f->size, off, whence, true);
+}
+
+toff_t ReadSize(thandle_t h) { return static_cast<ReadFile*>(h)->size; }
+
+int MapProc(thandle_t h, void** base, toff_t* size) {
+  ReadFile* f = static_cast<ReadFile*>(h);
+  *base = const_cast<uint8_t*>(f->file.data);
+  *size = f->size;
+  return 1;
+}
+
+void UnmapProc(thandle_t, void*, toff_t) {}
+int CloseProc(thandle_t) { return 0; }
+
+tmsize_t NoRead(thandle_t h, void* buf, tmsize_t n) {
+  MemoryFile* f = static_cast<MemoryFile*>(h);
+  if (n < 0 || f->pos >= f->out->size()) return 0;
+  uint64_t count = std::min<uint64_t>(uint64_t(n), f->out->size() - f->pos);
+  std::memcpy(buf, f->out->data() + f->pos, static_cast<size_t>(count));
+  f->pos += count;
+  return tmsize_t(count);
+}
+
+tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t n) {
+  MemoryFile* f = static_cast<MemoryFile*>(h);
+  if (n < 0) return 0;
+  try {
+    if (f->pos + uint64_t(n) > f->out->size()) f->out->resize(static_cast<size_t>(f->pos + n));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  std::memcpy(f->out->data() + f->pos, buf, size_t(n));
+  f->pos += uint64_t(n);
+  return n;
+}
+
+toff_t WriteSeek(thandle_t h, toff_t off, int whence) {
+  MemoryFile* f = static_cast<MemoryFile*>(h);
+  return SeekTo(f->pos, f->out->size(), off, whence, true);
+}
+
+toff_t WriteSize(thandle_t h) { return static_cast<MemoryFile*>(h)->out->size(); }
+int NoMap(thandle_t, void**, toff_t*) { return 0; }
+
+int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  MemoryFile* f = static_cast<MemoryFile*>(user);
+  if (f && !f->error[0]) {
+    int n = std::snprintf(f->error, sizeof f->error, "%s: ", module ? module : "TIFF");
+    if (n > 0 && size_t(n) < sizeof f->error) std::vsnprintf(f->error + n, sizeof f->error - size_t(n), fmt, ap);
+  }
+  return 1;
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Opens the memory file with quiet, per-handle error reporting and an allocation cap.
+TIFF* Open(const char* mode, thandle_t handle, MemoryFile* errors, bool reading) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, errors);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, nullptr);
+  TIFF* tif = reading ? TIFFClientOpenExt("memory", mode, handle, ReadProc, NoWrite, ReadSeek, CloseProc, ReadSize,
+                                          MapProc, UnmapProc, options)
+                      : TIFFClientOpenExt("memory", mode, handle, NoRead, WriteProc, WriteSeek, CloseProc, WriteSize,
+                                          NoMap, UnmapProc, options);
+  TIFFOpenOptionsFree(options);
+  return tif;
+}
+
+struct TiffCloser {
+  TIFF* tif;
+  ~TiffCloser() {
+    if (tif) TIFFClose(tif);
+  }
+};
+
+long Dpi(float value, uint16_t unit) {
+  if (!(value > 0 && value < 1e6f)) return 0;
+  return static_cast<long>((unit == RESUNIT_CENTIMETER ? value * 2.54 : value) + 0.5);
+}
+
+bool ReadRgba(TIFF* tif, uint32_t w, uint32_t h, bool alpha, CxImage& out, MemoryFile& file) {
+  char message[1024] = "";
+  if (!TIFFRGBAImageOK(tif, message)) return Fail(out, "unsupported TIFF layout");
+  std::vector<uint32_t> raster(size_t(w) * h);
+  if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 1))
+    return Fail(out, file.error[0] ? file.error : "corrupt TIFF data");
+  if (!out.Create(w, h, alpha ? 32 : 24, FormatTif)) return false;
+  const uint32_t step = alpha ? 4 : 3;
+  for (uint32_t y = 0; y < h; ++y) {
+    uint8_t* d = out.GetRow(y);
+    const uint32_t* s = &raster[size_t(y) * w];
+    for (uint32_t x = 0; x < w; ++x, d += step) {
+      d[0] = uint8_t(TIFFGetB(s[x]));
+      d[1] = uint8_t(TIFFGetG(s[x]));
+      d[2] = uint8_t(TIFFGetR(s[x]));
+      if (alpha) d[3] = uint8_t(TIFFGetA(s[x]));
+    }
+  }
+  return true;
+}
+
+// 16-bit values to 8 bits, truncating as most readers do.
+uint8_t Scale16(uint32_t v) { return uint8_t(v / 257); }
+
+uint8_t Sample(const uint8_t* row, uint32_t index, uint16_t bps) {
+  switch (bps) {
+    case 1: return (row[index / 8] >> (7 - index % 8)) & 1;
+    case 2: return (row[index / 4] >> (6 - 2 * (index % 4))) & 3;
+    case 4: return (row[index / 2] >> (index % 2 ? 0 : 4)) & 15;
+    case 8: return row[index];
+    default: {  // 16 bits, which libtiff hands over in the machine's byte order
+      uint16_t v;
+      std::memcpy(&v, row + 2 * size_t(index), 2);
+      return Scale16(v);
+    }
+  }
+}
+
+bool DecodeTiff(const DecodeInput& in, CxImage& out) {
+  ReadFile file{{in.data, nullptr, 0, ""}, in.size};
+  TiffCloser closer{Open("r", &file, &file.file, true)};
+  TIFF* tif = closer.tif;
+  if (!tif) return Fail(out, file.file.error[0] ? file.file.error : "not a TIFF file");
+  const long frames = TIFFNumberOfDirectories(tif);
+  if (frames < 1) return Fail(out, "TIFF without images");
+  if (in.frame >= frames || !TIFFSetDirectory(tif, tdir_t(in.frame))) return Fail(out, "no such frame");
+
+  uint32_t w = 0, h = 0;
+  uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
+  uint16_t extraCount = 0, *extra = nullptr, unit = RESUNIT_INCH;
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
+    return Fail(out, "TIFF without dimensions");
+  if (!DimensionsAllowed(w, h)) return Fail(out, "TIFF dimensions outside the limit");
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  float xres = 0, yres = 0;
+  TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
+  TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  const bool alpha = extraCount > 0;
+
+  const bool gray = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+  const bool contiguous = !TIFFIsTiled(tif) && (planar == PLANARCONFIG_CONTIG || spp == 1);
+  bool direct = false;
+  uint32_t bpp = 0;
+  if (contiguous && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8 || bps == 16) &&
+      (gray || (photometric == PHOTOMETRIC_PALETTE && bps <= 8))) {
+    direct = true;
+    bpp = bps == 1 ? 1 : (bps <= 4 ? 4 : 8);
+  } else if (contiguous && (bps == 8 || bps == 16) &&
+             ((photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) || (gray && spp == 2))) {
+    direct = true;
+    bpp = spp == 3 ? 24 : 32;
+  } else if (contiguous && bps == 8 && spp == 3 && photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    direct = true;
+    bpp = 24;
+  }
+  if (!direct && !ReadRgba(tif, w, h, alpha, out, file.file)) return false;
+  if (direct) {
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize <= 0 || uint64_t(lineSize) < RowBytes(uint64_t(w) * spp, bps)) return Fail(out, "bad TIFF scanline size");
+    if (!out.Create(w, h, bpp, FormatTif)) return false;
+    if (photometric == PHOTOMETRIC_PALETTE) {
+      uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+      if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return Fail(out, "TIFF palette image without colour map");
+      const uint32_t n = 1u << bps;
+      // Some writers store 8-bit values in the 16-bit map.
+      bool eightBit = true;
+      for (uint32_t i = 0; i < n && eightBit; ++i) eightBit = r[i] < 256 && g[i] < 256 && b[i] < 256;
+      std::vector<ImageColor> pal(n);
+      for (uint32_t i = 0; i < n; ++i)
+        pal[i] = eightBit ? ImageColor::Rgb(uint8_t(r[i]), uint8_t(g[i]), uint8_t(b[i]))
+                          : ImageColor::Rgb(Scale16(r[i]), Scale16(g[i]), Scale16(b[i]));
+      out.SetPalette(pal.data(), n);
+    } else if (bpp <= 8) {
+      const uint32_t levels = bps <= 8 ? 1u << bps : 256;
+      std::vector<ImageColor> pal(levels);
+      for (uint32_t i = 0; i < levels; ++i) {
+        uint8_t v = uint8_t(i * 255 / (levels - 1));
+        if (photometric == PHOTOMETRIC_MINISWHITE) v = uint8_t(255 - v);
+        pal[i] = ImageColor::Rgb(v, v, v);
+      }
+      out.SetPalette(pal.data(), levels);
+    }
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    for (uint32_t y = 0; y < h; ++y) {
+      if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return Fail(out, file.file.error[0] ? file.file.error : "corrupt TIFF data");
+      uint8_t* d = out.GetRow(y);
+      if (bpp <= 8) {
+        if (bps == bpp) {
+          std::memcpy(d, line.data(), static_cast<size_t>(RowBytes(w, bps)));
+        } else {
+          for (uint32_t x = 0; x < w; ++x) out.SetPixelIndex(x, y, Sample(line.data(), x, bps));
+        }
+        continue;
+      }
+      const uint32_t step = bpp / 8;
+      for (uint32_t x = 0; x < w; ++x, d += step) {
+        uint8_t c[4] = {0, 0, 0, 255};
+        for (uint16_t k = 0; k < spp && k < 4; ++k) c[k] = Sample(line.data(), x * spp + k, bps);
+        if (gray) {
+          uint8_t v = photometric == PHOTOMETRIC_MINISWHITE ? uint8_t(255 - c[0]) : c[0];
+          d[0] = d[1] = d[2] = v;
+          d[3] = c[1];
+        } else {
+          d[0] = c[2], d[1] = c[1], d[2] = c[0];
+          if (step == 4) d[3] = c[3];
+        }
+      }
+    }
+  }
+  out.SetXDPI(Dpi(xres, unit));
+  out.SetYDPI(Dpi(yres, unit));
+  CodecAccess::SetNumFrames(out, frames);
+  return true;
+}
+
+bool Light(ImageColor c) { return Luma(c.red, c.green, c.blue) >= 128; }
+
+bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error) {
+  uint32_t compression = image.GetCodecOption(FormatTif);
+  const uint32_t depth = image.GetBpp();
+  const bool jpeg = compression == COMPRESSION_JPEG;
+  const bool ccitt = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                     compression == COMPRESSION_CCITTFAX4;
+  if (compression != 0 && compression != COMPRESSION_NONE && !ccitt && compression != COMPRESSION_LZW && !jpeg &&
+      compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE &&
+      compression != COMPRESSION_PACKBITS)
+    return EncodeFail(error, "unsupported TIFF compression");
+
+  // The layout the page is written in, and the image that supplies its rows.
+  CxImage converted;
+  const CxImage* src = &image;
+  uint16_t photometric;
+  if (depth == 1) {
+    const bool light0 = Light(image.GetPaletteColor(0)), light1 = Light(image.GetPaletteColor(1));
+    const bool bilevel = light0 != light1;
+    if (compression == 0 || jpeg) compression = bilevel ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW;
+    if (ccitt && !bilevel) compression = COMPRESSION_LZW;
+    photometric = bilevel ? (light0 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK) : PHOTOMETRIC_PALETTE;
+  } else {
+    if (ccitt) compression = COMPRESSION_LZW;
+    const bool gray = IsGrayRamp(image);
+    if (compression == 0) compression = depth == 24 ? COMPRESSION_JPEG : COMPRESSION_LZW;
+    if (compression == COMPRESSION_JPEG && !gray && depth != 24) {
+      // JPEG needs continuous tone and has no alpha.
+      if (!ConvertCopy(image, 24, converted)) return EncodeFail(error, "cannot convert the image");
+      src = &converted;
+    }
+    photometric = IsGrayRamp(*src) ? PHOTOMETRIC_MINISBLACK : src->IsIndexed() ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB;
+  }
+  const uint32_t w = src->GetWidth(), h = src->GetHeight(), bpp = src->GetBpp();
+  const uint16_t spp = bpp == 24 ? 3 : bpp == 32 ? 4 : 1, bps = bpp <= 8 ? uint16_t(bpp) : 8;
+  const bool ycbcr = compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_RGB;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(compression));
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, ycbcr ? uint16_t(PHOTOMETRIC_YCBCR) : photometric);
+  TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(src->GetXDPI()));
+  TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(src->GetYDPI()));
+  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+  if (pages > 1) {
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+    TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pages));
+  }
+  if (bpp == 32) {
+    uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    const uint32_t n = 1u << bps;
+    std::vector<uint16_t> r(n), g(n), b(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      ImageColor c = src->GetPaletteColor(i);
+      r[i] = uint16_t(c.red * 257), g[i] = uint16_t(c.green * 257), b[i] = uint16_t(c.blue * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+  }
+  uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
+  if (compression == COMPRESSION_JPEG) {
+    TIFFSetField(tif, TIFFTAG_JPEGQUALITY, int(src->GetJpegQuality()));
+    if (ycbcr) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    rowsPerStrip = (rowsPerStrip + 15) / 16 * 16;
+  }
+  if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(0));
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+
+  std::vector<uint8_t> line(static_cast<size_t>(RowBytes(uint64_t(w) * spp, bps)));
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src->GetRow(y);
+    if (bpp <= 8) {
+      std::memcpy(line.data(), s, line.size());
+    } else {
+      for (uint32_t x = 0; x < w; ++x) {
+        line[spp * x] = s[spp * x + 2];
+        line[spp * x + 1] = s[spp * x + 1];
+        line[spp * x + 2] = s[spp * x];
+        if (spp == 4) line[4 * x + 3] = s[4 * x + 3];
+      }
+    }
+    if (TIFFWriteScanline(tif, line.data(), y, 0) < 0) return EncodeFail(error, "cannot write TIFF rows");
+  }
+  if (!TIFFWriteDirectory(tif)) return EncodeFail(error, "cannot write the TIFF directory");
+  return true;
+}
+
+bool EncodePages(CxImage* const* images, int count, std::vector<uint8_t>& out, std::string& error) {
+  MemoryFile file{nullptr, &out, 0, ""};
+  TiffCloser closer{Open("w", &file, &file, false)};
+  if (!closer.tif) return EncodeFail(error, "cannot start the TIFF file");
+  for (int i = 0; i < count; ++i)
+    if (!WritePage(closer.tif, *images[i], i, count, error)) {
+      if (file.error[0]) error = file.error;
+      return false;
+    }
+  TIFFClose(closer.tif);
+  closer.tif = nullptr;
+  if (file.error[0]) return EncodeFail(error, file.error);
+  return true;
+}
+
+bool EncodeTiff(const CxImage& image, std::vector<uint8_t>& out, std::string& error) {
+  CxImage* pages[1] = {const_cast<CxImage*>(&image)};
+  return EncodePages(pages, 1, out, error);
+}
+
+}  // namespace
+
+extern const Codec kTifCodec = {FormatTif, DecodeTiff, EncodeTiff, EncodePages};
+
+}  // namespace imaging

@@ -1,0 +1,445 @@
+#include "image.h"
+
+#include <cstring>
+#include <new>
+
+#include "codec.h"
+
+using imaging::CodecAccess;
+using imaging::ImageColor;
+
+namespace {
+
+uint64_t g_pixelLimit = uint64_t(1) << 28;
+// GDI and the codec libraries index buffers with 32-bit signed sizes.
+constexpr uint64_t kMaxBufferBytes = 0x7FFFFFFF;
+constexpr size_t kMaxFileBytes = 0x7FFFFFFF;
+
+bool ReadWholeFile(FILE* file, std::vector<uint8_t>& out) {
+  // The rest of the file from where it stands, sized up front when it can be.
+  long start = std::ftell(file);
+  if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+    long end = std::ftell(file);
+    if (end > start && size_t(end - start) <= kMaxFileBytes) out.reserve(size_t(end - start));
+    std::fseek(file, start, SEEK_SET);
+  }
+  uint8_t chunk[65536];
+  for (;;) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, file);
+    if (n == 0) break;
+    if (out.size() + n > kMaxFileBytes) return false;
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  return !std::ferror(file);
+}
+
+}  // namespace
+
+CxImage::CxImage(uint32_t imagetype) : m_type(imagetype) {}
+
+CxImage::CxImage(const char* filename, uint32_t imagetype) : m_type(imagetype) { Load(filename, imagetype); }
+
+void CxImage::SetPixelLimit(uint64_t pixels) { g_pixelLimit = pixels ? pixels : 1; }
+uint64_t CxImage::GetPixelLimit() { return g_pixelLimit; }
+
+void CxImage::Fail(const char* message) { m_lastError = message; }
+
+bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imagetype) {
+  Destroy();
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) {
+    Fail("unsupported bit depth");
+    return false;
+  }
+  if (!imaging::DimensionsAllowed(width, height)) {
+    Fail("image dimensions outside the limit");
+    return false;
+  }
+  uint64_t stride = imaging::RowBytes(width, bpp, 4);
+  if (stride * height > kMaxBufferBytes) {
+    Fail("image buffer too large");
+    return false;
+  }
+  try {
+    m_bits.assign(static_cast<size_t>(stride * height), 0);
+    if (bpp <= 8) m_palette.resize(size_t(1) << bpp);
+  } catch (const std::bad_alloc&) {
+    Destroy();
+    Fail("out of memory");
+    return false;
+  }
+  m_width = width;
+  m_height = height;
+  m_bpp = bpp;
+  m_stride = static_cast<uint32_t>(stride);
+  m_type = imagetype;
+  if (bpp <= 8) SetGrayPalette();
+  return true;
+}
+
+void CxImage::Destroy() {
+  m_width = m_height = m_bpp = m_stride = 0;
+  std::vector<uint8_t>().swap(m_bits);
+  m_palette.clear();
+  m_xdpi = m_ydpi = 96;
+  m_transIndex = -1;
+}
+
+uint8_t* CxImage::GetRow(uint32_t y) { return y < m_height ? m_bits.data() + size_t(y) * m_stride : nullptr; }
+const uint8_t* CxImage::GetRow(uint32_t y) const {
+  return y < m_height ? m_bits.data() + size_t(y) * m_stride : nullptr;
+}
+
+ImageColor CxImage::GetPaletteColor(uint32_t index) const {
+  return index < m_palette.size() ? m_palette[index] : ImageColor();
+}
+
+bool CxImage::SetPaletteColor(uint8_t index, ImageColor color) {
+  if (!IsIndexed() || index >= m_palette.size()) return false;
+  m_palette[index] = color;
+  return true;
+}
+
+bool CxImage::SetPaletteColor(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+  return SetPaletteColor(index, ImageColor::Rgb(r, g, b));
+}
+
+bool CxImage::SetPalette(const ImageColor* colors, uint32_t count) {
+  if (!IsIndexed() || !colors || count == 0 || count > (1u << m_bpp)) return false;
+  m_palette.assign(colors, colors + count);
+  return true;
+}
+
+void CxImage::SetGrayPalette() {
+  if (!IsIndexed()) return;
+  uint32_t n = 1u << m_bpp;
+  m_palette.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t v = static_cast<uint8_t>(i * 255 / (n - 1));
+    m_palette[i] = ImageColor::Rgb(v, v, v);
+  }
+}
+
+bool CxImage::IsGrayScale() const {
+  if (!IsIndexed() || m_palette.empty()) return false;
+  for (const ImageColor& c : m_palette)
+    if (c.red != c.green || c.green != c.blue) return false;
+  return true;
+}
+
+uint8_t CxImage::GetPixelIndex(uint32_t x, uint32_t y) const {
+  if (!IsIndexed() || x >= m_width || y >= m_height) return 0;
+  const uint8_t* row = GetRow(y);
+  switch (m_bpp) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    default: return row[x];
+  }
+}
+
+bool CxImage::SetPixelIndex(uint32_t x, uint32_t y, uint8_t index) {
+  if (!IsIndexed() || x >= m_width || y >= m_height) return false;
+  uint8_t* row = GetRow(y);
+  switch (m_bpp) {
+    case 1: {
+      uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
+      row[x >> 3] = (index & 1) ? (row[x >> 3] | mask) : (row[x >> 3] & ~mask);
+      break;
+    }
+    case 4:
+      if (x & 1)
+        row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0xF0) | (index & 0x0F));
+      else
+        row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0x0F) | (index << 4));
+      break;
+    default: row[x] = index;
+  }
+  return true;
+}
+
+ImageColor CxImage::GetPixelColor(uint32_t x, uint32_t y) const {
+  if (x >= m_width || y >= m_height) return ImageColor();
+  if (IsIndexed()) {
+    uint8_t i = GetPixelIndex(x, y);
+    ImageColor c = GetPaletteColor(i);
+    c.alpha = (long(i) == m_transIndex) ? 0 : 255;
+    return c;
+  }
+  const uint8_t* p = GetRow(y) + size_t(x) * (m_bpp / 8);
+  return ImageColor::Rgb(p[2], p[1], p[0], m_bpp == 32 ? p[3] : 255);
+}
+
+bool CxImage::SetPixelColor(uint32_t x, uint32_t y, ImageColor c) {
+  if (x >= m_width || y >= m_height || !IsValid()) return false;
+  if (IsIndexed()) {
+    // The nearest palette entry.
+    uint32_t best = 0, bestDist = UINT32_MAX;
+    for (uint32_t i = 0; i < m_palette.size(); ++i) {
+      int dr = m_palette[i].red - c.red, dg = m_palette[i].green - c.green, db = m_palette[i].blue - c.blue;
+      uint32_t d = uint32_t(dr * dr + dg * dg + db * db);
+      if (d < bestDist) bestDist = d, best = i;
+    }
+    return SetPixelIndex(x, y, static_cast<uint8_t>(best));
+  }
+  uint8_t* p = GetRow(y) + size_t(x) * (m_bpp / 8);
+  p[0] = c.blue;
+  p[1] = c.green;
+  p[2] = c.red;
+  if (m_bpp == 32) p[3] = c.alpha;
+  return true;
+}
+
+bool CxImage::AlphaIsValid() const { return m_bpp == 32; }
+
+void CxImage::SetCodecOption(uint32_t option, uint32_t imagetype) {
+  if (imagetype < imaging::FormatCount) m_options[imagetype] = option;
+}
+
+uint32_t CxImage::GetCodecOption(uint32_t imagetype) const {
+  return imagetype < imaging::FormatCount ? m_options[imagetype] : 0;
+}
+
+bool CxImage::DecodeAs(const uint8_t* data, size_t size, uint32_t imagetype) {
+  const imaging::Codec* codec = imaging::FindCodec(imagetype);
+  if (!codec || !codec->decode) {
+    Fail("no decoder for this format in this build");
+    return false;
+  }
+  CxImage decoded(imagetype);
+  decoded.m_frame = m_frame;
+  bool ok = false;
+  try {
+    ok = codec->decode(imaging::DecodeInput{data, size, m_frame}, decoded);
+  } catch (const std::bad_alloc&) {
+    decoded.m_lastError = "out of memory";
+  } catch (...) {
+    decoded.m_lastError = "decoder failure";
+  }
+  if (!ok || !decoded.IsValid()) {
+    Fail(decoded.m_lastError.empty() ? "decoder failure" : decoded.m_lastError.c_str());
+    return false;
+  }
+  m_width = decoded.m_width;
+  m_height = decoded.m_height;
+  m_bpp = decoded.m_bpp;
+  m_stride = decoded.m_stride;
+  m_bits.swap(decoded.m_bits);
+  m_palette.swap(decoded.m_palette);
+  m_xdpi = decoded.m_xdpi;
+  m_ydpi = decoded.m_ydpi;
+  m_transIndex = decoded.m_transIndex;
+  m_transColor = decoded.m_transColor;
+  m_numFrames = decoded.m_numFrames > 0 ? decoded.m_numFrames : 1;
+  m_type = imagetype;
+  m_lastError.clear();
+  return true;
+}
+
+bool CxImage::Decode(const uint8_t* data, size_t size, uint32_t imagetype) {
+  Destroy();
+  m_numFrames = 0;
+  if (!data || size == 0) {
+    Fail("no data");
+    return false;
+  }
+  bool tried[imaging::FormatCount] = {};
+  std::string firstError;
+  if (imagetype != imaging::FormatUnknown && imagetype < imaging::FormatCount) {
+    if (DecodeAs(data, size, imagetype)) return true;
+    tried[imagetype] = true;
+    firstError = m_lastError;
+  }
+  uint32_t detected = imaging::DetectFormat(data, size);
+  bool ok = false;
+  if (detected != imaging::FormatUnknown && !tried[detected]) {
+    ok = DecodeAs(data, size, detected);
+    tried[detected] = true;
+  }
+  // Camera raw files share the TIFF header.
+  if (!ok && detected == imaging::FormatTif && !tried[imaging::FormatRaw])
+    ok = DecodeAs(data, size, imaging::FormatRaw);
+  if (ok) return true;
+  if (detected == imaging::FormatUnknown && firstError.empty()) firstError = "unknown file format";
+  if (!firstError.empty()) m_lastError = firstError;
+  return false;
+}
+
+bool CxImage::Decode(FILE* file, uint32_t imagetype) {
+  std::vector<uint8_t> data;
+  try {
+    if (!file || !ReadWholeFile(file, data)) {
+      Destroy();
+      m_numFrames = 0;
+      Fail("cannot read the file");
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    Destroy();
+    m_numFrames = 0;
+    Fail("out of memory");
+    return false;
+  }
+  return Decode(data.data(), data.size(), imagetype);
+}
+
+bool CxImage::Load(const char* filename, uint32_t imagetype) {
+  FILE* file = filename ? std::fopen(filename, "rb") : nullptr;
+  if (!file) {
+    Destroy();
+    m_numFrames = 0;
+    Fail("cannot open the file");
+    return false;
+  }
+  bool ok = Decode(file, imagetype);
+  std::fclose(file);
+  return ok;
+}
+
+bool CxImage::Encode(std::vector<uint8_t>& out, uint32_t imagetype) {
+  out.clear();
+  if (!IsValid()) {
+    Fail("no image");
+    return false;
+  }
+  const imaging::Codec* codec = imaging::FindCodec(imagetype);
+  if (!codec || !codec->encode) {
+    Fail("no encoder for this format in this build");
+    return false;
+  }
+  std::string error;
+  bool ok = false;
+  try {
+    ok = codec->encode(*this, out, error);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  } catch (...) {
+    error = "encoder failure";
+  }
+  if (!ok) {
+    out.clear();
+    Fail(error.empty() ? "encoder failure" : error.c_str());
+  }
+  return ok;
+}
+
+bool CxImage::Encode(FILE* file, uint32_t imagetype) {
+  if (!file) {
+    Fail("no file");
+    return false;
+  }
+  std::vector<uint8_t> data;
+  if (!Encode(data, imagetype)) return false;
+  if (std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fflush(file) != 0) {
+    Fail("cannot write the file");
+    return false;
+  }
+  return true;
+}
+
+bool CxImage::Encode(std::vector<uint8_t>& out, CxImage** images, int pagecount, uint32_t imagetype) {
+  out.clear();
+  if (!images || pagecount < 1) return false;
+  for (int i = 0; i < pagecount; ++i)
+    if (!images[i] || !images[i]->IsValid()) return false;
+  const imaging::Codec* codec = imaging::FindCodec(imagetype);
+  if (!codec || !codec->encodePages) return false;
+  std::string error;
+  bool ok = false;
+  try {
+    ok = codec->encodePages(images, pagecount, out, error);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool CxImage::Encode(FILE* file, CxImage** images, int pagecount, uint32_t imagetype) {
+  if (!file) {
+    Fail("no file");
+    return false;
+  }
+  std::vector<uint8_t> data;
+  if (!Encode(data, images, pagecount, imagetype)) {
+    Fail("cannot encode the pages");
+    return false;
+  }
+  if (std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fflush(file) != 0) {
+    Fail("cannot write the file");
+    return false;
+  }
+  return true;
+}
+
+bool CxImage::Save(const char* filename, uint32_t imagetype) {
+  std::vector<uint8_t> data;
+  if (!filename || !Encode(data, imagetype)) {
+    if (!filename) Fail("no file name");
+    return false;
+  }
+  FILE* file = std::fopen(filename, "wb");
+  if (!file) {
+    Fail("cannot create the file");
+    return false;
+  }
+  bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+  ok = (std::fclose(file) == 0) && ok;
+  if (!ok) Fail("cannot write the file");
+  return ok;
+}
+
+bool CxImage::CreateFromDIB(const void* dib, size_t size) {
+  m_numFrames = 0;
+  if (!dib || size == 0) {
+    Destroy();
+    Fail("no DIB");
+    return false;
+  }
+  CxImage decoded(imaging::FormatBmp);
+  imaging::DibInfo info;
+  bool ok = false;
+  try {
+    ok = imaging::ReadDib(static_cast<const uint8_t*>(dib), size, info, decoded);
+  } catch (const std::bad_alloc&) {
+    decoded.m_lastError = "out of memory";
+  }
+  if (!ok) {
+    Destroy();
+    Fail(decoded.m_lastError.c_str());
+    return false;
+  }
+  uint32_t options[imaging::FormatCount];
+  std::memcpy(options, m_options, sizeof options);
+  uint8_t quality = m_jpegQuality;
+  long frame = m_frame;
+  *this = std::move(decoded);
+  std::memcpy(m_options, options, sizeof options);
+  m_jpegQuality = quality;
+  m_frame = frame;
+  m_numFrames = 1;
+  return true;
+}
+
+bool CxImage::CopyToDIB(std::vector<uint8_t>& out) const {
+  out.clear();
+  if (!IsValid()) return false;
+  try {
+    return imaging::WriteDib(*this, out);
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    return false;
+  }
+}
+
+namespace imaging {
+
+bool CanDecode(uint32_t format) {
+  const Codec* c = FindCodec(format);
+  return c && c->decode;
+}
+
+bool CanEncode(uint32_t format) {
+  const Codec* c = FindCodec(format);
+  return c && c->encode;
+}
+
+}  // namespace imaging

@@ -1,0 +1,166 @@
+// Multi-page TIFF: three pages written in one file with each compression, read
+// back page by page by the kit, by tiffinfo and by ImageMagick; the compression
+// chosen by depth when none is asked for; frames of the other multi-image formats.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support.h"
+
+using namespace imaging_test;
+
+namespace {
+
+struct Compression {
+  const char* name;
+  uint32_t tag;            // the TIFF codec option (0: the default by depth)
+  uint32_t bpp;            // depth of the three pages
+  const char* scheme;      // tiffinfo's name of the compression written
+  bool lossy;
+};
+
+std::ostream& operator<<(std::ostream& os, const Compression& c) { return os << c.name; }
+
+CxImage Page(uint32_t bpp, int index) {
+  const int sizes[3][2] = {{37, 23}, {40, 31}, {17, 50}};
+  CxImage page = MakeImage(bpp == 1 ? 1 : 24, sizes[index][0], sizes[index][1]);
+  if (bpp == 1) {
+    imaging::ImageColor bw[2] = {imaging::ImageColor::Rgb(0, 0, 0), imaging::ImageColor::Rgb(255, 255, 255)};
+    page.SetPalette(bw, 2);
+  }
+  if (bpp == 8) page.GrayScale();
+  page.SetXDPI(200 + 100 * index);
+  page.SetYDPI(200 + 100 * index);
+  return page;
+}
+
+std::string ToolOutput(const std::string& command) {
+  std::vector<uint8_t> out;
+  Run(command + " 2>&1", &out);
+  return std::string(out.begin(), out.end());
+}
+
+class TiffPages : public ::testing::TestWithParam<Compression> {};
+
+TEST_P(TiffPages, ThreePagesInOneFile) {
+  const Compression& c = GetParam();
+  TempDir dir;
+  std::string path = dir.Path("pages.tif");
+  CxImage pages[3] = {Page(c.bpp, 0), Page(c.bpp, 1), Page(c.bpp, 2)};
+  CxImage* list[3];
+  for (int i = 0; i < 3; ++i) {
+    pages[i].SetCodecOption(c.tag, imaging::FormatTif);
+    list[i] = &pages[i];
+  }
+  FILE* f = std::fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  CxImage writer;
+  EXPECT_TRUE(writer.Encode(f, list, 3, imaging::FormatTif)) << writer.GetLastError();
+  std::fclose(f);
+
+  CxImage first(path.c_str(), imaging::FormatTif);
+  ASSERT_TRUE(first.IsValid()) << first.GetLastError();
+  EXPECT_EQ(first.GetNumFrames(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    CxImage page;
+    page.SetFrame(i);
+    ASSERT_TRUE(page.Load(path.c_str(), imaging::FormatTif)) << page.GetLastError();
+    EXPECT_EQ(page.GetWidth(), pages[i].GetWidth());
+    EXPECT_EQ(page.GetHeight(), pages[i].GetHeight());
+    EXPECT_EQ(page.GetBpp(), c.bpp);
+    EXPECT_EQ(page.GetXDPI(), 200 + 100 * i);
+    if (!c.lossy) {
+      EXPECT_EQ(Compare(FromImage(pages[i]), FromImage(page)), "");
+    }
+    if (HaveTool("convert")) {
+      Pixels magick;
+      ASSERT_TRUE(MagickDecode(path + "[" + std::to_string(i) + "]", magick));
+      EXPECT_EQ(Compare(magick, FromImage(page)), "") << "ImageMagick reads the page as the kit does";
+    }
+  }
+  CxImage beyond;
+  beyond.SetFrame(3);
+  EXPECT_FALSE(beyond.Load(path.c_str(), imaging::FormatTif));
+
+  if (!HaveTool("tiffinfo")) GTEST_SKIP() << "tiffinfo (libtiff-tools) is not installed";
+  std::string info = ToolOutput("tiffinfo '" + path + "'");
+  std::regex directory("TIFF Directory at offset");
+  EXPECT_EQ(std::distance(std::sregex_iterator(info.begin(), info.end(), directory), std::sregex_iterator()), 3) << info;
+  std::regex scheme(std::string("Compression Scheme: ") + c.scheme + "\\b");
+  EXPECT_EQ(std::distance(std::sregex_iterator(info.begin(), info.end(), scheme), std::sregex_iterator()), 3) << info;
+  EXPECT_NE(info.find("Page Number: 2-3"), std::string::npos) << info;
+  EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+}
+
+const Compression kCompressions[] = {
+    {"none", 1, 24, "None", false},
+    {"lzw", 5, 24, "LZW", false},
+    {"packbits", 32773, 8, "PackBits", false},
+    {"deflate", 8, 24, "AdobeDeflate", false},
+    {"jpeg", 7, 24, "JPEG", true},
+    {"jpeg_gray", 7, 8, "JPEG", true},
+    {"ccitt_rle", 2, 1, "CCITT RLE", false},
+    {"ccitt_group3", 3, 1, "CCITT Group 3", false},
+    {"ccitt_group4", 4, 1, "CCITT Group 4", false},
+    {"default_bilevel", 0, 1, "CCITT Group 4", false},
+    {"default_gray", 0, 8, "LZW", false},
+    {"default_colour", 0, 24, "JPEG", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Compressions, TiffPages, ::testing::ValuesIn(kCompressions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TiffOptions, JpegOptionOnASinglePageAndRefusedCompressions) {
+  TempDir dir;
+  std::string path = dir.Path("one.tif");
+  CxImage page = MakeImage(24);
+  page.SetCodecOption(7, imaging::FormatTif);
+  ASSERT_TRUE(page.Save(path.c_str(), imaging::FormatTif));
+  if (HaveTool("tiffinfo")) {
+    EXPECT_NE(ToolOutput("tiffinfo '" + path + "'").find("Compression Scheme: JPEG"), std::string::npos);
+  }
+  // CCITT on colour falls back to LZW; an unknown scheme is refused.
+  page.SetCodecOption(4, imaging::FormatTif);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(page.Encode(out, imaging::FormatTif));
+  CxImage back;
+  ASSERT_TRUE(back.Decode(out.data(), out.size(), imaging::FormatTif));
+  EXPECT_EQ(Compare(FromImage(page), FromImage(back)), "");
+  page.SetCodecOption(34712, imaging::FormatTif);
+  EXPECT_FALSE(page.Encode(out, imaging::FormatTif));
+  CxImage* none[1] = {nullptr};
+  EXPECT_FALSE(CxImage::Encode(out, none, 1, imaging::FormatTif));
+  CxImage* one[1] = {&back};
+  EXPECT_FALSE(CxImage::Encode(out, one, 1, imaging::FormatPng)) << "only TIFF takes pages";
+}
+
+TEST(Frames, GifIconAndMngFramesAreCountedAndSelected) {
+  if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  TempDir dir;
+  std::string a = dir.Path("a.ppm"), b = dir.Path("b.ppm");
+  ASSERT_TRUE(WritePattern(a, 16, 16));
+  ASSERT_TRUE(Magick("'" + a + "' -negate '" + b + "'"));
+  for (const char* name : {"f.gif", "f.mng", "f.ico", "f.tif"}) {
+    SCOPED_TRACE(name);
+    std::string path = dir.Path(name);
+    // A delay makes each MNG image a frame of its own rather than a layer of one.
+    ASSERT_TRUE(Magick("-delay 10 '" + a + "' '" + b + "' '" + a + "' -colors 64 '" + path + "'"));
+    CxImage image(path.c_str(), imaging::FormatUnknown);
+    ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+    EXPECT_EQ(image.GetNumFrames(), 3);
+    for (int i = 0; i < 3; ++i) {
+      CxImage frame;
+      frame.SetFrame(i);
+      ASSERT_TRUE(frame.Load(path.c_str(), imaging::FormatUnknown)) << i << ": " << frame.GetLastError();
+      Pixels magick;
+      ASSERT_TRUE(MagickDecode(path + "[" + std::to_string(i) + "]", magick));
+      EXPECT_EQ(Compare(magick, FromImage(frame)), "") << "frame " << i;
+    }
+    CxImage beyond;
+    beyond.SetFrame(3);
+    EXPECT_FALSE(beyond.Load(path.c_str(), imaging::FormatUnknown));
+  }
+}
+
+}  // namespace
