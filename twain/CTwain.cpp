@@ -234,15 +234,15 @@ BOOL CTwain::SelectSourceAt(int index)
     return TRUE;
 }
 
-std::string CTwain::SourceNameAt(int index) const
+CString CTwain::SourceNameAt(int index) const
 {
     if (index < 0 || index >= static_cast<int>(m_sources.size()))
-        return std::string();
+        return CString();
     const char* name = m_sources[index].ProductName;
     const void* end = std::memchr(name, '\0', sizeof(m_sources[index].ProductName));
     size_t length = end ? static_cast<const char*>(end) - name
                         : sizeof(m_sources[index].ProductName);
-    return std::string(name, length);
+    return CString(name, static_cast<int>(length));
 }
 
 void CTwain::CloseDataSource()

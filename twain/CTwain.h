@@ -6,10 +6,10 @@
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 #include "Fix32.h"
+#include "clstring.h"
 #include "twain.h"
 
 class CTwain {
@@ -40,7 +40,7 @@ public:
 
     // Sources.
     BOOL SelectSourceAt(int index);
-    std::string SourceNameAt(int index) const;
+    CString SourceNameAt(int index) const;
     void CloseDataSource();
     BOOL EnableDataSource(BOOL showUI);
     void SetShowUI(BOOL show);

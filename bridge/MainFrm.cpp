@@ -1,0 +1,305 @@
+#include "MainFrm.h"
+
+#include <cstdlib>
+
+#include "BridgeRecord.h"
+#include "image.h"
+#include "kelvane_res.h"
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+    ON_WM_CREATE()
+    ON_COMMAND(ID_SELECT_SOURCE, &CMainFrame::OnSelectSource)
+    ON_UPDATE_COMMAND_UI(ID_SELECT_SOURCE, &CMainFrame::OnUpdateSelectSource)
+    ON_COMMAND(ID_ACQUIRE, &CMainFrame::OnAcquire)
+    ON_UPDATE_COMMAND_UI(ID_ACQUIRE, &CMainFrame::OnUpdateAcquire)
+    ON_WM_CLOSE()
+    ON_WM_COPYDATA()
+    ON_MESSAGE(WM_BRIDGE_SENDSOURCES, &CMainFrame::OnSendSourceList)
+    ON_MESSAGE(WM_BRIDGE_STARTSCAN, &CMainFrame::OnStartScan)
+    ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
+static const char kBridgeClassName[] = "KelvaneClass";
+// Names "Br0" to "Br2999"; a full folder fails the page instead of searching forever.
+static const int kPageNameCount = 3000;
+
+static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CMDIFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+
+    HINSTANCE instance = AfxGetInstanceHandle();
+    WNDCLASSA wc;
+    if (!::GetClassInfoA(instance, kBridgeClassName, &wc)) {
+        // The class the control looks for: a copy of the framework's class under our name.
+        if (!::GetClassInfoA(instance, cs.lpszClass, &wc))
+            return FALSE;
+        wc.lpszClassName = kBridgeClassName;
+        wc.hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+        if (!::RegisterClassA(&wc))
+            return FALSE;
+    }
+    cs.lpszClass = kBridgeClassName;
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    const DWORD barStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
+                           CBRS_SIZE_DYNAMIC;
+    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, barStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR) ||
+        !m_toolBar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+    if (!m_statusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !m_statusBar.SetIndicators(kIndicators, sizeof(kIndicators) / sizeof(kIndicators[0])))
+        return -1;
+    m_toolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_toolBar);
+
+    LoadSourceManager(m_hWnd);
+    if (!IsManagerLoaded())
+        AfxMessageBox("Unable to load Twain Driver.", MB_OK);
+    return 0;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    if (FilterMessage(*pMsg))
+        return TRUE;
+    return CMDIFrameWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
+
+void CMainFrame::OnClose()
+{
+    UnloadSourceManager();
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* /*lpMMI*/)
+{
+    Default();
+}
+
+// A scan request is taken only from the process that connected last: any window on the
+// desktop could otherwise make the bridge scan and write files.
+BOOL CMainFrame::IsFromControlProcess(CWnd* pSender) const
+{
+    if (m_controlWindow == nullptr || !::IsWindow(m_controlWindow) || pSender == nullptr ||
+        !::IsWindow(pSender->m_hWnd))
+        return FALSE;
+    DWORD controlProcess = 0, senderProcess = 0;
+    ::GetWindowThreadProcessId(m_controlWindow, &controlProcess);
+    ::GetWindowThreadProcessId(pSender->m_hWnd, &senderProcess);
+    return controlProcess != 0 && controlProcess == senderProcess;
+}
+
+BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pcds)
+{
+    BridgeMessage message;
+    if (pcds == nullptr || pcds->cbData != BRIDGE_RECORD_SIZE ||
+        !DecodeBridgeRecord(pcds->lpData, pcds->cbData, &message))
+        return TRUE;
+    HWND sender = static_cast<HWND>(BridgeWindowFromWire(message.senderWindow));
+    switch (pcds->dwData) {
+    case BRIDGE_CONNECT:
+        m_controlWindow = sender;
+        PostMessage(WM_BRIDGE_SENDSOURCES, reinterpret_cast<WPARAM>(sender), 0);
+        break;
+    case BRIDGE_SETPEER:
+        m_controlWindow = sender;
+        break;
+    case BRIDGE_SCAN:
+        if (!IsFromControlProcess(pWnd))
+            break;
+        m_hideIndicators = message.hideIndicators != 0 ? 1 : 0;
+        m_feederEnabled = message.feederEnabled != 0 ? 1 : 0;
+        m_autoFeedEnabled = message.autoFeedEnabled != 0 ? 1 : 0;
+        m_duplexEnabled = message.duplexEnabled != 0 ? 1 : 0;
+        m_pixelType = message.pixelType;
+        m_resolution = message.resolution;
+        m_requestedSource = message.sourceIndex;
+        m_areaLeft = message.areaLeft;
+        m_areaTop = message.areaTop;
+        m_areaWidth = message.areaWidth;
+        m_areaHeight = message.areaHeight;
+        PostMessage(WM_BRIDGE_STARTSCAN, reinterpret_cast<WPARAM>(sender), 0);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+void CMainFrame::SendToControl(UINT code, DWORD size, void* record)
+{
+    if (m_controlWindow == nullptr)
+        return;
+    COPYDATASTRUCT cds = {code, size, record};
+    CWnd* mainWnd = AfxGetMainWnd();
+    ::SendMessageA(m_controlWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(mainWnd ? mainWnd->m_hWnd : nullptr),
+                   reinterpret_cast<LPARAM>(&cds));
+}
+
+void CMainFrame::SendMessageRecord(UINT code)
+{
+    BridgeMessage message;
+    message.code = code;
+    message.senderWindow = BridgeWindowToWire(m_hWnd);
+    unsigned char record[BRIDGE_RECORD_SIZE];
+    if (EncodeBridgeRecord(message, record))
+        SendToControl(code, BRIDGE_RECORD_SIZE, record);
+}
+
+LRESULT CMainFrame::OnSendSourceList(WPARAM, LPARAM)
+{
+    BridgeMessage message;
+    message.code = BRIDGE_SOURCES;
+    message.senderWindow = BridgeWindowToWire(m_hWnd);
+    const int count = static_cast<int>(m_sources.size());
+    message.sourceCount = count;
+    for (int k = 0; k < count && k < BRIDGE_SOURCE_SLOTS; ++k)
+        message.sourceNames[k] = SourceNameAt(k).GetString();
+    unsigned char record[BRIDGE_RECORD_SIZE];
+    if (EncodeBridgeRecord(message, record))
+        SendToControl(BRIDGE_SOURCES, BRIDGE_RECORD_SIZE, record);
+    return 0;
+}
+
+LRESULT CMainFrame::OnStartScan(WPARAM, LPARAM)
+{
+    SelectSourceAt(m_requestedSource);
+    SetShowUI(FALSE);
+    SetImageFrame(0, 0, 10, 10);
+    AcquireImages(-1);
+    return 0;
+}
+
+int CMainFrame::ApplyScanSettings()
+{
+    if (m_areaLeft != 0 || m_areaTop != 0 || m_areaWidth != 0 || m_areaHeight != 0)
+        SetImageFrame(m_areaLeft, m_areaTop, m_areaWidth, m_areaHeight);
+    GetImageFrame(&m_reportedLeft, &m_reportedTop, &m_reportedWidth, &m_reportedHeight);
+    SetFeederEnabled(m_feederEnabled);
+    SetAutoFeed(m_autoFeedEnabled);
+    SetDuplexEnabled(m_duplexEnabled);
+    SetIndicators(m_hideIndicators ? 0 : 1);
+    if (m_pixelType != -1 && !SetPixelType(m_pixelType))
+        return -1;
+    if (m_resolution != 96 && !SetScanResolution(m_resolution))
+        return -2;
+    return 1;
+}
+
+// Draws page names until one is free and creates that file, so no other writer's file
+// is replaced; after as many draws as there are names, the names are tried in turn.
+CMainFrame::PageFile CMainFrame::ReservePageFile(const CString& folder, CString* path)
+{
+    srand(::GetTickCount());
+    for (int attempt = 0; attempt < 2 * kPageNameCount; ++attempt) {
+        const int number = attempt < kPageNameCount ? rand() % kPageNameCount : attempt - kPageNameCount;
+        CString candidate;
+        candidate.Format("%s\\Br%d", static_cast<LPCSTR>(folder), number);
+        if (candidate.GetLength() > MAX_PATH - 1)
+            return PageFile::PathTooLong;
+        HANDLE file = ::CreateFileA(candidate, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(file);
+            *path = candidate;
+            return PageFile::Reserved;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return PageFile::Unavailable;
+    }
+    return PageFile::Unavailable;
+}
+
+// A page that cannot be written is reported as a failed transfer, not as a page.
+void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
+{
+    char folder[MAX_PATH];
+    const DWORD length = ::GetTempPathA(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    CString path;
+    switch (ReservePageFile(folder, &path)) {
+    case PageFile::PathTooLong:
+        return;
+    case PageFile::Unavailable:
+        m_transferFailed = TRUE;
+        return;
+    case PageFile::Reserved:
+        break;
+    }
+    CxImage image(0);
+    if (!image.CreateFromHANDLE(dib) || !image.Save(path, 1)) {
+        ::DeleteFileA(path);
+        m_transferFailed = TRUE;
+        return;
+    }
+    m_pagePath = path;
+    BridgeMessage message;
+    message.code = BRIDGE_PAGE;
+    message.senderWindow = BridgeWindowToWire(m_hWnd);
+    message.pagePath = static_cast<LPCSTR>(path);
+    unsigned char record[BRIDGE_RECORD_SIZE];
+    if (EncodeBridgeRecord(message, record))
+        SendToControl(BRIDGE_PAGE, BRIDGE_RECORD_SIZE, record);
+}
+
+void CMainFrame::OnTransferFailed()
+{
+    SendMessageRecord(BRIDGE_FAILED);
+}
+
+int CMainFrame::OnTransfersFinished()
+{
+    SendMessageRecord(BRIDGE_DONE);
+    return 0;
+}
+
+BOOL CMainFrame::SelectListedSource(short index)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return SelectSourceAt(index);
+}
+
+void CMainFrame::OnSelectSource()
+{
+    SelectListedSource(0);
+    SetShowUI(FALSE);
+    AcquireImages(-1);
+}
+
+void CMainFrame::OnUpdateSelectSource(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsManagerLoaded());
+}
+
+void CMainFrame::OnAcquire()
+{
+    AcquireImages(-1);
+}
+
+void CMainFrame::OnUpdateAcquire(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_sourceChosen);
+}

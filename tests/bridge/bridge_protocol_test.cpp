@@ -1,0 +1,478 @@
+// The bridge program driven as the control drives it: started with "MyChildProcess",
+// found by its window class, connected from a window of this process, asked to scan
+// the virtual scanner, and its records and page files checked.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BridgeRecord.h"
+#include "PageNumber.h"
+#include "SourceSetup.h"
+#include "image.h"
+
+namespace {
+
+const char kBridgeClass[] = "KelvaneClass";
+const char kPeerFlag[] = "--peer";
+
+std::string ProgramFolder()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+// Pumps this thread's messages until done() holds or the time is up.
+template <class Done>
+bool PumpUntil(Done done, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    return true;
+}
+
+// A top-level window that keeps every bridge record it receives.
+class ControlWindow
+{
+public:
+    ControlWindow()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &ControlWindow::Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "BridgeTestControl";
+        RegisterClassA(&wc);
+        m_hwnd = CreateWindowA(wc.lpszClassName, "bridge test", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+        SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~ControlWindow() { DestroyWindow(m_hwnd); }
+    ControlWindow(const ControlWindow&) = delete;
+    ControlWindow& operator=(const ControlWindow&) = delete;
+
+    HWND Handle() const { return m_hwnd; }
+    std::vector<BridgeMessage> records;
+    std::vector<WPARAM> senders;
+
+    bool Has(uint32_t code) const
+    {
+        for (const BridgeMessage& m : records)
+            if (m.code == code)
+                return true;
+        return false;
+    }
+
+    void Send(HWND bridge, BridgeMessage message) const
+    {
+        unsigned char record[BRIDGE_RECORD_SIZE];
+        ASSERT_TRUE(EncodeBridgeRecord(message, record));
+        COPYDATASTRUCT cds = {message.code, BRIDGE_RECORD_SIZE, record};
+        SendMessageA(bridge, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hwnd), reinterpret_cast<LPARAM>(&cds));
+    }
+
+    void Connect(HWND bridge) const
+    {
+        BridgeMessage connect;
+        connect.code = BRIDGE_CONNECT;
+        connect.senderWindow = BridgeWindowToWire(m_hwnd);
+        Send(bridge, connect);
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg == WM_COPYDATA) {
+            auto* self = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+            auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+            BridgeMessage message;
+            if (self != nullptr && DecodeBridgeRecord(cds->lpData, cds->cbData, &message)) {
+                message.code = static_cast<uint32_t>(cds->dwData);
+                self->records.push_back(message);
+                self->senders.push_back(wParam);
+            }
+            return TRUE;
+        }
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+
+    HWND m_hwnd = nullptr;
+};
+
+// One bridge process, started as the control starts it and ended with WM_QUIT.
+class BridgeProcess
+{
+public:
+    BridgeProcess()
+    {
+        std::string exe = ProgramFolder() + "kelvane.exe";
+        std::string cmd = "\"" + exe + "\" MyChildProcess";
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        if (!CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &m_pi))
+            m_pi = {};
+    }
+    ~BridgeProcess()
+    {
+        if (m_pi.hProcess == nullptr)
+            return;
+        if (HWND w = Window())
+            PostMessageA(w, WM_QUIT, 0, 0);
+        if (WaitForSingleObject(m_pi.hProcess, 5000) != WAIT_OBJECT_0)
+            TerminateProcess(m_pi.hProcess, 1);
+        CloseHandle(m_pi.hThread);
+        CloseHandle(m_pi.hProcess);
+    }
+    BridgeProcess(const BridgeProcess&) = delete;
+    BridgeProcess& operator=(const BridgeProcess&) = delete;
+
+    bool Started() const { return m_pi.hProcess != nullptr; }
+    HANDLE Process() const { return m_pi.hProcess; }
+    DWORD Id() const { return m_pi.dwProcessId; }
+
+    // The bridge's main window, waited for while the process starts.
+    HWND WaitForWindow(DWORD timeoutMs = 15000) const
+    {
+        HWND found = nullptr;
+        PumpUntil([&] { return (found = Window()) != nullptr; }, timeoutMs);
+        return found;
+    }
+
+    HWND Window() const
+    {
+        HWND w = nullptr;
+        while ((w = FindWindowExA(nullptr, w, kBridgeClass, nullptr)) != nullptr) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == m_pi.dwProcessId)
+                return w;
+        }
+        return nullptr;
+    }
+
+private:
+    PROCESS_INFORMATION m_pi = {};
+};
+
+BridgeMessage ScanRequest(int pixelType, int resolution)
+{
+    BridgeMessage scan;
+    scan.code = BRIDGE_SCAN;
+    scan.pixelType = pixelType;
+    scan.resolution = resolution;
+    scan.sourceIndex = 0;
+    scan.hideIndicators = 1;
+    return scan;
+}
+
+std::vector<uint32_t> Codes(const ControlWindow& control)
+{
+    std::vector<uint32_t> codes;
+    for (const BridgeMessage& m : control.records)
+        codes.push_back(m.code);
+    return codes;
+}
+
+int PageNumberOf(const std::string& path)
+{
+    CxImage page;
+    if (!page.Load(path.c_str(), 1))
+        return -1;
+    const int w = static_cast<int>(page.GetWidth()), h = static_cast<int>(page.GetHeight());
+    return page_number::Read(w, h, [&](int x, int y) {
+        imaging::ImageColor c = page.GetPixelColor(x, y);
+        return c.red + c.green + c.blue < 3 * 128;
+    });
+}
+
+// Page files listed for the ImageMagick check that runs after this program.
+void RecordForIdentify(const std::string& path, int width, int height, int depth)
+{
+    char list[MAX_PATH];
+    if (GetEnvironmentVariableA("BRIDGE_TEST_PAGE_LIST", list, MAX_PATH) == 0)
+        return;
+    std::string copy = std::string(list) + "." + std::to_string(GetTickCount()) + "-" +
+                       std::to_string(rand()) + ".bmp";
+    CopyFileA(path.c_str(), copy.c_str(), FALSE);
+    std::ofstream(list, std::ios::app) << copy << " " << width << " " << height << " " << depth << "\n";
+}
+
+class BridgeTest : public ::testing::Test
+{
+protected:
+    BridgeTest() : source("bridge") {}
+
+    void StartAndConnect(const std::string& config)
+    {
+        source.Configure(config);
+        bridge = std::make_unique<BridgeProcess>();
+        ASSERT_TRUE(bridge->Started());
+        bridgeWindow = bridge->WaitForWindow();
+        ASSERT_NE(bridgeWindow, nullptr) << "no window of class KelvaneClass";
+        control.Connect(bridgeWindow);
+        ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_SOURCES); }, 10000));
+    }
+
+    void ScanUntilDone(int pixelType, int resolution)
+    {
+        control.records.clear();
+        control.senders.clear();
+        control.Send(bridgeWindow, ScanRequest(pixelType, resolution));
+        ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_DONE); }, 30000)) << "no done record";
+    }
+
+    SourceSetup source;
+    ControlWindow control;
+    std::unique_ptr<BridgeProcess> bridge;
+    HWND bridgeWindow = nullptr;
+};
+
+TEST_F(BridgeTest, ConnectAnswersWithTheSourceList)
+{
+    StartAndConnect("device=Flatbed One\ndevice=Feeder Two\ndevice=Third Scanner\n");
+    ASSERT_EQ(control.records.size(), 1u);
+    const BridgeMessage& sources = control.records[0];
+    EXPECT_EQ(sources.sourceCount, 3);
+    EXPECT_EQ(sources.sourceNames[0], "Flatbed One");
+    EXPECT_EQ(sources.sourceNames[1], "Feeder Two");
+    EXPECT_EQ(sources.sourceNames[2], "Third Scanner");
+    EXPECT_EQ(sources.sourceNames[3], "");
+    EXPECT_EQ(static_cast<HWND>(BridgeWindowFromWire(sources.senderWindow)), bridgeWindow);
+    EXPECT_EQ(reinterpret_cast<HWND>(control.senders[0]), bridgeWindow);
+}
+
+struct PixelCase {
+    const char* name;
+    int pixelType;
+    int bitDepth;
+};
+
+class BridgeScanTest : public BridgeTest, public ::testing::WithParamInterface<PixelCase>
+{
+};
+
+TEST_P(BridgeScanTest, ThreePagesArriveInOrderAsBmpFilesThenDone)
+{
+    const PixelCase& pc = GetParam();
+    StartAndConnect("pages=3\npage_width=2\npage_height=3\nresolutions=100,150\nresolution=100\n");
+    ScanUntilDone(pc.pixelType, 150);
+
+    ASSERT_EQ(Codes(control), (std::vector<uint32_t>{BRIDGE_PAGE, BRIDGE_PAGE, BRIDGE_PAGE, BRIDGE_DONE}));
+    for (int k = 0; k < 3; ++k) {
+        const std::string& path = control.records[k].pagePath;
+        SCOPED_TRACE(path);
+        const std::string name = path.substr(path.find_last_of('\\') + 1);
+        EXPECT_EQ(name.rfind("Br", 0), 0u);
+        EXPECT_EQ(name.find('.'), std::string::npos);
+        EXPECT_NE(path.find("\\\\Br"), std::string::npos) << "folder, then a backslash, then the name";
+        CxImage page;
+        ASSERT_TRUE(page.Load(path.c_str(), 1)) << page.GetLastError();
+        EXPECT_EQ(page.GetWidth(), 300u);
+        EXPECT_EQ(page.GetHeight(), 450u);
+        EXPECT_EQ(page.GetBpp(), static_cast<uint32_t>(pc.bitDepth));
+        EXPECT_EQ(PageNumberOf(path), k + 1);
+        RecordForIdentify(path, 300, 450, pc.bitDepth);
+        DeleteFileA(path.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelTypes, BridgeScanTest,
+                         ::testing::Values(PixelCase{"bw", 0, 1}, PixelCase{"gray", 1, 8}, PixelCase{"rgb", 2, 24}),
+                         [](const ::testing::TestParamInfo<PixelCase>& info) { return info.param.name; });
+
+struct FaultCase {
+    const char* name;
+    const char* config;
+    std::vector<uint32_t> codes;
+};
+
+class BridgeFaultTest : public BridgeTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(BridgeFaultTest, RecordsOfABatchThatEndsEarly)
+{
+    const FaultCase& fc = GetParam();
+    StartAndConnect(std::string("pages=3\npage_width=1\npage_height=1\n") + fc.config);
+    ScanUntilDone(-1, 96);
+    EXPECT_EQ(Codes(control), fc.codes);
+    for (const BridgeMessage& m : control.records)
+        if (m.code == BRIDGE_PAGE)
+            DeleteFileA(m.pagePath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BridgeFaultTest,
+    ::testing::Values(FaultCase{"FailureAtPage2", "fail_at=2\n", {BRIDGE_PAGE, BRIDGE_FAILED, BRIDGE_DONE}},
+                      FaultCase{"CancelAtPage1", "cancel_at=1\n", {BRIDGE_DONE}},
+                      FaultCase{"CancelAtPage3", "cancel_at=3\n", {BRIDGE_PAGE, BRIDGE_PAGE, BRIDGE_DONE}},
+                      FaultCase{"ImageInfoFails", "imageinfo_fail_at=1\n", {BRIDGE_FAILED, BRIDGE_DONE}}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+TEST_F(BridgeTest, PixelTypeAndResolutionLeftAloneAreNotNegotiated)
+{
+    StartAndConnect("pages=1\npage_width=1\npage_height=1\n");
+    ScanUntilDone(-1, 96);
+    for (const LogRecord& r : source.Log()) {
+        if (r.Is("call DG_CONTROL/DAT_CAPABILITY/MSG_SET")) {
+            EXPECT_NE(r["cap"], "ICAP_PIXELTYPE") << r.text;
+            EXPECT_NE(r["cap"], "ICAP_XRESOLUTION") << r.text;
+            EXPECT_NE(r["cap"], "ICAP_YRESOLUTION") << r.text;
+        }
+    }
+    for (const BridgeMessage& m : control.records)
+        if (m.code == BRIDGE_PAGE)
+            DeleteFileA(m.pagePath.c_str());
+}
+
+// A window of another process connects; a scan request from this process's window is
+// then refused, and neither window hears anything.
+TEST_F(BridgeTest, ScanFromAnotherProcessThanTheConnectedOneIsRefused)
+{
+    StartAndConnect("pages=1\npage_width=1\npage_height=1\n");
+    std::string self(MAX_PATH, '\0');
+    self.resize(GetModuleFileNameA(nullptr, &self[0], MAX_PATH));
+    std::string cmd = "\"" + self + "\" " + kPeerFlag;
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION peer = {};
+    ASSERT_TRUE(CreateProcessA(self.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &peer));
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "BridgeTestPeerConnected");
+    EXPECT_EQ(WaitForSingleObject(ready, 15000), WAIT_OBJECT_0) << "the peer did not connect";
+
+    control.records.clear();
+    control.Send(bridgeWindow, ScanRequest(-1, 96));
+    PumpUntil([] { return false; }, 3000);
+    EXPECT_TRUE(control.records.empty());
+    bool enabled = false;
+    for (const LogRecord& r : source.Log())
+        enabled |= r.Is("call DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS");
+    EXPECT_FALSE(enabled) << "the refused request reached the source";
+
+    TerminateProcess(peer.hProcess, 0);
+    CloseHandle(peer.hThread);
+    CloseHandle(peer.hProcess);
+    CloseHandle(ready);
+}
+
+TEST_F(BridgeTest, RecordsOfTheWrongSizeAreIgnored)
+{
+    StartAndConnect("pages=1\npage_width=1\npage_height=1\n");
+    control.records.clear();
+    unsigned char shortRecord[100] = {};
+    COPYDATASTRUCT cds = {BRIDGE_CONNECT, sizeof(shortRecord), shortRecord};
+    EXPECT_EQ(SendMessageA(bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(control.Handle()),
+                           reinterpret_cast<LPARAM>(&cds)), TRUE);
+    COPYDATASTRUCT empty = {BRIDGE_SCAN, BRIDGE_RECORD_SIZE, nullptr};
+    EXPECT_EQ(SendMessageA(bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(control.Handle()),
+                           reinterpret_cast<LPARAM>(&empty)), TRUE);
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_TRUE(control.records.empty());
+    EXPECT_TRUE(IsWindow(bridgeWindow));
+}
+
+TEST_F(BridgeTest, QuitEndsTheProcess)
+{
+    StartAndConnect("");
+    PostMessageA(bridgeWindow, WM_QUIT, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(bridge->Process(), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(bridge->Window(), nullptr);
+}
+
+// The message box of a missing source manager, found among this desktop's windows.
+HWND FindMessageBox(DWORD pid, std::string* text)
+{
+    HWND w = nullptr;
+    while ((w = FindWindowExA(nullptr, w, "#32770", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != pid)
+            continue;
+        char buffer[256] = {};
+        GetDlgItemTextA(w, 0xFFFF, buffer, sizeof(buffer));
+        *text = buffer;
+        return w;
+    }
+    return nullptr;
+}
+
+std::string TopLevelWindows()
+{
+    std::string out;
+    HWND w = nullptr;
+    while ((w = FindWindowExA(nullptr, w, nullptr, nullptr)) != nullptr) {
+        char cls[64] = {}, title[64] = {};
+        GetClassNameA(w, cls, sizeof(cls));
+        GetWindowTextA(w, title, sizeof(title));
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        out += std::string("[") + cls + " '" + title + "' pid " + std::to_string(pid) + "] ";
+    }
+    return out;
+}
+
+// Wine takes DLL overrides from the environment the process tree started with, so
+// run-bridge-test.sh runs this one test with twain_32 disabled.
+TEST(BridgeWithoutManager, ShowsTheMessageBoxAndGoesOn)
+{
+    if (HMODULE manager = LoadLibraryA("TWAIN_32.DLL")) {
+        FreeLibrary(manager);
+        GTEST_SKIP() << "the source manager loads here: run with WINEDLLOVERRIDES=twain_32=";
+    }
+    BridgeProcess bridge;
+    ASSERT_TRUE(bridge.Started());
+
+    std::string text;
+    HWND box = nullptr;
+    // The box counts once its text control holds the message.
+    PumpUntil([&] { return (box = FindMessageBox(bridge.Id(), &text)) != nullptr && !text.empty(); }, 15000);
+    ASSERT_NE(box, nullptr) << "no message box; top-level windows: " << TopLevelWindows();
+    EXPECT_EQ(text, "Unable to load Twain Driver.");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+
+    HWND frame = bridge.WaitForWindow();
+    ASSERT_NE(frame, nullptr) << "the frame is still created";
+    EXPECT_FALSE(IsWindowVisible(frame));
+    ControlWindow control;
+    control.Connect(frame);
+    ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_SOURCES); }, 10000));
+    EXPECT_EQ(control.records[0].sourceCount, 0);
+}
+
+// The second process of the refusal test: connects and stays until it is ended.
+int RunPeer()
+{
+    ControlWindow control;
+    HWND bridge = FindWindowA(kBridgeClass, nullptr);
+    if (bridge == nullptr)
+        return 1;
+    control.Connect(bridge);
+    if (!PumpUntil([&] { return control.Has(BRIDGE_SOURCES); }, 10000))
+        return 1;
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, "BridgeTestPeerConnected");
+    SetEvent(ready);
+    PumpUntil([] { return false; }, 60000);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == kPeerFlag)
+        return RunPeer();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
