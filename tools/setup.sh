@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   # toolchains and build tools
   cmake ninja-build pkg-config meson nasm patch xz-utils dpkg-dev autoconf automake libtool autopoint
-  g++ g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 g++-mingw-w64-i686-posix
+  g++ clang libclang-rt-14-dev g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 g++-mingw-w64-i686-posix
   mingw-w64-tools libwine-dev libz-mingw-w64-dev googletest libgtest-dev
   # running Windows programs
   wine wine64 xvfb xauth x11-utils fonts-liberation

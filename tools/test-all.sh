@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Set-up, build of all three presets, and every test: natively, then under Wine.
-# The last line sums up both test runs.
+# Set-up, build of every preset, and every test: natively, short fuzz runs of the
+# decoders, then under Wine. The last line sums up the test runs.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/.."
 "$here/setup.sh" || exit 1
 
-for preset in native win64 win32; do
+for preset in native win64 win32 fuzz; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null || { echo "configure of $preset failed"; exit 1; }
   cmake --build --preset "$preset" || { echo "build of $preset failed"; exit 1; }
 done
 
 passed=0 failed=0 skipped=0 rc=0
-for preset in native win64; do
+for preset in native fuzz win64; do
   echo "== test $preset"
   log=$(mktemp)
   "$here/with-display.sh" ctest --preset "$preset" 2>&1 | tee "$log"
