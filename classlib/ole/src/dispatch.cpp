@@ -1,0 +1,238 @@
+#include <cstring>
+
+#include "olinternal.h"
+
+IMPLEMENT_DYNAMIC(COleDispatchException, CException)
+
+COleDispatchException::COleDispatchException(SCODE sc, LPCTSTR lpszDescription, UINT nHelpID)
+    : m_scError(sc), m_strDescription(lpszDescription != nullptr ? lpszDescription : ""), m_dwHelpContext(nHelpID)
+{
+}
+
+void AfxThrowOleDispatchException(SCODE sc, LPCTSTR lpszDescription, UINT nHelpID)
+{
+    throw new COleDispatchException(sc, lpszDescription, nHelpID);
+}
+
+CString AfxGetControlErrorText(SCODE sc)
+{
+    switch (sc) {
+    case CTL_E_SETNOTSUPPORTED:
+        return "Property is read-only";
+    case CTL_E_GETNOTSUPPORTED:
+        return "Property is write-only";
+    case CTL_E_SETNOTSUPPORTEDATRUNTIME:
+        return "Property cannot be set at run time";
+    case CTL_E_GETNOTSUPPORTEDATRUNTIME:
+        return "Property cannot be read at run time";
+    case CTL_E_INVALIDPROPERTYVALUE:
+        return "Invalid property value";
+    case CTL_E_OVERFLOW:
+        return "Overflow";
+    case CTL_E_OUTOFMEMORY:
+        return "Out of memory";
+    case CTL_E_ILLEGALFUNCTIONCALL:
+        return "Invalid procedure call or argument";
+    default:
+        return CString();
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Arguments
+
+CLDispCall::CLDispCall(DISPPARAMS* pParams, VARIANT* pResult, UINT* puArgErr, BOOL bPut)
+    : m_pParams(pParams), m_pResult(pResult), m_puArgErr(puArgErr), m_bPut(bPut), m_nArgs(pParams->cArgs)
+{
+}
+
+VARIANTARG* CLDispCall::Arg(UINT i) const
+{
+    const UINT cArgs = m_pParams->cArgs;
+    // The value of a put is the one argument, whatever it is named.
+    if (m_bPut)
+        return i == 0 && cArgs == 1 ? &m_pParams->rgvarg[0] : nullptr;
+    const UINT cNamed = m_pParams->cNamedArgs;
+    const UINT cPositional = cArgs - cNamed;
+    if (i < cPositional)
+        return &m_pParams->rgvarg[cArgs - 1 - i];
+    for (UINT j = 0; j < cNamed; ++j)
+        if (m_pParams->rgdispidNamedArgs[j] == static_cast<DISPID>(i))
+            return &m_pParams->rgvarg[j];
+    return nullptr;
+}
+
+HRESULT CLDispCall::Fail(UINT i, HRESULT hr) const
+{
+    if (m_puArgErr != nullptr) {
+        VARIANTARG* pArg = Arg(i);
+        *m_puArgErr = pArg != nullptr ? static_cast<UINT>(pArg - m_pParams->rgvarg) : 0;
+    }
+    return hr;
+}
+
+HRESULT AfxDispCoerce(VARIANT* pDest, const VARIANTARG* pSrc, VARTYPE vt)
+{
+    if (pSrc == nullptr)
+        return DISP_E_PARAMNOTFOUND;
+    // An omitted optional argument is not a value of any type.
+    if (pSrc->vt == VT_ERROR && pSrc->scode == DISP_E_PARAMNOTFOUND)
+        return DISP_E_PARAMNOTFOUND;
+    VARIANT value;
+    ::VariantInit(&value);
+    HRESULT hr = ::VariantCopyInd(&value, const_cast<VARIANTARG*>(pSrc));
+    if (SUCCEEDED(hr)) {
+        hr = ::VariantChangeType(pDest, &value, 0, vt);
+        ::VariantClear(&value);
+    }
+    return hr;
+}
+
+HRESULT AfxDispLoadByRef(const CLDispCall& call, UINT i, VARTYPE vt, VARIANT* pTemp, VARIANT** ppTarget,
+                         void** ppDirect)
+{
+    VARIANTARG* pArg = call.Arg(i);
+    if (pArg == nullptr)
+        return call.Fail(i, DISP_E_PARAMNOTFOUND);
+    if (pArg->vt == (vt | VT_BYREF)) {
+        *ppDirect = pArg->byref;
+        return S_OK;
+    }
+    // A script's variable comes as a reference to a variant of any type: the member
+    // works on a converted copy that goes back into the variable.
+    VARIANT* pSource = pArg;
+    if (pArg->vt == (VT_VARIANT | VT_BYREF) && pArg->pvarVal != nullptr) {
+        pSource = pArg->pvarVal;
+        *ppTarget = pSource;
+    }
+    HRESULT hr = AfxDispCoerce(pTemp, pSource, vt);
+    if (FAILED(hr)) {
+        *ppTarget = nullptr;
+        return call.Fail(i, hr);
+    }
+    return S_OK;
+}
+
+void AfxDispStoreByRef(VARIANT* pTemp, VARIANT* pTarget)
+{
+    if (pTarget == nullptr)
+        return;
+    ::VariantClear(pTarget);
+    *pTarget = *pTemp;
+    pTemp->vt = VT_EMPTY;
+}
+
+// ---------------------------------------------------------------------------------
+// Maps
+
+namespace {
+
+DISPID EntryDispID(const AFX_DISPMAP_ENTRY* pEntries, const AFX_DISPMAP_ENTRY* pEntry)
+{
+    return pEntry->lDispID != DISPID_UNKNOWN ? pEntry->lDispID : static_cast<DISPID>(pEntry - pEntries + 1);
+}
+
+template <class Match>
+const AFX_DISPMAP_ENTRY* FindDispEntry(const AFX_DISPMAP* pMap, DISPID* pdispid, Match match)
+{
+    for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
+        for (const AFX_DISPMAP_ENTRY* e = pMap->lpEntries; e->lpszName != nullptr; ++e) {
+            DISPID dispid = EntryDispID(pMap->lpEntries, e);
+            if (match(*e, dispid)) {
+                if (pdispid != nullptr)
+                    *pdispid = dispid;
+                return e;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const AFX_DISPMAP_ENTRY* AfxDispFindEntry(const AFX_DISPMAP* pMap, DISPID dispid)
+{
+    return FindDispEntry(pMap, nullptr,
+                         [dispid](const AFX_DISPMAP_ENTRY&, DISPID entryId) { return entryId == dispid; });
+}
+
+const AFX_DISPMAP_ENTRY* AfxDispFindEntry(const AFX_DISPMAP* pMap, LPCSTR lpszName, DISPID* pdispid)
+{
+    return FindDispEntry(pMap, pdispid, [lpszName](const AFX_DISPMAP_ENTRY& e, DISPID) {
+        return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, e.lpszName, -1, lpszName, -1) == CSTR_EQUAL;
+    });
+}
+
+const AFX_EVENTMAP_ENTRY* AfxEventFindEntry(const AFX_EVENTMAP* pMap, DISPID dispid)
+{
+    for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
+        for (const AFX_EVENTMAP_ENTRY* e = pMap->lpEntries; e->lpszName != nullptr; ++e) {
+            DISPID entryId = e->dispid != DISPID_UNKNOWN ? e->dispid : static_cast<DISPID>(e - pMap->lpEntries + 1);
+            if (entryId == dispid)
+                return e;
+        }
+    }
+    return nullptr;
+}
+
+HRESULT AfxDispInvoke(CCmdTarget* pTarget, const AFX_DISPMAP* pMap, DISPID dispid, WORD wFlags,
+                      DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr,
+                      LPCSTR lpszSource)
+{
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    if (pDispParams == nullptr)
+        pDispParams = &none;
+    if (pVarResult != nullptr)
+        ::VariantInit(pVarResult);
+    const AFX_DISPMAP_ENTRY* pEntry = AfxDispFindEntry(pMap, dispid);
+    if (pEntry == nullptr)
+        return DISP_E_MEMBERNOTFOUND;
+
+    const BOOL bPut = (wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    const BOOL bProperty = pEntry->pfnSet != nullptr;
+    AFX_DISPTHUNK pfn = nullptr;
+    if (bProperty) {
+        if (bPut) {
+            if (pDispParams->cArgs != 1)
+                return DISP_E_BADPARAMCOUNT;
+            pfn = pEntry->pfnSet;
+        } else if (wFlags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD)) {
+            if (pDispParams->cArgs != 0)
+                return DISP_E_BADPARAMCOUNT;
+            pfn = pEntry->pfnInvoke;
+        }
+    } else if (!bPut && (wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) {
+        pfn = pEntry->pfnInvoke;
+    }
+    if (pfn == nullptr)
+        return DISP_E_MEMBERNOTFOUND;
+    if (!bPut && pDispParams->cNamedArgs > pDispParams->cArgs)
+        return DISP_E_BADPARAMCOUNT;
+
+    CLDispCall call(pDispParams, pVarResult, puArgErr, bPut);
+    try {
+        return pfn(pTarget, call);
+    } catch (COleDispatchException* e) {
+        if (pExcepInfo != nullptr) {
+            std::memset(pExcepInfo, 0, sizeof *pExcepInfo);
+            pExcepInfo->wCode = e->m_wCode;
+            pExcepInfo->scode = e->m_wCode != 0 ? 0 : e->m_scError;
+            CString description = e->m_strDescription;
+            if (description.IsEmpty())
+                description = AfxGetControlErrorText(e->m_scError);
+            CString source = !e->m_strSource.IsEmpty() ? e->m_strSource : CString(lpszSource);
+            pExcepInfo->bstrDescription = description.IsEmpty() ? nullptr : description.AllocSysString();
+            pExcepInfo->bstrSource = source.IsEmpty() ? nullptr : source.AllocSysString();
+            pExcepInfo->dwHelpContext = e->m_dwHelpContext;
+        }
+        e->Delete();
+        return DISP_E_EXCEPTION;
+    } catch (CException* e) {
+        e->Delete();
+        return E_FAIL;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}

@@ -1,0 +1,1357 @@
+// The test control (testctl/) through COM, as containers use it: creation by ProgID,
+// IDispatch driven by its dispatch map, type information, persistence, events,
+// property notifications, pictures, the property page, in-place activation in the
+// system container "AtlAxWin", and the DLL entry points.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+const wchar_t kProgId[] = L"OleTest.OleTestCtrl.1";
+const CLSID kClsid = {0x1d75f50e, 0xaf85, 0x4bad, {0xbd, 0xda, 0x64, 0x4f, 0xd9, 0xde, 0xc7, 0x7a}};
+const CLSID kPageClsid = {0x3b2a789d, 0x30e0, 0x424b, {0x83, 0x82, 0xe7, 0xe3, 0x1f, 0x68, 0xe3, 0x74}};
+const IID kDOleTest = {0x1260cc59, 0xa25c, 0x4bb3, {0xb2, 0xbf, 0x83, 0x6b, 0x89, 0x56, 0x4f, 0x7e}};
+const IID kDOleTestEvents = {0xcd615567, 0x9d22, 0x4a2d, {0xb9, 0x93, 0x55, 0xa1, 0x2b, 0xfd, 0x4c, 0x86}};
+const CLSID kNoTypeLibClsid = {0x1c383f98, 0xe215, 0x401a, {0x95, 0x6c, 0x9e, 0x7a, 0xe7, 0xe8, 0x48, 0xd6}};
+
+enum : DISPID {
+    idCaption = 1, idCount = 2, idNumber = 3, idRatio = 4, idEnabled = 5, idBackColor = 6, idHasWindow = 7,
+    idDrawCount = 8, idBorder = 9, idUserMode = 10, idSetArea = 20, idGetArea = 21, idScale = 22, idDescribe = 23,
+    idFireSignal = 24, idFireAfter = 25, idFireAdjust = 26, idMakePicture = 27, idPictureColor = 28,
+    eventSignal = 1, eventAdjust = 2,
+};
+
+const WORD kGet = DISPATCH_PROPERTYGET;
+const WORD kPut = DISPATCH_PROPERTYPUT;
+const WORD kCall = DISPATCH_METHOD;
+
+bool RunningOnWine()
+{
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::wstring Text(const CVar& v)
+{
+    return v.v.vt == VT_BSTR && v.v.bstrVal != nullptr ? std::wstring(v.v.bstrVal) : std::wstring();
+}
+
+class OleControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }
+    void TearDown() override
+    {
+        PumpMessages(50);
+        ::OleUninitialize();
+    }
+
+    // A new control, created by ProgID and started as a new control (InitNew).
+    void NewControl(CRef<IDispatch>& control)
+    {
+        CLSID clsid;
+        ASSERT_EQ(::CLSIDFromProgID(kProgId, &clsid), S_OK);
+        ASSERT_EQ(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.OutVoid()), S_OK);
+        CRef<IPersistStreamInit> persist;
+        ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
+        ASSERT_EQ(persist->InitNew(), S_OK);
+    }
+
+    // The control's saved stream.
+    std::vector<BYTE> SaveToBytes(IDispatch* control)
+    {
+        CRef<IPersistStreamInit> persist;
+        EXPECT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
+        CRef<IStream> stream;
+        EXPECT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+        EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+        LARGE_INTEGER zero = {};
+        ULARGE_INTEGER size = {};
+        stream->Seek(zero, STREAM_SEEK_CUR, &size);
+        std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        ULONG read = 0;
+        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+        EXPECT_EQ(read, bytes.size());
+        return bytes;
+    }
+
+    HRESULT LoadFromBytes(IDispatch* control, const std::vector<BYTE>& bytes, ULONGLONG* pPosition = nullptr)
+    {
+        CRef<IPersistStreamInit> persist;
+        EXPECT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
+        CRef<IStream> stream;
+        EXPECT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+        if (!bytes.empty())
+            stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+        LARGE_INTEGER zero = {};
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        HRESULT hr = persist->Load(stream.Get());
+        ULARGE_INTEGER position = {};
+        stream->Seek(zero, STREAM_SEEK_CUR, &position);
+        if (pPosition != nullptr)
+            *pPosition = position.QuadPart;
+        return hr;
+    }
+};
+
+TEST_F(OleControlTest, CreatedByProgIdReportsItsClass)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<IPersist> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersist, persist.OutVoid()), S_OK);
+    CLSID clsid;
+    ASSERT_EQ(persist->GetClassID(&clsid), S_OK);
+    EXPECT_TRUE(::IsEqualCLSID(clsid, kClsid));
+    CRef<IOleObject> ole;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    DWORD misc = 0;
+    EXPECT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
+    EXPECT_EQ(misc, 0x20191u);
+    LPOLESTR userType = nullptr;
+    ASSERT_EQ(ole->GetUserType(USERCLASSTYPE_FULL, &userType), S_OK);
+    EXPECT_STREQ(userType, L"Class library test control");
+    ::CoTaskMemFree(userType);
+    // The interface's own IID reaches the dispatch interface too.
+    CRef<IDispatch> primary;
+    EXPECT_EQ(control->QueryInterface(kDOleTest, primary.OutVoid()), S_OK);
+    EXPECT_EQ(Text(GetProperty(control.Get(), idCaption)), L"Test");
+}
+
+// A sample argument for a parameter of the type library: by value, or by reference
+// to storage that lives as long as the call.
+struct CSampleArgs
+{
+    std::vector<VARIANT> rgvarg;
+    std::vector<double> doubles;
+    std::vector<short> shorts;
+};
+
+VARTYPE ResolveType(ITypeInfo* info, const TYPEDESC& desc, bool* pByRef, bool* pInterface)
+{
+    if (desc.vt == VT_PTR) {
+        VARTYPE inner = ResolveType(info, *desc.lptdesc, pByRef, pInterface);
+        if (!*pInterface)
+            *pByRef = true;
+        return inner;
+    }
+    if (desc.vt != VT_USERDEFINED)
+        return desc.vt;
+    CRef<ITypeInfo> ref;
+    TYPEATTR* attr = nullptr;
+    if (FAILED(info->GetRefTypeInfo(desc.hreftype, ref.Out())) || FAILED(ref->GetTypeAttr(&attr)))
+        return VT_EMPTY;
+    VARTYPE vt = VT_EMPTY;
+    if (attr->typekind == TKIND_ALIAS) {
+        vt = ResolveType(ref.Get(), attr->tdescAlias, pByRef, pInterface);
+    } else if (attr->typekind == TKIND_DISPATCH || attr->typekind == TKIND_INTERFACE) {
+        *pInterface = true;
+        vt = VT_DISPATCH;
+    }
+    ref->ReleaseTypeAttr(attr);
+    return vt;
+}
+
+bool SampleArgs(ITypeInfo* info, FUNCDESC* func, CSampleArgs& args)
+{
+    args.doubles.assign(func->cParams, 0.0);
+    args.shorts.assign(func->cParams, 2);
+    // rgvarg holds the last parameter first.
+    for (SHORT i = func->cParams; i-- > 0;) {
+        bool byRef = false, isInterface = false;
+        VARTYPE vt = ResolveType(info, func->lprgelemdescParam[i].tdesc, &byRef, &isInterface);
+        VARIANT v;
+        ::VariantInit(&v);
+        if (byRef && vt == VT_R8) {
+            v.vt = VT_R8 | VT_BYREF;
+            v.pdblVal = &args.doubles[i];
+        } else if (byRef && vt == VT_I2) {
+            v.vt = VT_I2 | VT_BYREF;
+            v.piVal = &args.shorts[i];
+        } else if (byRef) {
+            return false;
+        } else if (vt == VT_I2 || vt == VT_I4 || vt == VT_UI4 || vt == VT_INT) {
+            v.vt = VT_I4;
+            v.lVal = 1;
+        } else if (vt == VT_R8) {
+            v.vt = VT_R8;
+            v.dblVal = 1.0;
+        } else if (vt == VT_BOOL) {
+            v.vt = VT_BOOL;
+            v.boolVal = VARIANT_TRUE;
+        } else if (vt == VT_BSTR) {
+            v.vt = VT_BSTR;
+            v.bstrVal = ::SysAllocString(L"x");
+        } else if (vt == VT_DISPATCH) {
+            v.vt = VT_DISPATCH;
+            v.pdispVal = nullptr;
+        } else {
+            return false;
+        }
+        args.rgvarg.push_back(v);
+    }
+    return true;
+}
+
+TEST_F(OleControlTest, EveryTypeLibraryMemberIsInvocableWithItsKindAndArgumentCount)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<ITypeInfo> info;
+    ASSERT_EQ(control->GetTypeInfo(0, 0x409, info.Out()), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+    const WORD cVars = attr->cVars, cFuncs = attr->cFuncs;
+    info->ReleaseTypeAttr(attr);
+
+    int properties = 0, readOnly = 0, methods = 0;
+    for (WORD i = 0; i < cVars; ++i) {
+        VARDESC* var = nullptr;
+        ASSERT_EQ(info->GetVarDesc(i, &var), S_OK);
+        BSTR name = nullptr;
+        UINT found = 0;
+        info->GetNames(var->memid, &name, 1, &found);
+        SCOPED_TRACE(testing::Message() << "property " << std::string(name, name + ::SysStringLen(name)));
+        EXPECT_EQ(IdOf(control.Get(), name), var->memid) << "the dispatch map and the type library agree";
+        ::SysFreeString(name);
+
+        CCall get;
+        Invoke(get, control.Get(), var->memid, kGet);
+        EXPECT_EQ(get.hr, S_OK);
+        EXPECT_NE(get.result.v.vt, VT_EMPTY);
+        CCall getWithArgument;
+        Invoke(getWithArgument, control.Get(), var->memid, kGet, {CVar(1)});
+        EXPECT_EQ(getWithArgument.hr, DISP_E_BADPARAMCOUNT);
+
+        CCall put;
+        Invoke(put, control.Get(), var->memid, kPut, {get.result});
+        if (var->wVarFlags & VARFLAG_FREADONLY) {
+            ++readOnly;
+            EXPECT_EQ(put.hr, DISP_E_EXCEPTION);
+            EXPECT_EQ(put.excep.scode, CTL_E_SETNOTSUPPORTED);
+        } else {
+            EXPECT_EQ(put.hr, S_OK);
+        }
+        ++properties;
+        info->ReleaseVarDesc(var);
+    }
+
+    for (WORD i = 0; i < cFuncs; ++i) {
+        FUNCDESC* func = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(i, &func), S_OK);
+        if (func->wFuncFlags & FUNCFLAG_FRESTRICTED) {
+            info->ReleaseFuncDesc(func);
+            continue;
+        }
+        BSTR name = nullptr;
+        UINT found = 0;
+        info->GetNames(func->memid, &name, 1, &found);
+        SCOPED_TRACE(testing::Message() << "method " << std::string(name, name + ::SysStringLen(name)));
+        EXPECT_EQ(func->invkind, INVOKE_FUNC);
+        EXPECT_EQ(IdOf(control.Get(), name), func->memid);
+        ::SysFreeString(name);
+
+        CSampleArgs args;
+        ASSERT_TRUE(SampleArgs(info.Get(), func, args));
+        CCall call;
+        Invoke(call, control.Get(), func->memid, kCall, args.rgvarg.data(), static_cast<UINT>(args.rgvarg.size()));
+        if (func->memid == idFireAfter) {
+            // Its timer needs the window, which a control that is not in place lacks.
+            EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
+            EXPECT_EQ(call.excep.scode, CTL_E_ILLEGALFUNCTIONCALL);
+        } else {
+            EXPECT_EQ(call.hr, S_OK);
+        }
+        std::vector<VARIANT> tooMany(args.rgvarg);
+        VARIANT extra;
+        ::VariantInit(&extra);
+        tooMany.insert(tooMany.begin(), extra);
+        CCall callTooMany;
+        Invoke(callTooMany, control.Get(), func->memid, kCall, tooMany.data(), static_cast<UINT>(tooMany.size()));
+        EXPECT_EQ(callTooMany.hr, DISP_E_BADPARAMCOUNT);
+        if (!args.rgvarg.empty()) {
+            CCall callTooFew;
+            Invoke(callTooFew, control.Get(), func->memid, kCall, args.rgvarg.data() + 1,
+                   static_cast<UINT>(args.rgvarg.size() - 1));
+            EXPECT_EQ(callTooFew.hr, DISP_E_BADPARAMCOUNT);
+        }
+        CCall put;
+        Invoke(put, control.Get(), func->memid, kPut, {CVar(1)});
+        EXPECT_EQ(put.hr, DISP_E_MEMBERNOTFOUND) << "a method takes no put";
+        for (VARIANT& v : args.rgvarg)
+            if (!(v.vt & VT_BYREF))
+                ::VariantClear(&v);
+        ++methods;
+        info->ReleaseFuncDesc(func);
+    }
+    EXPECT_EQ(properties, 10);
+    EXPECT_EQ(readOnly, 3);
+    EXPECT_EQ(methods, 9);
+
+    CCall unknown;
+    Invoke(unknown, control.Get(), 999, kCall);
+    EXPECT_EQ(unknown.hr, DISP_E_MEMBERNOTFOUND);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"NoSuchMember")};
+    DISPID id = 0;
+    EXPECT_EQ(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, DISPID_UNKNOWN);
+}
+
+TEST_F(OleControlTest, ReadOnlyPutIsRefusedWithTheReadOnlyError)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CCall put;
+    Invoke(put, control.Get(), idDrawCount, kPut, {CVar(7)});
+    ASSERT_EQ(put.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(put.excep.scode, CTL_E_SETNOTSUPPORTED);
+    EXPECT_EQ(put.Description(), L"Property is read-only");
+    EXPECT_EQ(GetProperty(control.Get(), idDrawCount).v.lVal, 0);
+}
+
+TEST_F(OleControlTest, ArgumentsAreCoercedOrRefusedWithTheFailingIndex)
+{
+    struct Case
+    {
+        const char* what;
+        DISPID id;
+        WORD flags;
+        std::vector<CVar> args;
+        HRESULT hr;
+        UINT argErr;  // checked when hr fails
+    };
+    const Case cases[] = {
+        {"a string 12 into a short", idCount, kPut, {CVar(L"12")}, S_OK, 0},
+        {"a word into a short", idCount, kPut, {CVar(L"twelve")}, DISP_E_TYPEMISMATCH, 0},
+        {"a long too big for a short", idCount, kPut, {CVar(100000L)}, DISP_E_OVERFLOW, 0},
+        {"a string into a double", idSetArea, kCall, {CVar(L"1.5"), CVar(2), CVar(3), CVar(4)}, S_OK, 0},
+        // The third parameter is rgvarg[1]: arguments are stored last first.
+        {"a word as the third of four", idSetArea, kCall, {CVar(1), CVar(2), CVar(L"x"), CVar(4)}, DISP_E_TYPEMISMATCH,
+         1},
+        {"a word as the first of four", idSetArea, kCall, {CVar(L"x"), CVar(2), CVar(3), CVar(4)}, DISP_E_TYPEMISMATCH,
+         3},
+        {"numbers into a string and a boolean", idDescribe, kCall, {CVar(L"7"), CVar(7), CVar(0)}, S_OK, 0},
+        {"too few arguments", idDescribe, kCall, {CVar(1), CVar(L"a")}, DISP_E_BADPARAMCOUNT, 0},
+    };
+    CRef<IDispatch> control;
+    NewControl(control);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCall call;
+        Invoke(call, control.Get(), c.id, c.flags, c.args);
+        EXPECT_EQ(call.hr, c.hr);
+        if (FAILED(c.hr) && c.hr != DISP_E_BADPARAMCOUNT) {
+            EXPECT_EQ(call.argErr, c.argErr);
+        }
+    }
+    CVar count = GetProperty(control.Get(), idCount);
+    EXPECT_EQ(count.v.vt, VT_I2);
+    EXPECT_EQ(count.v.iVal, 12) << "the refused puts left the coerced value alone";
+    CCall describe;
+    Invoke(describe, control.Get(), idDescribe, kCall, {CVar(L"7"), CVar(7), CVar(0)});
+    EXPECT_EQ(Text(describe.result), L"77");
+}
+
+TEST_F(OleControlTest, BooleansAreAutomationBooleans)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CCall accepted;
+    Invoke(accepted, control.Get(), idSetArea, kCall, {CVar(0.0), CVar(0.0), CVar(1.0), CVar(1.0)});
+    ASSERT_EQ(accepted.result.v.vt, VT_BOOL);
+    EXPECT_EQ(accepted.result.v.boolVal, VARIANT_TRUE);
+    CCall refused;
+    Invoke(refused, control.Get(), idSetArea, kCall, {CVar(0.0), CVar(0.0), CVar(-1.0), CVar(1.0)});
+    ASSERT_EQ(refused.result.v.vt, VT_BOOL);
+    EXPECT_EQ(refused.result.v.boolVal, VARIANT_FALSE);
+
+    // Any non-zero value is TRUE, which goes out as -1.
+    ASSERT_EQ(PutProperty(control.Get(), idEnabled, CVar(5)), S_OK);
+    CVar on = GetProperty(control.Get(), idEnabled);
+    EXPECT_EQ(on.v.vt, VT_BOOL);
+    EXPECT_EQ(on.v.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(PutProperty(control.Get(), idEnabled, CVar(0)), S_OK);
+    EXPECT_EQ(GetProperty(control.Get(), idEnabled).v.boolVal, VARIANT_FALSE);
+}
+
+TEST_F(OleControlTest, ByReferenceParametersWriteBackIntoTheCallersVariables)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CCall set;
+    Invoke(set, control.Get(), idSetArea, kCall, {CVar(1.5), CVar(2.5), CVar(3.5), CVar(4.5)});
+    ASSERT_EQ(set.hr, S_OK);
+
+    // double* given as double references...
+    double values[4] = {};
+    VARIANT byRef[4];
+    for (int i = 0; i < 4; ++i) {
+        byRef[3 - i].vt = VT_R8 | VT_BYREF;
+        byRef[3 - i].pdblVal = &values[i];
+    }
+    CCall direct;
+    Invoke(direct, control.Get(), idGetArea, kCall, byRef, 4);
+    ASSERT_EQ(direct.hr, S_OK);
+    EXPECT_EQ(values[0], 1.5);
+    EXPECT_EQ(values[3], 4.5);
+
+    // ...and as a script's variables: references to empty variants.
+    CVar vars[4];
+    VARIANT refs[4];
+    for (int i = 0; i < 4; ++i) {
+        refs[3 - i].vt = VT_VARIANT | VT_BYREF;
+        refs[3 - i].pvarVal = &vars[i].v;
+    }
+    CCall script;
+    Invoke(script, control.Get(), idGetArea, kCall, refs, 4);
+    ASSERT_EQ(script.hr, S_OK);
+    EXPECT_EQ(vars[1].v.vt, VT_R8);
+    EXPECT_EQ(vars[1].v.dblVal, 2.5);
+
+    // short*: a short reference, and a variable holding a string that converts.
+    short value = 7;
+    VARIANT scaleArgs[2];
+    scaleArgs[1].vt = VT_I2 | VT_BYREF;
+    scaleArgs[1].piVal = &value;
+    scaleArgs[0].vt = VT_I2;
+    scaleArgs[0].iVal = 3;
+    CCall scale;
+    Invoke(scale, control.Get(), idScale, kCall, scaleArgs, 2);
+    ASSERT_EQ(scale.hr, S_OK);
+    EXPECT_EQ(scale.result.v.iVal, 7) << "the value before";
+    EXPECT_EQ(value, 21);
+
+    CVar text(L"4");
+    scaleArgs[1].vt = VT_VARIANT | VT_BYREF;
+    scaleArgs[1].pvarVal = &text.v;
+    CCall scaleText;
+    Invoke(scaleText, control.Get(), idScale, kCall, scaleArgs, 2);
+    ASSERT_EQ(scaleText.hr, S_OK);
+    EXPECT_EQ(text.v.vt, VT_I2);
+    EXPECT_EQ(text.v.iVal, 12);
+
+    CVar word(L"four");
+    scaleArgs[1].pvarVal = &word.v;
+    CCall scaleWord;
+    Invoke(scaleWord, control.Get(), idScale, kCall, scaleArgs, 2);
+    EXPECT_EQ(scaleWord.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(scaleWord.argErr, 1u);
+    EXPECT_EQ(Text(word), L"four") << "a refused variable keeps its value";
+}
+
+TEST_F(OleControlTest, NamedArgumentsFollowTheTypeLibraryNames)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Describe"), const_cast<LPOLESTR>(L"Upper"),
+                        const_cast<LPOLESTR>(L"Prefix"), const_cast<LPOLESTR>(L"Index")};
+    DISPID ids[4] = {};
+    ASSERT_EQ(control->GetIDsOfNames(IID_NULL, names, 4, LOCALE_USER_DEFAULT, ids), S_OK);
+    EXPECT_EQ(ids[0], idDescribe);
+    EXPECT_EQ(ids[1], 2);
+    EXPECT_EQ(ids[2], 1);
+    EXPECT_EQ(ids[3], 0);
+    CVar upper = CVar::Bool(true), prefix(L"p"), index(5);
+    VARIANT args[3] = {upper.v, prefix.v, index.v};
+    CCall call;
+    Invoke(call, control.Get(), idDescribe, kCall, args, 3, &ids[1], 3);
+    ASSERT_EQ(call.hr, S_OK);
+    EXPECT_EQ(Text(call.result), L"P5");
+}
+
+TEST_F(OleControlTest, TypeInfoServesEveryLocaleContainersPass)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    UINT count = 0;
+    ASSERT_EQ(control->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    // The library is registered for 0x409 only, which LoadRegTypeLib alone would need.
+    const LCID locales[] = {0x409, 0, LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT, 0x407, 0x809, 0x411};
+    for (LCID lcid : locales) {
+        SCOPED_TRACE(testing::Message() << "locale 0x" << std::hex << lcid);
+        CRef<ITypeInfo> info;
+        ASSERT_EQ(control->GetTypeInfo(0, lcid, info.Out()), S_OK);
+        TYPEATTR* attr = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+        EXPECT_TRUE(::IsEqualGUID(attr->guid, kDOleTest));
+        EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
+        info->ReleaseTypeAttr(attr);
+    }
+    CRef<ITypeInfo> none;
+    EXPECT_EQ(control->GetTypeInfo(1, 0x409, none.Out()), DISP_E_BADINDEX);
+}
+
+TEST_F(OleControlTest, ClassInfoNamesTheCoclassAndTheDefaultSource)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<IProvideClassInfo2> classInfo;
+    ASSERT_EQ(control->QueryInterface(IID_IProvideClassInfo2, classInfo.OutVoid()), S_OK);
+    CRef<ITypeInfo> coclass;
+    ASSERT_EQ(classInfo->GetClassInfo(coclass.Out()), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(coclass->GetTypeAttr(&attr), S_OK);
+    EXPECT_TRUE(::IsEqualGUID(attr->guid, kClsid));
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    coclass->ReleaseTypeAttr(attr);
+    GUID source = GUID_NULL;
+    ASSERT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+    EXPECT_TRUE(::IsEqualGUID(source, kDOleTestEvents));
+    EXPECT_EQ(classInfo->GetGUID(0x1234, &source), E_INVALIDARG);
+}
+
+// Puts a value of each persisted kind that differs from its default.
+void SetPersistedProperties(IDispatch* control)
+{
+    ASSERT_EQ(PutProperty(control, idCaption, CVar(L"Saved caption")), S_OK);
+    ASSERT_EQ(PutProperty(control, idCount, CVar(short(-12))), S_OK);
+    ASSERT_EQ(PutProperty(control, idNumber, CVar(-70000L)), S_OK);
+    ASSERT_EQ(PutProperty(control, idRatio, CVar(2.25)), S_OK);
+    ASSERT_EQ(PutProperty(control, idEnabled, CVar::Bool(false)), S_OK);
+    ASSERT_EQ(PutProperty(control, idBackColor, CVar(0x123456L)), S_OK);
+    ASSERT_EQ(PutProperty(control, idBorder, CVar::Bool(true)), S_OK);
+}
+
+void ExpectPersistedProperties(IDispatch* control)
+{
+    EXPECT_EQ(Text(GetProperty(control, idCaption)), L"Saved caption");
+    EXPECT_EQ(GetProperty(control, idCount).v.iVal, -12);
+    EXPECT_EQ(GetProperty(control, idNumber).v.lVal, -70000);
+    EXPECT_EQ(GetProperty(control, idRatio).v.dblVal, 2.25);
+    EXPECT_EQ(GetProperty(control, idEnabled).v.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(GetProperty(control, idBackColor).v.lVal, 0x123456);
+    EXPECT_EQ(GetProperty(control, idBorder).v.boolVal, VARIANT_TRUE);
+}
+
+// Same type and the same value, compared as text.
+bool SameVariant(const CVar& a, const CVar& b)
+{
+    CVar textA, textB;
+    return a.v.vt == b.v.vt && SUCCEEDED(::VariantChangeType(&textA.v, const_cast<VARIANT*>(&a.v), 0, VT_BSTR)) &&
+           SUCCEEDED(::VariantChangeType(&textB.v, const_cast<VARIANT*>(&b.v), 0, VT_BSTR)) &&
+           Text(textA) == Text(textB);
+}
+
+TEST_F(OleControlTest, PropertyBagRoundTripKeepsEveryValue)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    SetPersistedProperties(control.Get());
+    CRef<IPersistPropertyBag> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, persist.OutVoid()), S_OK);
+    CPropertyBag bag;
+    ASSERT_EQ(persist->Save(&bag, TRUE, TRUE), S_OK);
+
+    const std::vector<std::wstring> names = {L"_Version", L"_ExtentX", L"_ExtentY", L"Caption", L"Count", L"Number",
+                                             L"Ratio", L"Enabled", L"BackColor", L"Border"};
+    EXPECT_EQ(bag.values.size(), names.size());
+    for (const std::wstring& name : names)
+        EXPECT_EQ(bag.values.count(name), 1u) << std::string(name.begin(), name.end());
+    EXPECT_EQ(bag.values[L"_Version"].v.lVal, 0x00010000);
+    EXPECT_EQ(bag.values[L"Count"].v.vt, VT_I2);
+    EXPECT_EQ(bag.values[L"Enabled"].v.vt, VT_BOOL);
+
+    CRef<IDispatch> loaded;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, loaded.OutVoid()), S_OK);
+    CRef<IPersistPropertyBag> loadedPersist;
+    ASSERT_EQ(loaded->QueryInterface(IID_IPersistPropertyBag, loadedPersist.OutVoid()), S_OK);
+    ASSERT_EQ(loadedPersist->Load(&bag, nullptr), S_OK);
+    ExpectPersistedProperties(loaded.Get());
+
+    CPropertyBag again;
+    ASSERT_EQ(loadedPersist->Save(&again, TRUE, TRUE), S_OK);
+    ASSERT_EQ(again.values.size(), bag.values.size());
+    for (auto& entry : bag.values)
+        EXPECT_TRUE(SameVariant(entry.second, again.values[entry.first])) << std::string(entry.first.begin(), entry.first.end());
+
+    // Saving only what differs from the defaults leaves the default Ratio out.
+    ASSERT_EQ(PutProperty(loaded.Get(), idRatio, CVar(0.5)), S_OK);
+    CPropertyBag changed;
+    ASSERT_EQ(loadedPersist->Save(&changed, TRUE, FALSE), S_OK);
+    EXPECT_EQ(changed.values.count(L"Ratio"), 0u);
+    EXPECT_EQ(changed.values.count(L"Caption"), 1u);
+}
+
+TEST_F(OleControlTest, PropertyBagMissingOrUnreadableNamesGiveTheirDefaults)
+{
+    CRef<IDispatch> control;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.OutVoid()), S_OK);
+    CRef<IPersistPropertyBag> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, persist.OutVoid()), S_OK);
+    // Values as a page's parameters give them: text, converted by the control.
+    CPropertyBag bag;
+    bag.values[L"Caption"] = CVar(L"From the bag");
+    bag.values[L"Number"] = CVar(L"123");
+    bag.values[L"Count"] = CVar(L"not a number");
+    ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+    EXPECT_EQ(Text(GetProperty(control.Get(), idCaption)), L"From the bag");
+    EXPECT_EQ(GetProperty(control.Get(), idNumber).v.lVal, 123);
+    EXPECT_EQ(GetProperty(control.Get(), idCount).v.iVal, 3);
+    EXPECT_EQ(GetProperty(control.Get(), idRatio).v.dblVal, 0.5);
+    EXPECT_EQ(GetProperty(control.Get(), idEnabled).v.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(GetProperty(control.Get(), idBackColor).v.lVal, 0xFF8000);
+    EXPECT_EQ(bag.reads.size(), 10u) << "every property was asked for by name";
+}
+
+void AppendBytes(std::vector<BYTE>& bytes, const void* p, size_t n)
+{
+    const BYTE* b = static_cast<const BYTE*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+}
+
+template <class T>
+void Append(std::vector<BYTE>& bytes, T value)
+{
+    AppendBytes(bytes, &value, sizeof value);
+}
+
+TEST_F(OleControlTest, StreamRoundTripGivesIdenticalBytesInTheStableLayout)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    SetPersistedProperties(control.Get());
+    const std::vector<BYTE> saved = SaveToBytes(control.Get());
+
+    // The layout: count, version, the extent, then the properties in exchange order.
+    CRef<IOleObject> ole;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    SIZEL extent = {};
+    ASSERT_EQ(ole->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    std::vector<BYTE> expected;
+    Append<DWORD>(expected, 0);
+    Append<DWORD>(expected, 0x00010000);
+    Append<int32_t>(expected, extent.cx);
+    Append<int32_t>(expected, extent.cy);
+    const std::wstring caption = L"Saved caption";
+    Append<DWORD>(expected, static_cast<DWORD>(caption.size()));
+    AppendBytes(expected, caption.data(), caption.size() * sizeof(wchar_t));
+    Append<int16_t>(expected, -12);
+    Append<int32_t>(expected, -70000);
+    Append<double>(expected, 2.25);
+    Append<uint8_t>(expected, 0);
+    Append<uint32_t>(expected, 0x123456);
+    Append<uint8_t>(expected, 1);
+    const DWORD size = static_cast<DWORD>(expected.size() - 4);
+    std::memcpy(expected.data(), &size, 4);
+    EXPECT_EQ(saved, expected);
+
+    CRef<IDispatch> loaded;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, loaded.OutVoid()), S_OK);
+    ASSERT_EQ(LoadFromBytes(loaded.Get(), saved), S_OK);
+    ExpectPersistedProperties(loaded.Get());
+    EXPECT_EQ(SaveToBytes(loaded.Get()), saved);
+
+    CRef<IPersistStreamInit> persist;
+    ASSERT_EQ(loaded->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
+    ULARGE_INTEGER max = {};
+    ASSERT_EQ(persist->GetSizeMax(&max), S_OK);
+    EXPECT_EQ(max.QuadPart, saved.size());
+}
+
+TEST_F(OleControlTest, TruncatedStreamIsRefused)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    SetPersistedProperties(control.Get());
+    const std::vector<BYTE> saved = SaveToBytes(control.Get());
+    ASSERT_GT(saved.size(), 40u);
+    const size_t cuts[] = {0, 3, 4, 7, 8, 20, saved.size() / 2, saved.size() - 1};
+    for (size_t cut : cuts) {
+        SCOPED_TRACE(testing::Message() << "the first " << cut << " of " << saved.size() << " bytes");
+        CRef<IDispatch> loaded;
+        ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, loaded.OutVoid()), S_OK);
+        std::vector<BYTE> part(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_TRUE(FAILED(LoadFromBytes(loaded.Get(), part)));
+    }
+    // A count that ends inside the exchange: refused, and the control keeps its defaults.
+    std::vector<BYTE> shortCount(saved);
+    const DWORD twenty = 20;
+    std::memcpy(shortCount.data(), &twenty, 4);
+    shortCount.resize(24);
+    CRef<IDispatch> loaded;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, loaded.OutVoid()), S_OK);
+    EXPECT_TRUE(FAILED(LoadFromBytes(loaded.Get(), shortCount)));
+    EXPECT_EQ(Text(GetProperty(loaded.Get(), idCaption)), L"Test");
+    EXPECT_EQ(GetProperty(loaded.Get(), idCount).v.iVal, 3);
+}
+
+TEST_F(OleControlTest, StreamLoadReadsOnlyItsOwnData)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    std::vector<BYTE> bytes = SaveToBytes(control.Get());
+    const size_t own = bytes.size();
+    bytes.insert(bytes.end(), {'n', 'e', 'x', 't'});
+    ULONGLONG position = 0;
+    ASSERT_EQ(LoadFromBytes(control.Get(), bytes, &position), S_OK);
+    EXPECT_EQ(position, own) << "the container's next object starts where the control's data ends";
+}
+
+TEST_F(OleControlTest, DirtyFlagFollowsPutsAndSaves)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<IPersistStreamInit> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    ASSERT_EQ(PutProperty(control.Get(), idCount, CVar(short(9))), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    CRef<IStream> stream;
+    ASSERT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+    ASSERT_EQ(persist->Save(stream.Get(), FALSE), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK) << "a save that keeps the flag";
+    ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    CCall refused;
+    Invoke(refused, control.Get(), idHasWindow, kPut, {CVar::Bool(true)});
+    EXPECT_EQ(persist->IsDirty(), S_FALSE) << "a refused put changes nothing";
+}
+
+TEST_F(OleControlTest, EventsReachSinksWithTypedArguments)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CEventRecorder sink;
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(control.Get(), kDOleTestEvents, &sink, point.Out());
+    ASSERT_NE(cookie, 0u);
+
+    CCall fire;
+    Invoke(fire, control.Get(), idFireSignal, kCall, {CVar(5), CVar(L"five")});
+    ASSERT_EQ(fire.hr, S_OK);
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].id, eventSignal);
+    ASSERT_EQ(sink.events[0].args.size(), 2u);
+    EXPECT_EQ(sink.events[0].args[0].v.vt, VT_I4);
+    EXPECT_EQ(sink.events[0].args[0].v.lVal, 5);
+    EXPECT_EQ(Text(sink.events[0].args[1]), L"five");
+
+    // A by-reference argument: the sink's change comes back to the control.
+    sink.onEvent = [](DISPID id, DISPPARAMS* params) {
+        if (id == eventAdjust && params->cArgs == 1 && params->rgvarg[0].vt == (VT_I2 | VT_BYREF))
+            *params->rgvarg[0].piVal = static_cast<short>(*params->rgvarg[0].piVal * 10);
+    };
+    CCall adjust;
+    Invoke(adjust, control.Get(), idFireAdjust, kCall, {CVar(short(4))});
+    ASSERT_EQ(adjust.hr, S_OK);
+    EXPECT_EQ(adjust.result.v.iVal, 40);
+    EXPECT_EQ(sink.events.back().id, eventAdjust);
+
+    CRef<IConnectionPointContainer> container;
+    ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, container.OutVoid()), S_OK);
+    CRef<IConnectionPoint> none;
+    EXPECT_EQ(container->FindConnectionPoint(IID_IOleObject, none.Out()), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(point->Unadvise(cookie + 100), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(point->Unadvise(cookie), S_OK);
+    Invoke(fire, control.Get(), idFireSignal, kCall, {CVar(6), CVar(L"six")});
+    EXPECT_EQ(sink.events.size(), 2u) << "nothing reaches a sink that left";
+    EXPECT_EQ(sink.Refs(), 1u) << "the control let go of the sink";
+}
+
+TEST_F(OleControlTest, FrozenEventsAreDropped)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CEventRecorder sink;
+    CRef<IConnectionPoint> point;
+    ASSERT_NE(Advise(control.Get(), kDOleTestEvents, &sink, point.Out()), 0u);
+    CRef<IOleControl> oleControl;
+    ASSERT_EQ(control->QueryInterface(IID_IOleControl, oleControl.OutVoid()), S_OK);
+    CCall fire;
+    ASSERT_EQ(oleControl->FreezeEvents(TRUE), S_OK);
+    ASSERT_EQ(oleControl->FreezeEvents(TRUE), S_OK);
+    Invoke(fire, control.Get(), idFireSignal, kCall, {CVar(1), CVar(L"frozen")});
+    ASSERT_EQ(oleControl->FreezeEvents(FALSE), S_OK);
+    Invoke(fire, control.Get(), idFireSignal, kCall, {CVar(2), CVar(L"still frozen")});
+    EXPECT_TRUE(sink.events.empty());
+    ASSERT_EQ(oleControl->FreezeEvents(FALSE), S_OK);
+    Invoke(fire, control.Get(), idFireSignal, kCall, {CVar(3), CVar(L"thawed")});
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].args[0].v.lVal, 3);
+}
+
+TEST_F(OleControlTest, BoundPropertiesNotifyPropertyNotifySinks)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CNotifyRecorder sink;
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(control.Get(), IID_IPropertyNotifySink, &sink, point.Out());
+    ASSERT_NE(cookie, 0u);
+    ASSERT_EQ(PutProperty(control.Get(), idCaption, CVar(L"x")), S_OK);
+    ASSERT_EQ(PutProperty(control.Get(), idCount, CVar(short(1))), S_OK);
+    ASSERT_EQ(PutProperty(control.Get(), idNumber, CVar(1)), S_OK);
+    ASSERT_EQ(PutProperty(control.Get(), idRatio, CVar(1.0)), S_OK);
+    ASSERT_EQ(PutProperty(control.Get(), idEnabled, CVar::Bool(false)), S_OK);
+    // BackColor notifies only in design mode; without a site the control runs.
+    ASSERT_EQ(PutProperty(control.Get(), idBackColor, CVar(0)), S_OK);
+    EXPECT_EQ(GetProperty(control.Get(), idUserMode).v.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(sink.changed, (std::vector<DISPID>{idCaption, idCount, idNumber, idRatio, idEnabled}));
+    ASSERT_EQ(point->Unadvise(cookie), S_OK);
+
+    // An event sink is no property sink, nor the other way round.
+    CEventRecorder events;
+    CRef<IConnectionPoint> notifyPoint;
+    EXPECT_EQ(Advise(control.Get(), IID_IPropertyNotifySink, &events, notifyPoint.Out()), 0u);
+}
+
+TEST_F(OleControlTest, ConnectionPointsAreEnumerable)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<IConnectionPointContainer> container;
+    ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, container.OutVoid()), S_OK);
+    CRef<IEnumConnectionPoints> points;
+    ASSERT_EQ(container->EnumConnectionPoints(points.Out()), S_OK);
+    std::vector<IID> iids;
+    IConnectionPoint* point = nullptr;
+    while (points->Next(1, &point, nullptr) == S_OK) {
+        IID iid;
+        EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
+        iids.push_back(iid);
+        CEventRecorder sink;
+        DWORD cookie = 0;
+        if (iid == kDOleTestEvents) {
+            ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+            CRef<IEnumConnections> connections;
+            ASSERT_EQ(point->EnumConnections(connections.Out()), S_OK);
+            CONNECTDATA data = {};
+            ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
+            EXPECT_EQ(data.dwCookie, cookie);
+            data.pUnk->Release();
+            EXPECT_EQ(connections->Next(1, &data, nullptr), S_FALSE);
+            connections.Reset();
+            EXPECT_EQ(point->Unadvise(cookie), S_OK);
+        }
+        point->Release();
+    }
+    ASSERT_EQ(iids.size(), 2u);
+    EXPECT_TRUE(iids[0] == kDOleTestEvents);
+    EXPECT_TRUE(iids[1] == IID_IPropertyNotifySink);
+}
+
+TEST_F(OleControlTest, PicturesAreMadeFromBitmapsAndReadBack)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CCall make;
+    Invoke(make, control.Get(), idMakePicture, kCall, {CVar(16), CVar(8), CVar(static_cast<long>(RGB(10, 20, 30)))});
+    ASSERT_EQ(make.hr, S_OK);
+    ASSERT_EQ(make.result.v.vt, VT_DISPATCH);
+    ASSERT_NE(make.result.v.pdispVal, nullptr);
+    CRef<IPicture> picture;
+    ASSERT_EQ(make.result.v.pdispVal->QueryInterface(IID_IPicture, picture.OutVoid()), S_OK);
+    SHORT type = 0;
+    ASSERT_EQ(picture->get_Type(&type), S_OK);
+    EXPECT_EQ(type, PICTYPE_BITMAP);
+    OLE_HANDLE handle = 0;
+    ASSERT_EQ(picture->get_Handle(&handle), S_OK);
+    BITMAP bm = {};
+    ASSERT_NE(::GetObjectW(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 16);
+    EXPECT_EQ(bm.bmHeight, 8);
+
+    CCall color;
+    Invoke(color, control.Get(), idPictureColor, kCall, {make.result});
+    ASSERT_EQ(color.hr, S_OK);
+    EXPECT_EQ(color.result.v.lVal, static_cast<long>(RGB(10, 20, 30)));
+    CCall nothing;
+    Invoke(nothing, control.Get(), idPictureColor, kCall, {CVar(static_cast<IDispatch*>(nullptr))});
+    EXPECT_EQ(nothing.result.v.lVal, -1) << "no picture";
+    // A dispatch object that is not a picture is no argument for a picture parameter.
+    CCall notPicture;
+    Invoke(notPicture, control.Get(), idPictureColor, kCall, {CVar(control.Get())});
+    EXPECT_EQ(notPicture.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(notPicture.argErr, 0u);
+}
+
+TEST_F(OleControlTest, PropertyPageShowsAndAppliesTheControlsProperties)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<ISpecifyPropertyPages> specify;
+    ASSERT_EQ(control->QueryInterface(IID_ISpecifyPropertyPages, specify.OutVoid()), S_OK);
+    CAUUID pages = {};
+    ASSERT_EQ(specify->GetPages(&pages), S_OK);
+    ASSERT_EQ(pages.cElems, 1u);
+    EXPECT_TRUE(::IsEqualCLSID(pages.pElems[0], kPageClsid));
+    ::CoTaskMemFree(pages.pElems);
+
+    CRef<IPropertyPage> page;
+    ASSERT_EQ(::CoCreateInstance(kPageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, page.OutVoid()), S_OK);
+    PROPPAGEINFO info = {};
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_STREQ(info.pszTitle, L"General");
+    EXPECT_GT(info.size.cx, 2 * info.size.cy) << "a 250 x 62 unit dialog";
+    EXPECT_GT(info.size.cy, 62);
+    ::CoTaskMemFree(info.pszTitle);
+
+    HWND frame = ::CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 300, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    IUnknown* objects[] = {control.Get()};
+    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+    RECT rc = {0, 0, info.size.cx, info.size.cy};
+    ASSERT_EQ(page->Activate(frame, &rc, FALSE), S_OK);
+    ASSERT_EQ(page->Show(SW_SHOW), S_OK);
+    HWND dialog = ::GetWindow(frame, GW_CHILD);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(::GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD);
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(dialog, 201, text, 64);
+    EXPECT_STREQ(text, L"Test") << "the page shows the control's caption";
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, 202), BST_CHECKED);
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+
+    ::SetDlgItemTextW(dialog, 201, L"From the page");
+    ::SendMessageW(::GetDlgItem(dialog, 202), BM_CLICK, 0, 0);
+    EXPECT_EQ(page->IsPageDirty(), S_OK);
+    ASSERT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+    EXPECT_EQ(Text(GetProperty(control.Get(), idCaption)), L"From the page");
+    EXPECT_EQ(GetProperty(control.Get(), idEnabled).v.boolVal, VARIANT_FALSE);
+
+    ASSERT_EQ(page->Deactivate(), S_OK);
+    EXPECT_EQ(::GetWindow(frame, GW_CHILD), nullptr);
+    page->SetObjects(0, nullptr);
+    ::DestroyWindow(frame);
+}
+
+// Plays the user in the system's property frame: finds the frame and its page, changes
+// the caption on the page and presses OK.
+struct CFrameUser
+{
+    static CFrameUser* current;
+    HWND frame = nullptr;
+    std::wstring shownCaption;
+    bool pressedOk = false;
+    int ticks = 0;
+
+    static BOOL CALLBACK FindFrame(HWND hWnd, LPARAM)
+    {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(hWnd, cls, 16);
+        if (::IsWindowVisible(hWnd) && std::wstring(cls) == L"#32770") {
+            current->frame = hWnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static BOOL CALLBACK FindCaption(HWND hWnd, LPARAM lParam)
+    {
+        if (::GetDlgCtrlID(hWnd) != 201)
+            return TRUE;
+        *reinterpret_cast<HWND*>(lParam) = hWnd;
+        return FALSE;
+    }
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        CFrameUser* user = current;
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindFrame, 0);
+        HWND edit = nullptr;
+        if (user->frame != nullptr)
+            ::EnumChildWindows(user->frame, FindCaption, reinterpret_cast<LPARAM>(&edit));
+        if (edit == nullptr) {
+            // A frame without the page must not keep the test waiting for ever.
+            if (++user->ticks == 50 && user->frame != nullptr)
+                ::PostMessageW(user->frame, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        ::KillTimer(nullptr, id);
+        wchar_t text[64] = {};
+        ::GetWindowTextW(edit, text, 64);
+        user->shownCaption = text;
+        ::SetWindowTextW(edit, L"Via the frame");
+        user->pressedOk = true;
+        ::PostMessageW(user->frame, WM_COMMAND, IDOK, 0);
+    }
+};
+CFrameUser* CFrameUser::current = nullptr;
+
+TEST_F(OleControlTest, PropertiesVerbShowsThePagesInTheSystemPropertyFrame)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<IOleObject> ole;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    CFrameUser user;
+    CFrameUser::current = &user;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, CFrameUser::OnTimer);
+    ASSERT_NE(timer, 0u);
+    // Modal: it returns when the frame closes.
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    ::KillTimer(nullptr, timer);
+    CFrameUser::current = nullptr;
+    ASSERT_TRUE(user.pressedOk) << "the frame with the page appeared";
+    EXPECT_EQ(user.shownCaption, L"Test");
+    const std::wstring caption = Text(GetProperty(control.Get(), idCaption));
+    if (caption == L"Test" && RunningOnWine())
+        GTEST_SKIP() << "Wine's property frame shows the pages but never applies them: OK calls no "
+                        "IPropertyPage::Apply (PropertyPageShowsAndAppliesTheControlsProperties checks Apply itself)";
+    EXPECT_EQ(caption, L"Via the frame") << "OK applied the page";
+}
+
+TEST_F(OleControlTest, ViewObjectDrawsIntoTheContainersDeviceContext)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<IViewObject2> view;
+    ASSERT_EQ(control->QueryInterface(IID_IViewObject2, view.OutVoid()), S_OK);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 80, 40);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    RECTL bounds = {0, 0, 80, 40};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(::GetPixel(dc, 40, 20), RGB(255, 255, 0)) << "the block in the middle";
+    EXPECT_EQ(::GetPixel(dc, 2, 38), RGB(0, 128, 255)) << "the background";
+    EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), DV_E_DVASPECT);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    EXPECT_EQ(GetProperty(control.Get(), idDrawCount).v.lVal, 1);
+    SIZEL extent = {};
+    ASSERT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+    EXPECT_EQ(extent.cx, ::MulDiv(320, 2540, 96));
+    EXPECT_EQ(extent.cy, ::MulDiv(240, 2540, 96));
+}
+
+// A client site in design mode (ambient UserMode FALSE until told otherwise) that
+// shows property frames itself.
+class CDesignSite : public IOleClientSite, public IDispatch, public IOleControlSite
+{
+public:
+    bool userMode = false;
+    int propertyFrames = 0;
+    ULONG refs = 1;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IOleClientSite)
+            *ppv = static_cast<IOleClientSite*>(this);
+        else if (riid == IID_IDispatch)
+            *ppv = static_cast<IDispatch*>(this);
+        else if (riid == IID_IOleControlSite)
+            *ppv = static_cast<IOleControlSite*>(this);
+        else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+
+    STDMETHODIMP SaveObject() override { return S_OK; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetContainer(IOleContainer** ppContainer) override
+    {
+        *ppContainer = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP ShowObject() override { return S_OK; }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        if (id != DISPID_AMBIENT_USERMODE || result == nullptr)
+            return DISP_E_MEMBERNOTFOUND;
+        result->vt = VT_BOOL;
+        result->boolVal = userMode ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+
+    STDMETHODIMP OnControlInfoChanged() override { return S_OK; }
+    STDMETHODIMP LockInPlaceActive(BOOL) override { return S_OK; }
+    STDMETHODIMP GetExtendedControl(IDispatch** ppDisp) override
+    {
+        *ppDisp = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP TransformCoords(POINTL*, POINTF*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(MSG*, DWORD) override { return S_FALSE; }
+    STDMETHODIMP OnFocus(BOOL) override { return S_OK; }
+    STDMETHODIMP ShowPropertyFrame() override
+    {
+        ++propertyFrames;
+        return S_OK;
+    }
+};
+
+TEST_F(OleControlTest, AmbientPropertiesComeFromTheClientSite)
+{
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<IOleObject> ole;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    CDesignSite site;
+    ASSERT_EQ(ole->SetClientSite(&site), S_OK);
+    CRef<IOleClientSite> got;
+    ASSERT_EQ(ole->GetClientSite(got.Out()), S_OK);
+    EXPECT_EQ(got.Get(), static_cast<IOleClientSite*>(&site));
+    got.Reset();
+    EXPECT_EQ(GetProperty(control.Get(), idUserMode).v.boolVal, VARIANT_FALSE) << "design mode";
+
+    // BackColor notifies in design mode only.
+    CNotifyRecorder sink;
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(control.Get(), IID_IPropertyNotifySink, &sink, point.Out());
+    ASSERT_NE(cookie, 0u);
+    ASSERT_EQ(PutProperty(control.Get(), idBackColor, CVar(1)), S_OK);
+    site.userMode = true;
+    CRef<IOleControl> oleControl;
+    ASSERT_EQ(control->QueryInterface(IID_IOleControl, oleControl.OutVoid()), S_OK);
+    EXPECT_EQ(oleControl->OnAmbientPropertyChange(DISPID_AMBIENT_USERMODE), S_OK);
+    EXPECT_EQ(GetProperty(control.Get(), idUserMode).v.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(PutProperty(control.Get(), idBackColor, CVar(2)), S_OK);
+    EXPECT_EQ(sink.changed, std::vector<DISPID>{idBackColor});
+    point->Unadvise(cookie);
+
+    // The Properties verb goes through the control's message map to OnProperties,
+    // which lets a site that can show the frame do it.
+    EXPECT_EQ(ole->DoVerb(OLEIVERB_PROPERTIES, nullptr, &site, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(site.propertyFrames, 1);
+
+    ASSERT_EQ(ole->SetClientSite(nullptr), S_OK);
+    EXPECT_EQ(site.refs, 1u) << "the control let go of the site";
+    EXPECT_EQ(GetProperty(control.Get(), idUserMode).v.boolVal, VARIANT_TRUE) << "no site: run mode";
+}
+
+// The system's container window: a control placed by ProgID in "AtlAxWin".
+class CAtlHost
+{
+public:
+    CAtlHost()
+    {
+        m_atl = ::LoadLibraryW(L"atl.dll");
+        if (m_atl == nullptr)
+            return;
+        auto init = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(::GetProcAddress(m_atl, "AtlAxWinInit")));
+        m_getControl = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
+            reinterpret_cast<void*>(::GetProcAddress(m_atl, "AtlAxGetControl")));
+        if (init == nullptr || m_getControl == nullptr || !init())
+            return;
+        m_frame = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                                    400, 300, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~CAtlHost()
+    {
+        if (m_frame != nullptr)
+            ::DestroyWindow(m_frame);
+        if (m_atl != nullptr)
+            ::FreeLibrary(m_atl);
+    }
+    HRESULT Place(const wchar_t* progId, int cx, int cy, IUnknown** control)
+    {
+        if (m_frame == nullptr)
+            return E_FAIL;
+        container = ::CreateWindowExW(0, L"AtlAxWin", progId, WS_CHILD | WS_VISIBLE, 0, 0, cx, cy, m_frame, nullptr,
+                                      nullptr, nullptr);
+        if (container == nullptr)
+            return HRESULT_FROM_WIN32(::GetLastError());
+        return m_getControl(container, control);
+    }
+    HWND container = nullptr;
+
+private:
+    HMODULE m_atl = nullptr;
+    HWND m_frame = nullptr;
+    HRESULT(WINAPI* m_getControl)(HWND, IUnknown**) = nullptr;
+};
+
+TEST_F(OleControlTest, InPlaceActivationInAtlAxWinCreatesTheControlWindow)
+{
+    CAtlHost host;
+    CRef<IUnknown> unknown;
+    ASSERT_EQ(host.Place(kProgId, 300, 200, unknown.Out()), S_OK);
+    CRef<IDispatch> control;
+    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
+    PumpMessages(100);
+
+    EXPECT_EQ(GetProperty(control.Get(), idHasWindow).v.boolVal, VARIANT_TRUE);
+    CRef<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid()), S_OK);
+    HWND window = nullptr;
+    ASSERT_EQ(inPlace->GetWindow(&window), S_OK);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(::IsChild(host.container, window));
+    EXPECT_TRUE(::IsWindowVisible(window));
+    RECT rc = {};
+    ::GetClientRect(window, &rc);
+    EXPECT_EQ(rc.right, 300);
+    EXPECT_EQ(rc.bottom, 200);
+    EXPECT_GE(GetProperty(control.Get(), idDrawCount).v.lVal, 1) << "the window painted through OnDraw";
+
+    // The border style reaches the window's style.
+    ASSERT_EQ(PutProperty(control.Get(), idBorder, CVar::Bool(true)), S_OK);
+    EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_STYLE) & WS_BORDER);
+    ASSERT_EQ(PutProperty(control.Get(), idBorder, CVar::Bool(false)), S_OK);
+    EXPECT_FALSE(::GetWindowLongPtrW(window, GWL_STYLE) & WS_BORDER);
+
+    // The container moves and sizes the window.
+    RECT pos = {10, 20, 210, 120};
+    ASSERT_EQ(inPlace->SetObjectRects(&pos, &pos), S_OK);
+    ::GetClientRect(window, &rc);
+    EXPECT_EQ(rc.right, 200);
+    EXPECT_EQ(rc.bottom, 100);
+
+    // The stock Click event comes from the window's own mouse messages.
+    CEventRecorder sink;
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(unknown.Get(), kDOleTestEvents, &sink, point.Out());
+    ASSERT_NE(cookie, 0u);
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].id, DISPID_CLICK);
+    // A timer of the window, taken by the control's own WindowProc.
+    CCall after;
+    Invoke(after, control.Get(), idFireAfter, kCall, {CVar(50), CVar(77)});
+    ASSERT_EQ(after.hr, S_OK);
+    PumpMessages(400);
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[1].id, eventSignal);
+    EXPECT_EQ(sink.events[1].args[0].v.lVal, 77);
+    point->Unadvise(cookie);
+
+    CRef<IOleObject> ole;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_HIDE, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    EXPECT_FALSE(::IsWindowVisible(window));
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_SHOW, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(::IsWindowVisible(window));
+
+    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(GetProperty(control.Get(), idHasWindow).v.boolVal, VARIANT_FALSE);
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host.container, &pos), S_OK);
+    EXPECT_EQ(GetProperty(control.Get(), idHasWindow).v.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_EQ(GetProperty(control.Get(), idHasWindow).v.boolVal, VARIANT_FALSE);
+}
+
+// ---------------------------------------------------------------------------------
+// The DLL entry points, on a copy of the control the tests load themselves: its own
+// classes, no type library, never registered.
+
+class CModule
+{
+public:
+    explicit CModule(const char* name) : m_module(::LoadLibraryA(name)) {}
+    ~CModule()
+    {
+        if (m_module != nullptr)
+            ::FreeLibrary(m_module);
+    }
+    HMODULE Get() const { return m_module; }
+    template <class F>
+    F Entry(const char* name) const
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(m_module, name)));
+    }
+
+private:
+    HMODULE m_module;
+};
+
+typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
+typedef HRESULT(STDAPICALLTYPE* PlainFn)();
+
+TEST_F(OleControlTest, DllCanUnloadNowIsFalseWhileAnObjectLives)
+{
+    CModule module(OLETEST_NOTLB_DLL);
+    ASSERT_NE(module.Get(), nullptr);
+    auto getClassObject = module.Entry<GetClassObjectFn>("DllGetClassObject");
+    auto canUnloadNow = module.Entry<PlainFn>("DllCanUnloadNow");
+    ASSERT_NE(getClassObject, nullptr);
+    ASSERT_NE(canUnloadNow, nullptr);
+    EXPECT_EQ(canUnloadNow(), S_OK);
+
+    CRef<IClassFactory> factory;
+    EXPECT_EQ(getClassObject(kClsid, IID_IClassFactory, factory.OutVoid()), CLASS_E_CLASSNOTAVAILABLE);
+    ASSERT_EQ(getClassObject(kNoTypeLibClsid, IID_IClassFactory, factory.OutVoid()), S_OK);
+    EXPECT_EQ(canUnloadNow(), S_FALSE) << "a factory is held";
+    CRef<IDispatch> control;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, control.OutVoid()), S_OK);
+    CRef<IUnknown> aggregated;
+    EXPECT_EQ(factory->CreateInstance(control.Get(), IID_IDispatch, aggregated.OutVoid()), CLASS_E_NOAGGREGATION);
+    factory.Reset();
+    PumpMessages(50);
+    EXPECT_EQ(canUnloadNow(), S_FALSE) << "an object lives";
+
+    // Without a type library anywhere the dispatch map still serves.
+    EXPECT_EQ(Text(GetProperty(control.Get(), idCaption)), L"Test");
+    CRef<ITypeInfo> info;
+    EXPECT_TRUE(FAILED(control->GetTypeInfo(0, 0x409, info.Out())));
+    control.Reset();
+    PumpMessages(50);
+    EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+TEST_F(OleControlTest, RegistrationWithoutItsTypeLibraryFailsBeforeAnyClass)
+{
+    CModule module(OLETEST_NOTLB_DLL);
+    ASSERT_NE(module.Get(), nullptr);
+    auto registerServer = module.Entry<PlainFn>("DllRegisterServer");
+    ASSERT_NE(registerServer, nullptr);
+    EXPECT_EQ(registerServer(), SELFREG_E_TYPELIB);
+    HKEY key = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{1C383F98-E215-401A-956C-9E7AE7E848D6}", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"OleTest.NoTypeLibCtrl.1", 0, KEY_READ, &key), ERROR_SUCCESS);
+}
+
+TEST_F(OleControlTest, AggregatedControlSpeaksForItsOuterObject)
+{
+    // The outer object: it keeps the inner unknown and asks it for everything else.
+    class COuter : public IUnknown
+    {
+    public:
+        IUnknown* inner = nullptr;
+        ULONG refs = 1;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+        {
+            if (riid == IID_IUnknown) {
+                *ppv = this;
+                AddRef();
+                return S_OK;
+            }
+            return inner->QueryInterface(riid, ppv);
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+        STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    } outer;
+    ASSERT_EQ(::CoCreateInstance(kClsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                 reinterpret_cast<void**>(&outer.inner)),
+              S_OK);
+    CRef<IDispatch> control;
+    ASSERT_EQ(outer.inner->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
+    EXPECT_EQ(outer.refs, 2u) << "the interface counts on the outer object";
+    CRef<IUnknown> identity;
+    ASSERT_EQ(control->QueryInterface(IID_IUnknown, identity.OutVoid()), S_OK);
+    EXPECT_EQ(identity.Get(), static_cast<IUnknown*>(&outer));
+    identity.Reset();
+    EXPECT_EQ(Text(GetProperty(control.Get(), idCaption)), L"Test");
+    control.Reset();
+    EXPECT_EQ(outer.refs, 1u);
+    EXPECT_EQ(outer.inner->Release(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// Small COM pieces the control tests play the container with: references, variants,
+// calls through IDispatch, an event sink, a property-notification sink and a property bag.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+#include <ocidl.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+template <class T>
+class CRef
+{
+public:
+    CRef() = default;
+    explicit CRef(T* p) : m_p(p) {}
+    ~CRef() { Reset(); }
+    CRef(const CRef&) = delete;
+    CRef& operator=(const CRef&) = delete;
+    T* operator->() const { return m_p; }
+    T* Get() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    T** Out()
+    {
+        Reset();
+        return &m_p;
+    }
+    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
+    void Reset()
+    {
+        if (m_p != nullptr)
+            m_p->Release();
+        m_p = nullptr;
+    }
+    T* Detach()
+    {
+        T* p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+
+private:
+    T* m_p = nullptr;
+};
+
+// A VARIANT that clears itself.
+class CVar
+{
+public:
+    CVar() { ::VariantInit(&v); }
+    CVar(short n) : CVar() { v.vt = VT_I2; v.iVal = n; }
+    CVar(long n) : CVar() { v.vt = VT_I4; v.lVal = n; }
+    CVar(int n) : CVar(static_cast<long>(n)) {}
+    CVar(double d) : CVar() { v.vt = VT_R8; v.dblVal = d; }
+    CVar(const wchar_t* s) : CVar() { v.vt = VT_BSTR; v.bstrVal = ::SysAllocString(s); }
+    CVar(IDispatch* p) : CVar() { v.vt = VT_DISPATCH; v.pdispVal = p; if (p) p->AddRef(); }
+    static CVar Bool(bool b)
+    {
+        CVar r;
+        r.v.vt = VT_BOOL;
+        r.v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+        return r;
+    }
+    CVar(const CVar& other) : CVar() { ::VariantCopy(&v, const_cast<VARIANT*>(&other.v)); }
+    CVar& operator=(const CVar& other)
+    {
+        if (this != &other)
+            ::VariantCopy(&v, const_cast<VARIANT*>(&other.v));
+        return *this;
+    }
+    ~CVar() { ::VariantClear(&v); }
+    VARIANT v;
+};
+
+// One IDispatch::Invoke. Arguments are given in their natural order.
+struct CCall
+{
+    HRESULT hr = E_FAIL;
+    CVar result;
+    EXCEPINFO excep = {};
+    UINT argErr = 0xFFFF;
+    CCall() = default;
+    CCall(const CCall&) = delete;
+    CCall& operator=(const CCall&) = delete;
+    ~CCall();
+    std::wstring Description() const;
+};
+
+void Invoke(CCall& call, IDispatch* p, DISPID id, WORD flags, std::vector<CVar> args = {});
+void Invoke(CCall& call, IDispatch* p, DISPID id, WORD flags, VARIANT* rgvarg, UINT cArgs, DISPID* named = nullptr,
+            UINT cNamed = 0);
+// A property get or put; failures end the test.
+CVar GetProperty(IDispatch* p, DISPID id);
+HRESULT PutProperty(IDispatch* p, DISPID id, const CVar& value);
+DISPID IdOf(IDispatch* p, const wchar_t* name);
+
+// Records the events that reach it; onEvent may change by-reference arguments.
+class CEventRecorder : public IDispatch
+{
+public:
+    struct Event
+    {
+        DISPID id;
+        std::vector<CVar> args;  // natural order; by-reference ones dereferenced
+    };
+    std::vector<Event> events;
+    std::function<void(DISPID, DISPPARAMS*)> onEvent;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
+    ULONG Refs() const { return m_refs; }
+
+private:
+    ULONG m_refs = 1;
+};
+
+class CNotifyRecorder : public IPropertyNotifySink
+{
+public:
+    std::vector<DISPID> changed;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
+    STDMETHODIMP OnChanged(DISPID id) override
+    {
+        changed.push_back(id);
+        return S_OK;
+    }
+    STDMETHODIMP OnRequestEdit(DISPID) override { return S_OK; }
+
+private:
+    ULONG m_refs = 1;
+};
+
+class CPropertyBag : public IPropertyBag
+{
+public:
+    std::map<std::wstring, CVar> values;
+    std::vector<std::wstring> reads;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
+    STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override;
+    STDMETHODIMP Write(LPCOLESTR name, VARIANT* value) override;
+
+private:
+    ULONG m_refs = 1;
+};
+
+// Dispatches the thread's messages for ms milliseconds.
+void PumpMessages(DWORD ms);
+// Advises sink on the connection point iid of object; returns the cookie (0 on failure).
+DWORD Advise(IUnknown* object, REFIID iid, IUnknown* sink, IConnectionPoint** point);
