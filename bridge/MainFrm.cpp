@@ -157,28 +157,31 @@ void CMainFrame::SendToControl(UINT code, DWORD size, void* record)
                    reinterpret_cast<LPARAM>(&cds));
 }
 
-void CMainFrame::SendMessageRecord(UINT code)
+// Every bridge message carries the frame's window as its sender.
+void CMainFrame::SendRecord(BridgeMessage message)
 {
-    BridgeMessage message;
-    message.code = code;
     message.senderWindow = BridgeWindowToWire(m_hWnd);
     unsigned char record[BRIDGE_RECORD_SIZE];
     if (EncodeBridgeRecord(message, record))
-        SendToControl(code, BRIDGE_RECORD_SIZE, record);
+        SendToControl(message.code, BRIDGE_RECORD_SIZE, record);
+}
+
+void CMainFrame::SendCode(UINT code)
+{
+    BridgeMessage message;
+    message.code = code;
+    SendRecord(message);
 }
 
 LRESULT CMainFrame::OnSendSourceList(WPARAM, LPARAM)
 {
     BridgeMessage message;
     message.code = BRIDGE_SOURCES;
-    message.senderWindow = BridgeWindowToWire(m_hWnd);
     const int count = static_cast<int>(m_sources.size());
     message.sourceCount = count;
     for (int k = 0; k < count && k < BRIDGE_SOURCE_SLOTS; ++k)
         message.sourceNames[k] = SourceNameAt(k).GetString();
-    unsigned char record[BRIDGE_RECORD_SIZE];
-    if (EncodeBridgeRecord(message, record))
-        SendToControl(BRIDGE_SOURCES, BRIDGE_RECORD_SIZE, record);
+    SendRecord(message);
     return 0;
 }
 
@@ -258,21 +261,18 @@ void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
     m_pagePath = path;
     BridgeMessage message;
     message.code = BRIDGE_PAGE;
-    message.senderWindow = BridgeWindowToWire(m_hWnd);
     message.pagePath = static_cast<LPCSTR>(path);
-    unsigned char record[BRIDGE_RECORD_SIZE];
-    if (EncodeBridgeRecord(message, record))
-        SendToControl(BRIDGE_PAGE, BRIDGE_RECORD_SIZE, record);
+    SendRecord(message);
 }
 
 void CMainFrame::OnTransferFailed()
 {
-    SendMessageRecord(BRIDGE_FAILED);
+    SendCode(BRIDGE_FAILED);
 }
 
 int CMainFrame::OnTransfersFinished()
 {
-    SendMessageRecord(BRIDGE_DONE);
+    SendCode(BRIDGE_DONE);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "classlib.h"
+#include "BridgeRecord.h"
 #include "CTwain.h"
 
 #define WM_BRIDGE_SENDSOURCES (WM_USER + 501)
@@ -43,7 +44,8 @@ protected:
 
 private:
     void SendToControl(UINT code, DWORD size, void* record);
-    void SendMessageRecord(UINT code);
+    void SendRecord(BridgeMessage message);
+    void SendCode(UINT code);
     BOOL IsFromControlProcess(CWnd* pSender) const;
     enum class PageFile { Reserved, PathTooLong, Unavailable };
     PageFile ReservePageFile(const CString& folder, CString* path);
