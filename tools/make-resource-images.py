@@ -147,6 +147,50 @@ BUTTONS = {
 }
 
 
+HAND = ["................................",
+        "..........##..##................",
+        "........#..#.#..##..............",
+        "........#..#.#..#.#.............",
+        ".........#..#.#..#.#............",
+        ".........#..#.#..#..#...........",
+        "..........#.......#.#...........",
+        "...##.....#.........#...........",
+        "..#..#....#.........#...........",
+        "..#...#.............#...........",
+        "...#...............#............",
+        "....#..............#............",
+        ".....#.............#............",
+        "......#...........#.............",
+        ".......#..........#.............",
+        "........#########...............",
+        ] + ["." * 32] * 16
+
+
+def hand_picture(closed):
+    """An open (grab) or closed (panning) hand in black and white; None = transparent."""
+    px = [[None] * 32 for _ in range(32)]
+    for y, line in enumerate(HAND):
+        if closed and y < 5:
+            continue
+        for x, c in enumerate(line):
+            if c == "#":
+                px[y][x] = (0, 0, 0)
+    # Fill the palm white between the outline's ends on each row.
+    for y in range(32):
+        xs = [x for x in range(32) if px[y][x] is not None]
+        if len(xs) >= 2:
+            for x in range(xs[0] + 1, xs[-1]):
+                if px[y][x] is None:
+                    px[y][x] = (255, 255, 255)
+    return px
+
+
+def toolbox_bitmap():
+    """The 16 x 15 toolbox picture of the control: the scanner on grey."""
+    pic = scanner_picture(16)
+    return [[pic[y][x] or (192, 192, 192) for x in range(16)] for y in range(15)]
+
+
 def toolbar(names, colour):
     strips = [glyph(BUTTONS[n], colour) for n in names]
     return [sum((s[y] for s in strips), []) for y in range(15)]
@@ -157,6 +201,10 @@ def main():
     write_icon("kelvane-doc.ico", [(scanner_picture(32), 4), (scanner_picture(16), 4)])
     write_bmp("kelvane-toolbar.bmp",
               toolbar(["new", "open", "save", "cut", "copy", "paste", "print", "about"], (0, 0, 0)), 4)
+    write_icon("scanner.ico", [(scanner_picture(32), 32), (scanner_picture(16), 4)])
+    write_bmp("scanner-toolbox.bmp", toolbox_bitmap(), 4)
+    write_icon("scanner-grab.ico", [(hand_picture(False), 4)])
+    write_cursor("scanner-pan.cur", hand_picture(True), (10, 8))
 
 
 if __name__ == "__main__":

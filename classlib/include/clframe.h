@@ -5,10 +5,11 @@
 
 #include <vector>
 
-#include <commctrl.h>
-
+// The class library first: it brings windows.h, which commctrl.h needs.
 #include "clgdi.h"
 #include "clwnd.h"
+
+#include <commctrl.h>
 
 class CView;
 class CDocument;

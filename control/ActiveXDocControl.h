@@ -1,0 +1,57 @@
+// A control that hosts the class library's document/view machinery in its own window:
+// each instance runs its own GDI+ session and owns a single-document template whose
+// frame is a borderless child that always fills the control (run mode only).
+#pragma once
+
+#include "clole.h"
+#include "cldoc.h"
+
+#include <gdiplus.h>
+
+class CScribbleView;
+
+// Creates its frame as a child of the control window instead of a top-level window.
+class CActiveXDocTemplate : public CSingleDocTemplate
+{
+    DECLARE_DYNAMIC(CActiveXDocTemplate)
+public:
+    CActiveXDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                        CRuntimeClass* pViewClass);
+    ~CActiveXDocTemplate() override;
+
+    CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther) override;
+    CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+
+    CWnd* m_parent = nullptr;
+    CFrameWnd* m_frame = nullptr;
+    CString m_documentPath;
+
+private:
+    // Saves the kept document to its path, or marks it unmodified when it has none.
+    void SettleDocument();
+    friend class CActiveXDocControl;
+};
+
+class CActiveXDocControl : public COleControl
+{
+    DECLARE_DYNAMIC(CActiveXDocControl)
+public:
+    CActiveXDocControl();
+    ~CActiveXDocControl() override;
+
+    void OnDraw(CDC* pDC, const CRect& rcBounds, const CRect& rcInvalid) override;
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnDestroy();
+
+    CActiveXDocTemplate* m_docTemplate = nullptr;
+    Gdiplus::GdiplusStartupInput m_gdiplusStartupInput;
+    ULONG_PTR m_gdiplusToken = 0;
+    BOOL m_border = TRUE;
+    CFrameWnd* m_frame = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};

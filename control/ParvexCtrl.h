@@ -1,0 +1,640 @@
+// The scanning control: the COM object a container holds, the window it activates,
+// its dispatch interface and events, and its persistent properties. It hosts the
+// viewer through its document/view base and runs an in-process TWAIN session.
+#pragma once
+
+#include "ActiveXDocControl.h"
+#include "CTwain.h"
+
+// The type library's identifiers, as in resources/scanner.idl.
+extern const GUID kScannerLib;
+extern const IID kDScanner;
+extern const IID kDScannerEvents;
+
+class CParvexCtrl : public CActiveXDocControl, public CTwain
+{
+    DECLARE_DYNCREATE(CParvexCtrl)
+    DECLARE_OLECREATE_EX(CParvexCtrl)
+    DECLARE_OLETYPELIB(CParvexCtrl)
+    DECLARE_OLECTLTYPE(CParvexCtrl)
+    DECLARE_PROPPAGEIDS(CParvexCtrl)
+
+public:
+    CParvexCtrl();
+    ~CParvexCtrl() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DoPropExchange(CPropExchange* pPX) override;
+    void OnImageReady(HANDLE dib, TW_IMAGEINFO* info) override;
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnDestroy();
+    void OnUniChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+    enum {
+        dispidAboutBox = -552,
+        dispidFileName = 1,
+        dispidView = 2,
+        dispidSave = 4,
+        dispidSaveBySize = 5,
+        dispidBlankPageGetConfidence = 10,
+        dispidBlankPageIsBlank = 11,
+        dispidConvertTo16bppRGB555 = 14,
+        dispidConvertTo16bppRGB565 = 15,
+        dispidConvertTo1bpp = 16,
+        dispidConvertTo24bpp = 17,
+        dispidConvertTo32bpp = 18,
+        dispidConvertTo32bppARGB = 19,
+        dispidConvertTo4bpp = 20,
+        dispidConvertTo8bpp = 21,
+        dispidConvertTo8bppGrayScale = 22,
+        dispidCopy2Clipboard = 23,
+        dispidCopy2HBITMAP = 24,
+        dispidCopy2PictureBox = 25,
+        dispidCrop = 27,
+        dispidCrop2Clipboard = 28,
+        dispidCrop2HBITMAP = 29,
+        dispidCrop2ImageFile = 30,
+        dispidDrawImage = 31,
+        dispidDrawText = 33,
+        dispidGetExifTagsCount = 34,
+        dispidGetExifTagsName = 35,
+        dispidGetExifTagsValue = 36,
+        dispidGetHorzScrollBarPos = 37,
+        dispidGetVertScrollBarPos = 38,
+        dispidHScroll = 39,
+        dispidImportFromPictureBox = 40,
+        dispidInvertColor = 41,
+        dispidPasteFromClipboard = 44,
+        dispidPrintImage = 45,
+        dispidPrintImage2Printer = 46,
+        dispidReadBinary = 47,
+        dispidRedraw = 48,
+        dispidRotate = 50,
+        dispidRotate180 = 51,
+        dispidRotate270 = 52,
+        dispidRotate90 = 53,
+        dispidSetBackgroundColor = 57,
+        dispidSetExifStringValue = 58,
+        dispidSetHashBrushValue = 59,
+        dispidSetOutlineTextBackColor = 60,
+        dispidSetOutlineTextBorderColor = 61,
+        dispidSetTextureBrushImage = 62,
+        dispidVScroll = 69,
+        dispidWriteBinary = 70,
+        dispidBorder = 73,
+        dispidCursorFileName = 74,
+        dispidEnableDropFile = 75,
+        dispidFileHeight = 76,
+        dispidFileWidth = 77,
+        dispidGrabScrollCursorFileName = 78,
+        dispidHighQuality = 79,
+        dispidIsUseExif = 80,
+        dispidJPEGQuality = 81,
+        dispidOutputGrayScale = 84,
+        dispidPrintColCount = 85,
+        dispidPrintEndPage = 86,
+        dispidPrintHorzAlign = 87,
+        dispidPrintMarginX = 88,
+        dispidPrintMarginY = 89,
+        dispidPrintOutline = 90,
+        dispidPrintRowCount = 91,
+        dispidPrintSpaceX = 92,
+        dispidPrintSpaceY = 93,
+        dispidPrintStartPage = 94,
+        dispidPrintStretch = 95,
+        dispidPrintVertAlign = 96,
+        dispidShowCustomCursor = 97,
+        dispidShowImage = 98,
+        dispidShowText = 99,
+        dispidTIFCompression = 100,
+        dispidTextAlphaValue = 101,
+        dispidTextColor = 102,
+        dispidTextFontName = 103,
+        dispidTextFontSize = 104,
+        dispidTextFontStyle = 105,
+        dispidTextStyle = 106,
+        dispidViewSize = 107,
+        dispidXdpi = 108,
+        dispidYdpi = 109,
+        dispidPDFUserPassword = 111,
+        dispidBarCodeGetScore = 112,
+        dispidBarCodeGetType = 113,
+        dispidBarCodeGetValue = 114,
+        dispidBarCodeReadByZone = 115,
+        dispidBarCodeReadCustomRotation = 116,
+        dispidBarCodeReadFullPage = 117,
+        dispidBarCodeReadScan45CouterRotation = 118,
+        dispidBarCodeReadScan45Rotation = 119,
+        dispidBarCodeReadScan90Rotation = 120,
+        dispidBarCodeReadScanAccuracy = 121,
+        dispidBarCodeReadScanMultiple = 122,
+        dispidBarCodeReadScanWithoutRotation = 123,
+        dispidPDFUseJPEGCompression = 140,
+        dispidPDFJPEGQuality = 141,
+        dispidSelectImageSource = 142,
+        dispidScan = 143,
+        dispidSaveAllPage2TIF = 144,
+        dispidSaveAllPage2PDF = 145,
+        dispidPDFOutputPDFA = 146,
+        dispidApplyChange = 147,
+        dispidAutoFeedEnabled = 148,
+        dispidBrightness = 149,
+        dispidBufferResizeMode = 150,
+        dispidBufferResizeMaxWidth = 151,
+        dispidBufferResizeScale = 152,
+        dispidClearImageBuffer = 153,
+        dispidContrast = 154,
+        dispidDPI = 155,
+        dispidDeleteAllPages = 156,
+        dispidDeletePage = 157,
+        dispidDirectMergePDF = 158,
+        dispidDirectMergeTIF = 159,
+        dispidDirectScanClearAllPages = 160,
+        dispidDirectScanInit = 161,
+        dispidDuplexEnabled = 162,
+        dispidEnablePanning = 163,
+        dispidFeederEnabled = 164,
+        dispidFileLeft = 165,
+        dispidFileTop = 166,
+        dispidGamma = 167,
+        dispidGetActivePageNo = 168,
+        dispidGetCaptureArea = 169,
+        dispidGetImageSourceName = 170,
+        dispidGetNumImageSources = 171,
+        dispidHideProgressBar = 172,
+        dispidHue = 173,
+        dispidPDFAddFont = 174,
+        dispidPDFAddImageFromFile = 175,
+        dispidPDFAddImageFromFile2 = 176,
+        dispidPDFAuthor = 177,
+        dispidPDFCreator = 178,
+        dispidPDFDrawFillRectangle = 179,
+        dispidPDFDrawImage = 180,
+        dispidPDFDrawLine = 181,
+        dispidPDFDrawRectangle = 182,
+        dispidPDFDrawText = 183,
+        dispidPDFDrawTextAlign = 184,
+        dispidPDFEmbedFont = 185,
+        dispidPDFInitAnnotation = 186,
+        dispidPDFPaperSize = 187,
+        dispidPDFRenderDPIX = 188,
+        dispidPDFRenderDPIY = 189,
+        dispidPDFSetEncryption128bit = 190,
+        dispidPDFSetEncryption40bit = 191,
+        dispidPDFSetPassword = 192,
+        dispidPDFSetTextColor = 193,
+        dispidPDFSubject = 194,
+        dispidPDFTitle = 195,
+        dispidPDFKeyword = 219,
+        dispidPDFProducer = 220,
+        dispidPixelType = 196,
+        dispidPrintSetColor = 197,
+        dispidPrintSetCopies = 198,
+        dispidPrintSetCustomPaperHeight = 199,
+        dispidPrintSetCustomPaperWidth = 200,
+        dispidPrintSetDocumentName = 201,
+        dispidPrintSetDuplex = 202,
+        dispidPrintSetOrientation = 203,
+        dispidPrintSetPaperSize = 204,
+        dispidPrintSetPaperSource = 205,
+        dispidPrintSetQuality = 206,
+        dispidPrintUseDefaultPreference = 207,
+        dispidRotateAt = 208,
+        dispidSaturation = 209,
+        dispidSelectImageSourceByIndex = 210,
+        dispidSetActivePageNo = 211,
+        dispidSetCaptureArea = 212,
+        dispidSetScrollBarPos = 213,
+        dispidShowTwainUI = 214,
+        dispidTotalPage = 215,
+        dispidLoadImage = 216,
+        dispidConnectKelvane = 217,
+        dispidDisconnectKelvane = 218,
+    };
+
+    enum {
+        eventidEndScan = 3,
+        eventidEndAllScan = 4,
+        eventidDirectScanedAllPage = 5,
+        eventidDirectScanedPage = 6,
+        eventidScanningError = 7,
+        eventidConnectedKelvane = 8,
+    };
+
+    // When a property put tells the container's property sinks of the change.
+    enum class BoundNotify { Never, InDesignMode, Always };
+
+protected:
+    // Properties, in the order of the dispatch map.
+    BSTR GetFileName();
+    void SetFileName(LPCTSTR value);
+    short GetView();
+    void SetView(short value);
+    BOOL GetBorder();
+    void SetBorder(BOOL value);
+    BSTR GetCursorFileName();
+    void SetCursorFileName(LPCTSTR value);
+    BOOL GetEnableDropFile();
+    void SetEnableDropFile(BOOL value);
+    short GetFileHeight();
+    short GetFileWidth();
+    BSTR GetGrabScrollCursorFileName();
+    void SetGrabScrollCursorFileName(LPCTSTR value);
+    BOOL GetHighQuality();
+    void SetHighQuality(BOOL value);
+    BOOL GetIsUseExif();
+    void SetIsUseExif(BOOL value);
+    short GetJPEGQuality();
+    void SetJPEGQuality(short value);
+    BOOL GetOutputGrayScale();
+    void SetOutputGrayScale(BOOL value);
+    short GetPrintColCount();
+    void SetPrintColCount(short value);
+    short GetPrintEndPage();
+    void SetPrintEndPage(short value);
+    short GetPrintHorzAlign();
+    void SetPrintHorzAlign(short value);
+    short GetPrintMarginX();
+    void SetPrintMarginX(short value);
+    short GetPrintMarginY();
+    void SetPrintMarginY(short value);
+    BOOL GetPrintOutline();
+    void SetPrintOutline(BOOL value);
+    short GetPrintRowCount();
+    void SetPrintRowCount(short value);
+    short GetPrintSpaceX();
+    void SetPrintSpaceX(short value);
+    short GetPrintSpaceY();
+    void SetPrintSpaceY(short value);
+    short GetPrintStartPage();
+    void SetPrintStartPage(short value);
+    BOOL GetPrintStretch();
+    void SetPrintStretch(BOOL value);
+    short GetPrintVertAlign();
+    void SetPrintVertAlign(short value);
+    BOOL GetShowCustomCursor();
+    void SetShowCustomCursor(BOOL value);
+    BOOL GetShowImage();
+    void SetShowImage(BOOL value);
+    BOOL GetShowText();
+    void SetShowText(BOOL value);
+    short GetTIFCompression();
+    void SetTIFCompression(short value);
+    short GetTextAlphaValue();
+    void SetTextAlphaValue(short value);
+    OLE_COLOR GetTextColor();
+    void SetTextColor(OLE_COLOR value);
+    BSTR GetTextFontName();
+    void SetTextFontName(LPCTSTR value);
+    short GetTextFontSize();
+    void SetTextFontSize(short value);
+    short GetTextFontStyle();
+    void SetTextFontStyle(short value);
+    short GetTextStyle();
+    void SetTextStyle(short value);
+    double GetViewSize();
+    void SetViewSize(double value);
+    short GetXdpi();
+    void SetXdpi(short value);
+    short GetYdpi();
+    void SetYdpi(short value);
+    BSTR GetPDFUserPassword();
+    void SetPDFUserPassword(LPCTSTR value);
+    double GetBarCodeReadCustomRotation();
+    void SetBarCodeReadCustomRotation(double value);
+    BOOL GetBarCodeReadScan45CouterRotation();
+    void SetBarCodeReadScan45CouterRotation(BOOL value);
+    BOOL GetBarCodeReadScan45Rotation();
+    void SetBarCodeReadScan45Rotation(BOOL value);
+    BOOL GetBarCodeReadScan90Rotation();
+    void SetBarCodeReadScan90Rotation(BOOL value);
+    BOOL GetBarCodeReadScanAccuracy();
+    void SetBarCodeReadScanAccuracy(BOOL value);
+    BOOL GetBarCodeReadScanMultiple();
+    void SetBarCodeReadScanMultiple(BOOL value);
+    BOOL GetBarCodeReadScanWithoutRotation();
+    void SetBarCodeReadScanWithoutRotation(BOOL value);
+    BOOL GetPDFUseJPEGCompression();
+    void SetPDFUseJPEGCompression(BOOL value);
+    short GetPDFJPEGQuality();
+    void SetPDFJPEGQuality(short value);
+    BOOL GetPDFOutputPDFA();
+    void SetPDFOutputPDFA(BOOL value);
+    BOOL GetAutoFeedEnabled();
+    void SetAutoFeedEnabled(BOOL value);
+    double GetBrightness();
+    void SetBrightness(double value);
+    BOOL GetBufferResizeMode();
+    void SetBufferResizeMode(BOOL value);
+    short GetBufferResizeMaxWidth();
+    void SetBufferResizeMaxWidth(short value);
+    double GetBufferResizeScale();
+    void SetBufferResizeScale(double value);
+    BOOL GetClearImageBuffer();
+    void SetClearImageBuffer(BOOL value);
+    double GetContrast();
+    void SetContrast(double value);
+    short GetDPI();
+    void SetDPI(short value);
+    BOOL GetDuplexEnabled();
+    void SetDuplexEnabled(BOOL value);
+    BOOL GetEnablePanning();
+    void SetEnablePanning(BOOL value);
+    BOOL GetFeederEnabled();
+    void SetFeederEnabled(BOOL value);
+    long GetFileLeft();
+    void SetFileLeft(long value);
+    long GetFileTop();
+    void SetFileTop(long value);
+    double GetGamma();
+    void SetGamma(double value);
+    BOOL GetHideProgressBar();
+    void SetHideProgressBar(BOOL value);
+    double GetHue();
+    void SetHue(double value);
+    BSTR GetPDFAuthor();
+    void SetPDFAuthor(LPCTSTR value);
+    BSTR GetPDFCreator();
+    void SetPDFCreator(LPCTSTR value);
+    BSTR GetPDFPaperSize();
+    void SetPDFPaperSize(LPCTSTR value);
+    short GetPDFRenderDPIX();
+    void SetPDFRenderDPIX(short value);
+    short GetPDFRenderDPIY();
+    void SetPDFRenderDPIY(short value);
+    BSTR GetPDFSubject();
+    void SetPDFSubject(LPCTSTR value);
+    BSTR GetPDFTitle();
+    void SetPDFTitle(LPCTSTR value);
+    BSTR GetPDFKeyword();
+    void SetPDFKeyword(LPCTSTR value);
+    BSTR GetPDFProducer();
+    void SetPDFProducer(LPCTSTR value);
+    short GetPixelType();
+    void SetPixelType(short value);
+    short GetPrintSetColor();
+    void SetPrintSetColor(short value);
+    short GetPrintSetCopies();
+    void SetPrintSetCopies(short value);
+    long GetPrintSetCustomPaperHeight();
+    void SetPrintSetCustomPaperHeight(long value);
+    long GetPrintSetCustomPaperWidth();
+    void SetPrintSetCustomPaperWidth(long value);
+    BSTR GetPrintSetDocumentName();
+    void SetPrintSetDocumentName(LPCTSTR value);
+    short GetPrintSetDuplex();
+    void SetPrintSetDuplex(short value);
+    short GetPrintSetOrientation();
+    void SetPrintSetOrientation(short value);
+    short GetPrintSetPaperSize();
+    void SetPrintSetPaperSize(short value);
+    short GetPrintSetPaperSource();
+    void SetPrintSetPaperSource(short value);
+    short GetPrintSetQuality();
+    void SetPrintSetQuality(short value);
+    BOOL GetPrintUseDefaultPreference();
+    void SetPrintUseDefaultPreference(BOOL value);
+    double GetSaturation();
+    void SetSaturation(double value);
+    BOOL GetShowTwainUI();
+    void SetShowTwainUI(BOOL value);
+    short GetTotalPage();
+
+    // Methods, in the order of the dispatch map.
+    void AboutBox();
+    short Save(LPCTSTR strFileName, LPCTSTR strFileType);
+    short SaveBySize(LPCTSTR strFileName, LPCTSTR strFileType, short iUserWidth, short iUserHeight);
+    double BlankPageGetConfidence();
+    BOOL BlankPageIsBlank(double iConfidence);
+    void ConvertTo16bppRGB555();
+    void ConvertTo16bppRGB565();
+    void ConvertTo1bpp();
+    void ConvertTo24bpp();
+    void ConvertTo32bpp();
+    void ConvertTo32bppARGB();
+    void ConvertTo4bpp();
+    void ConvertTo8bpp();
+    void ConvertTo8bppGrayScale();
+    BOOL Copy2Clipboard();
+    long Copy2HBITMAP();
+    IPictureDisp* Copy2PictureBox();
+    BOOL Crop();
+    BOOL Crop2Clipboard();
+    long Crop2HBITMAP();
+    short Crop2ImageFile(LPCTSTR strFileName, LPCTSTR strFileType);
+    void DrawImage(short iXPos, short iYPos, LPCTSTR strImageFile, OLE_COLOR clrTranColor, short iAlphaValue);
+    void DrawText(short iXPos, short iYPos, LPCTSTR strText);
+    short GetExifTagsCount();
+    BSTR GetExifTagsName(short index);
+    BSTR GetExifTagsValue(short index);
+    short GetHorzScrollBarPos();
+    short GetVertScrollBarPos();
+    void HScroll(short iSBCode);
+    void ImportFromPictureBox(IPictureDisp* pic);
+    void InvertColor();
+    BOOL PasteFromClipboard();
+    short PrintImage(BOOL bShow);
+    short PrintImage2Printer(LPCTSTR strPrintName);
+    BOOL ReadBinary(IUnknown* pField);
+    void Redraw();
+    void Rotate(short iValue);
+    void Rotate180();
+    void Rotate270();
+    void Rotate90();
+    void SetBackgroundColor(OLE_COLOR bgColor);
+    BOOL SetExifStringValue(LPCTSTR strTagName, LPCTSTR strValue);
+    void SetHashBrushValue(short iBrushStyle, OLE_COLOR clrForeColor, OLE_COLOR clrBackColor);
+    void SetOutlineTextBackColor(OLE_COLOR clrBack);
+    void SetOutlineTextBorderColor(OLE_COLOR clrBorder);
+    void SetTextureBrushImage(LPCTSTR strImage);
+    void VScroll(short iSBCode);
+    BOOL WriteBinary(IUnknown* pField);
+    short BarCodeGetScore(short iIndex);
+    BSTR BarCodeGetType(short iIndex);
+    BSTR BarCodeGetValue(short iIndex);
+    short BarCodeReadByZone(long iLeft, long iTop, long iWidth, long iHeight);
+    short BarCodeReadFullPage();
+    BOOL SelectImageSource();
+    short Scan();
+    BOOL SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno);
+    BOOL SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno);
+    BOOL ApplyChange();
+    BOOL DeleteAllPages();
+    BOOL DeletePage(short iPageNo);
+    void DirectMergePDF(LPCTSTR strOutputFile);
+    void DirectMergeTIF(LPCTSTR strOutputFile);
+    void DirectScanClearAllPages(LPCTSTR strOutputFolder);
+    void DirectScanInit(BOOL bEnable, LPCTSTR strOutputFolder, LPCTSTR strOutputType);
+    short GetActivePageNo();
+    void GetCaptureArea(double* iLeft, double* iTop, double* iWidth, double* iHeight);
+    BSTR GetImageSourceName(short iIndex);
+    short GetNumImageSources();
+    long PDFAddFont(LPCTSTR strFontName, BOOL bBold, BOOL bItalic);
+    long PDFAddImageFromFile(LPCTSTR strImageFile);
+    long PDFAddImageFromFile2(LPCTSTR strImageFile, short iRedMask, short iGreenMask, short iBlueMask, short iThresholdMask);
+    BOOL PDFDrawFillRectangle(long iPageNo, long iLeft, long iTop, long iWidth, long iHeight, short iBorderWidth, short iRedColor, short iGreenColor, short iBlueColor);
+    BOOL PDFDrawImage(long iPageNo, long iImageID, long iLeft, long iTop, double iWidthScale, double iHeightScale);
+    BOOL PDFDrawLine(long iPageNo, long iDestX1, long iDestY1, long iDestX2, long iDestY2, short iBorderWidth, short iRedColor, short iGreenColor, short iBlueColor);
+    BOOL PDFDrawRectangle(long iPageNo, long iLeft, long iTop, long iWidth, long iHeight, short iBorderWidth, short iRedColor, short iGreenColor, short iBlueColor);
+    BOOL PDFDrawText(long iPageNo, long iX, long iY, LPCTSTR strText, long iFontID, short iFontSize, short iRotation);
+    BOOL PDFDrawTextAlign(long iPageNo, long iX, long iY, LPCTSTR strText, long iFontID, short iFontSize, short iAlign);
+    BOOL PDFEmbedFont(long iFontID);
+    void PDFInitAnnotation();
+    void PDFSetEncryption128bit(BOOL bEnablePrinting, BOOL bEnableHiQualityPrinting, BOOL bEnableEditing, BOOL bEnableExtraction, BOOL bEnableModifyAnnotations, BOOL bEnableFillForms, BOOL bEnableExtractionText, BOOL bEnableAssemblyDocument);
+    void PDFSetEncryption40bit(BOOL bEnablePrinting, BOOL bEnableEditing, BOOL bEnableExtraction, BOOL bEnableModifyAnnotations);
+    void PDFSetPassword(LPCTSTR strOwnerPassword, LPCTSTR strUserPassword);
+    BOOL PDFSetTextColor(short iRed, short iGreen, short iBlue);
+    void RotateAt(double iAngle);
+    BOOL SelectImageSourceByIndex(short iIndex);
+    void SetActivePageNo(short iPageNo);
+    void SetCaptureArea(double iLeft, double iTop, double iWidth, double iHeight);
+    void SetScrollBarPos(long x, long y);
+    void LoadImage(LPCTSTR strFileName);
+    BOOL ConnectKelvane();
+    void DisconnectKelvane();
+
+    void FireEndScan() { FireEvent(eventidEndScan, EVENT_PARAM(VTS_NONE)); }
+    void FireEndAllScan() { FireEvent(eventidEndAllScan, EVENT_PARAM(VTS_NONE)); }
+    void FireDirectScanedAllPage() { FireEvent(eventidDirectScanedAllPage, EVENT_PARAM(VTS_NONE)); }
+    void FireDirectScanedPage(LPCTSTR strFileName)
+    {
+        FireEvent(eventidDirectScanedPage, EVENT_PARAM(VTS_BSTR), strFileName);
+    }
+    void FireScanningError() { FireEvent(eventidScanningError, EVENT_PARAM(VTS_NONE)); }
+    void FireConnectedKelvane() { FireEvent(eventidConnectedKelvane, EVENT_PARAM(VTS_NONE)); }
+
+    DECLARE_MESSAGE_MAP()
+    DECLARE_DISPATCH_MAP()
+    DECLARE_EVENT_MAP()
+
+private:
+    void NotifyBound(DISPID dispid, BoundNotify when);
+    // The viewer when the frame has one (run mode after the window exists), else NULL.
+    CScribbleView* GetViewer() const;
+    // The viewer's grab cursor for a cursor file name: icon 201 for an empty name.
+    HCURSOR LoadGrabCursor(const CString& fileName) const;
+    void ResetPrintLayout();
+    void LoadSourceManagerOnWindow();
+    static void DeleteTempFile(const CString& path);
+
+public:
+    // Members in declaration order; the Parts of the viewer, page list, scan session,
+    // output and printing read and write them.
+    HWND m_bridgeWindow = nullptr;
+    BOOL m_bridgeConnected = FALSE;
+    CString m_bridgePagePath;
+    CStringList m_bridgeSourceNames{10};
+    short m_bridgeSourceCount = 0;
+    short m_bridgeSourceIndex = 0;
+    short m_printSetOrientation = 0;
+    short m_printSetQuality = 0;
+    short m_printSetColor = 0;
+    short m_printSetPaperSize = 0;
+    LONG m_printSetCustomPaperHeight = 0;
+    LONG m_printSetCustomPaperWidth = 0;
+    int m_printSetCopies = 1;
+    short m_printSetPaperSource = 0;
+    short m_printSetDuplex = 0;
+    CString m_printSetDocumentName;
+    BOOL m_enablePanning = TRUE;
+    CString m_pdfPaperSize;
+    // -1: the scan keeps the source's pixel type.
+    int m_pixelType = -1;
+    BOOL m_printUseDefaultPreference = FALSE;
+    BOOL m_rc4Encryption40 = FALSE;
+    BOOL m_rc4Encryption128 = FALSE;
+    BOOL m_rc4Permissions40[4] = {};
+    BOOL m_rc4Permissions128[8] = {};
+    CString m_pdfOutputUserPassword;
+    CString m_pdfOutputOwnerPassword;
+    BOOL m_pdfOutputPDFA = FALSE;
+    BOOL m_feederEnabled = FALSE;
+    BOOL m_autoFeedEnabled = TRUE;
+    BOOL m_duplexEnabled = FALSE;
+    BOOL m_hideProgressBar = FALSE;
+    int m_twainPixelType = -1;
+    int m_dpi = 96;
+    // The display adjustments start neutral.
+    float m_hue = 0.0f;
+    float m_gamma = 1.0f;
+    float m_contrast = 1.0f;
+    float m_brightness = 0.0f;
+    float m_saturation = 1.0f;
+    double m_captureArea[4] = {};
+    double m_reportedArea[4] = {};
+    short m_lastView = 0;
+    BOOL m_bufferResizeMode = FALSE;
+    double m_bufferResizeScale = 0.5;
+    short m_bufferResizeMaxWidth = 1200;
+    CString m_mergeOutputPath;
+    BOOL m_directScanEnabled = FALSE;
+    CString m_directScanFolder;
+    int m_directScanCounter = 0;
+    CString m_directScanType;
+    BOOL m_clearImageBuffer = FALSE;
+    CString m_pageFilePath;
+    BOOL m_pdfZipCompression = TRUE;
+    BOOL m_pdfUseJPEGCompression = FALSE;
+    short m_pdfJPEGQuality = 90;
+    BOOL m_barCodeReadScan45CouterRotation = TRUE;
+    BOOL m_barCodeReadScan45Rotation = TRUE;
+    BOOL m_barCodeReadScanAccuracy = FALSE;
+    double m_barCodeReadCustomRotation = 0.0;
+    BOOL m_barCodeReadScanMultiple = TRUE;
+    BOOL m_barCodeReadScan90Rotation = TRUE;
+    BOOL m_barCodeReadScanWithoutRotation = TRUE;
+    int m_pdfRenderDPIX = 96;
+    int m_pdfRenderDPIY = 96;
+    BOOL m_isPdf = FALSE;
+    CString m_pdfUserPassword;
+    BYTE m_transparentIndex = 0;
+    BOOL m_enableDropFile = FALSE;
+    BOOL m_highQuality = TRUE;
+    short m_xdpi = 96;
+    short m_ydpi = 96;
+    short m_textAlphaValue = 255;
+    BOOL m_showImage = FALSE;
+    short m_mouseMode = 0;
+    CString m_grabScrollCursorFileName;
+    CString m_fileName;
+    BOOL m_showCustomCursor = FALSE;
+    CString m_cursorFileName;
+    short m_view = 0;
+    OLE_COLOR m_textColor = 0;
+    int m_textFontSize = 12;
+    CString m_textFontName;
+    int m_textFontStyle = 0;
+    BOOL m_showText = FALSE;
+    short m_textStyle = 0;
+    BOOL m_outputGrayScale = FALSE;
+    short m_jpegQuality = 100;
+    CString m_exportTempPath;
+    short m_fileWidth = 0;
+    short m_fileHeight = 0;
+    double m_viewSize = 0.0;
+    CString m_pdfCreator;
+    CString m_pdfKeyword;
+    CString m_pdfSubject;
+    CString m_pdfTitle;
+    CString m_pdfProducer;
+    CString m_pdfAuthor;
+    CString m_printTempPath;
+    short m_tifCompression = 0;
+    float m_blankPageConfidence = 0.0f;
+    short m_printMarginX = 10;
+    short m_printMarginY = 10;
+    short m_printSpaceX = 10;
+    short m_printSpaceY = 10;
+    short m_printVertAlign = 1;
+    short m_printHorzAlign = 1;
+    BOOL m_printOutline = FALSE;
+    BOOL m_printStretch = FALSE;
+    short m_printRowCount = 1;
+    short m_printColCount = 1;
+    short m_printStartPage = -1;
+    short m_printEndPage = -1;
+    CString m_moduleFolder;
+    BOOL m_isUseExif = TRUE;
+    int m_exifCount = 0;
+};

@@ -1,0 +1,681 @@
+// Members whose behaviour belongs to the viewer, the page list, the scan session, the
+// output, printing, barcodes and EXIF. Until each of them works, a property keeps
+// the value put (with the modified flag and the bound notifications of its rule) and a
+// method returns its neutral value.
+#include "ParvexCtrl.h"
+
+#include "ScribbleView.h"
+
+// A property stored in a member: get returns it, put marks the control modified,
+// stores and notifies the container by the property's rule.
+#define SCANNER_STORED_PROPERTY(Name, Type, member, when) \
+    Type CParvexCtrl::Get##Name() \
+    { \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState()); \
+        return static_cast<Type>(member); \
+    } \
+    void CParvexCtrl::Set##Name(Type value) \
+    { \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState()); \
+        SetModifiedFlag(); \
+        member = static_cast<decltype(member)>(value); \
+        NotifyBound(dispid##Name, BoundNotify::when); \
+    }
+
+#define SCANNER_STORED_STRING_PROPERTY(Name, member, when) \
+    BSTR CParvexCtrl::Get##Name() \
+    { \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState()); \
+        return member.AllocSysString(); \
+    } \
+    void CParvexCtrl::Set##Name(LPCTSTR value) \
+    { \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState()); \
+        SetModifiedFlag(); \
+        member = value; \
+        NotifyBound(dispid##Name, BoundNotify::when); \
+    }
+
+SCANNER_STORED_STRING_PROPERTY(FileName, m_fileName, Never)
+SCANNER_STORED_STRING_PROPERTY(CursorFileName, m_cursorFileName, InDesignMode)
+SCANNER_STORED_PROPERTY(JPEGQuality, short, m_jpegQuality, InDesignMode)
+SCANNER_STORED_PROPERTY(OutputGrayScale, BOOL, m_outputGrayScale, InDesignMode)
+SCANNER_STORED_PROPERTY(PrintColCount, short, m_printColCount, Always)
+SCANNER_STORED_PROPERTY(PrintEndPage, short, m_printEndPage, Always)
+SCANNER_STORED_PROPERTY(PrintHorzAlign, short, m_printHorzAlign, Always)
+SCANNER_STORED_PROPERTY(PrintMarginX, short, m_printMarginX, Always)
+SCANNER_STORED_PROPERTY(PrintMarginY, short, m_printMarginY, Always)
+SCANNER_STORED_PROPERTY(PrintOutline, BOOL, m_printOutline, Always)
+SCANNER_STORED_PROPERTY(PrintRowCount, short, m_printRowCount, Always)
+SCANNER_STORED_PROPERTY(PrintSpaceX, short, m_printSpaceX, Always)
+SCANNER_STORED_PROPERTY(PrintSpaceY, short, m_printSpaceY, Always)
+SCANNER_STORED_PROPERTY(PrintStartPage, short, m_printStartPage, Always)
+SCANNER_STORED_PROPERTY(PrintStretch, BOOL, m_printStretch, Always)
+SCANNER_STORED_PROPERTY(PrintVertAlign, short, m_printVertAlign, Always)
+SCANNER_STORED_PROPERTY(ShowCustomCursor, BOOL, m_showCustomCursor, InDesignMode)
+SCANNER_STORED_PROPERTY(ShowText, BOOL, m_showText, Always)
+SCANNER_STORED_PROPERTY(TIFCompression, short, m_tifCompression, InDesignMode)
+SCANNER_STORED_PROPERTY(TextColor, OLE_COLOR, m_textColor, Always)
+SCANNER_STORED_STRING_PROPERTY(TextFontName, m_textFontName, Always)
+SCANNER_STORED_PROPERTY(TextFontSize, short, m_textFontSize, Always)
+SCANNER_STORED_PROPERTY(TextFontStyle, short, m_textFontStyle, Always)
+SCANNER_STORED_PROPERTY(TextStyle, short, m_textStyle, Always)
+SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
+SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
+SCANNER_STORED_PROPERTY(BarCodeReadCustomRotation, double, m_barCodeReadCustomRotation, InDesignMode)
+SCANNER_STORED_PROPERTY(BarCodeReadScan45CouterRotation, BOOL, m_barCodeReadScan45CouterRotation, InDesignMode)
+SCANNER_STORED_PROPERTY(BarCodeReadScan45Rotation, BOOL, m_barCodeReadScan45Rotation, InDesignMode)
+SCANNER_STORED_PROPERTY(BarCodeReadScan90Rotation, BOOL, m_barCodeReadScan90Rotation, InDesignMode)
+SCANNER_STORED_PROPERTY(BarCodeReadScanAccuracy, BOOL, m_barCodeReadScanAccuracy, InDesignMode)
+SCANNER_STORED_PROPERTY(BarCodeReadScanMultiple, BOOL, m_barCodeReadScanMultiple, InDesignMode)
+SCANNER_STORED_PROPERTY(BarCodeReadScanWithoutRotation, BOOL, m_barCodeReadScanWithoutRotation, InDesignMode)
+SCANNER_STORED_PROPERTY(PDFUseJPEGCompression, BOOL, m_pdfUseJPEGCompression, Always)
+SCANNER_STORED_PROPERTY(PDFJPEGQuality, short, m_pdfJPEGQuality, Always)
+SCANNER_STORED_PROPERTY(PDFOutputPDFA, BOOL, m_pdfOutputPDFA, Always)
+SCANNER_STORED_PROPERTY(AutoFeedEnabled, BOOL, m_autoFeedEnabled, Always)
+SCANNER_STORED_PROPERTY(Brightness, double, m_brightness, InDesignMode)
+SCANNER_STORED_PROPERTY(BufferResizeMode, BOOL, m_bufferResizeMode, Always)
+SCANNER_STORED_PROPERTY(BufferResizeMaxWidth, short, m_bufferResizeMaxWidth, Always)
+SCANNER_STORED_PROPERTY(BufferResizeScale, double, m_bufferResizeScale, Always)
+SCANNER_STORED_PROPERTY(ClearImageBuffer, BOOL, m_clearImageBuffer, InDesignMode)
+SCANNER_STORED_PROPERTY(Contrast, double, m_contrast, InDesignMode)
+SCANNER_STORED_PROPERTY(DPI, short, m_dpi, Always)
+SCANNER_STORED_PROPERTY(DuplexEnabled, BOOL, m_duplexEnabled, Always)
+SCANNER_STORED_PROPERTY(EnablePanning, BOOL, m_enablePanning, Always)
+SCANNER_STORED_PROPERTY(FeederEnabled, BOOL, m_feederEnabled, Always)
+SCANNER_STORED_PROPERTY(Gamma, double, m_gamma, InDesignMode)
+SCANNER_STORED_PROPERTY(HideProgressBar, BOOL, m_hideProgressBar, Always)
+SCANNER_STORED_PROPERTY(Hue, double, m_hue, InDesignMode)
+SCANNER_STORED_STRING_PROPERTY(PDFAuthor, m_pdfAuthor, InDesignMode)
+SCANNER_STORED_STRING_PROPERTY(PDFCreator, m_pdfCreator, InDesignMode)
+SCANNER_STORED_STRING_PROPERTY(PDFPaperSize, m_pdfPaperSize, InDesignMode)
+SCANNER_STORED_PROPERTY(PDFRenderDPIX, short, m_pdfRenderDPIX, InDesignMode)
+SCANNER_STORED_PROPERTY(PDFRenderDPIY, short, m_pdfRenderDPIY, InDesignMode)
+SCANNER_STORED_STRING_PROPERTY(PDFSubject, m_pdfSubject, InDesignMode)
+SCANNER_STORED_STRING_PROPERTY(PDFTitle, m_pdfTitle, InDesignMode)
+SCANNER_STORED_STRING_PROPERTY(PDFKeyword, m_pdfKeyword, InDesignMode)
+SCANNER_STORED_STRING_PROPERTY(PDFProducer, m_pdfProducer, InDesignMode)
+SCANNER_STORED_PROPERTY(PixelType, short, m_pixelType, Never)
+SCANNER_STORED_PROPERTY(PrintSetColor, short, m_printSetColor, Always)
+SCANNER_STORED_PROPERTY(PrintSetCopies, short, m_printSetCopies, Always)
+SCANNER_STORED_PROPERTY(PrintSetCustomPaperHeight, long, m_printSetCustomPaperHeight, Always)
+SCANNER_STORED_PROPERTY(PrintSetCustomPaperWidth, long, m_printSetCustomPaperWidth, Always)
+SCANNER_STORED_STRING_PROPERTY(PrintSetDocumentName, m_printSetDocumentName, Always)
+SCANNER_STORED_PROPERTY(PrintSetDuplex, short, m_printSetDuplex, Always)
+SCANNER_STORED_PROPERTY(PrintSetOrientation, short, m_printSetOrientation, Always)
+SCANNER_STORED_PROPERTY(PrintSetPaperSize, short, m_printSetPaperSize, Always)
+SCANNER_STORED_PROPERTY(PrintSetPaperSource, short, m_printSetPaperSource, Always)
+SCANNER_STORED_PROPERTY(PrintSetQuality, short, m_printSetQuality, Always)
+SCANNER_STORED_PROPERTY(PrintUseDefaultPreference, BOOL, m_printUseDefaultPreference, Always)
+SCANNER_STORED_PROPERTY(Saturation, double, m_saturation, InDesignMode)
+
+// The view mode is stored only while an image is shown, which needs the viewer's canvas.
+short CParvexCtrl::GetView()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_view;
+}
+
+void CParvexCtrl::SetView(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+}
+
+double CParvexCtrl::GetViewSize()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!AmbientUserMode() || m_frame == nullptr)
+        return 0.0;
+    return m_viewSize;
+}
+
+void CParvexCtrl::SetViewSize(double value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!AmbientUserMode())
+        return;
+    SetModifiedFlag();
+    if (GetViewer() != nullptr)
+        m_viewSize = value;
+}
+
+// The origin of the shown image lives in the viewer.
+long CParvexCtrl::GetFileLeft()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+void CParvexCtrl::SetFileLeft(long)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+}
+
+long CParvexCtrl::GetFileTop()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+void CParvexCtrl::SetFileTop(long)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+}
+
+BOOL CParvexCtrl::GetShowTwainUI()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_showUI;
+}
+
+void CParvexCtrl::SetShowTwainUI(BOOL value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    SetShowUI(value);
+    NotifyBound(dispidShowTwainUI, BoundNotify::InDesignMode);
+}
+
+short CParvexCtrl::GetTotalPage()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+void CParvexCtrl::OnImageReady(HANDLE, TW_IMAGEINFO*)
+{
+}
+
+short CParvexCtrl::Save(LPCTSTR, LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+short CParvexCtrl::SaveBySize(LPCTSTR, LPCTSTR, short, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+double CParvexCtrl::BlankPageGetConfidence()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0.0;
+}
+
+BOOL CParvexCtrl::BlankPageIsBlank(double)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+void CParvexCtrl::ConvertTo16bppRGB555()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ConvertTo16bppRGB565()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ConvertTo1bpp()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ConvertTo24bpp()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ConvertTo32bpp()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ConvertTo32bppARGB()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ConvertTo4bpp()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ConvertTo8bpp()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ConvertTo8bppGrayScale()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+BOOL CParvexCtrl::Copy2Clipboard()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+long CParvexCtrl::Copy2HBITMAP()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+IPictureDisp* CParvexCtrl::Copy2PictureBox()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return nullptr;
+}
+
+BOOL CParvexCtrl::Crop()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::Crop2Clipboard()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+long CParvexCtrl::Crop2HBITMAP()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+short CParvexCtrl::Crop2ImageFile(LPCTSTR, LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+void CParvexCtrl::DrawText(short, short, LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+short CParvexCtrl::GetExifTagsCount()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+BSTR CParvexCtrl::GetExifTagsName(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return CString().AllocSysString();
+}
+
+BSTR CParvexCtrl::GetExifTagsValue(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return CString().AllocSysString();
+}
+
+short CParvexCtrl::GetHorzScrollBarPos()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+short CParvexCtrl::GetVertScrollBarPos()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+void CParvexCtrl::HScroll(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::ImportFromPictureBox(IPictureDisp*)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::InvertColor()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+BOOL CParvexCtrl::PasteFromClipboard()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+short CParvexCtrl::PrintImage(BOOL)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+short CParvexCtrl::PrintImage2Printer(LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+BOOL CParvexCtrl::ReadBinary(IUnknown*)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+void CParvexCtrl::Redraw()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::Rotate(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::Rotate180()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::Rotate270()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::Rotate90()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::SetBackgroundColor(OLE_COLOR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+BOOL CParvexCtrl::SetExifStringValue(LPCTSTR, LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+void CParvexCtrl::SetHashBrushValue(short, OLE_COLOR, OLE_COLOR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::SetOutlineTextBackColor(OLE_COLOR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::SetOutlineTextBorderColor(OLE_COLOR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::SetTextureBrushImage(LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::VScroll(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+BOOL CParvexCtrl::WriteBinary(IUnknown*)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+short CParvexCtrl::BarCodeGetScore(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+BSTR CParvexCtrl::BarCodeGetType(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return CString().AllocSysString();
+}
+
+BSTR CParvexCtrl::BarCodeGetValue(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return CString().AllocSysString();
+}
+
+short CParvexCtrl::BarCodeReadByZone(long, long, long, long)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+short CParvexCtrl::BarCodeReadFullPage()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+BOOL CParvexCtrl::SelectImageSource()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+short CParvexCtrl::Scan()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR, BOOL, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR, BOOL, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::ApplyChange()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::DeleteAllPages()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::DeletePage(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+void CParvexCtrl::DirectMergeTIF(LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::DirectScanClearAllPages(LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::DirectScanInit(BOOL, LPCTSTR, LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+short CParvexCtrl::GetActivePageNo()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+void CParvexCtrl::GetCaptureArea(double* iLeft, double* iTop, double* iWidth, double* iHeight)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    *iLeft = *iTop = *iWidth = *iHeight = 0.0;
+}
+
+BSTR CParvexCtrl::GetImageSourceName(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return CString().AllocSysString();
+}
+
+short CParvexCtrl::GetNumImageSources()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+long CParvexCtrl::PDFAddFont(LPCTSTR, BOOL, BOOL)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+long CParvexCtrl::PDFAddImageFromFile(LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+long CParvexCtrl::PDFAddImageFromFile2(LPCTSTR, short, short, short, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return 0;
+}
+
+BOOL CParvexCtrl::PDFDrawFillRectangle(long, long, long, long, long, short, short, short, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::PDFDrawImage(long, long, long, long, double, double)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::PDFDrawLine(long, long, long, long, long, short, short, short, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::PDFDrawRectangle(long, long, long, long, long, short, short, short, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::PDFDrawText(long, long, long, LPCTSTR, long, short, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::PDFDrawTextAlign(long, long, long, LPCTSTR, long, short, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+BOOL CParvexCtrl::PDFEmbedFont(long)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+void CParvexCtrl::PDFInitAnnotation()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::PDFSetEncryption128bit(BOOL, BOOL, BOOL, BOOL, BOOL, BOOL, BOOL, BOOL)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::PDFSetEncryption40bit(BOOL, BOOL, BOOL, BOOL)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::PDFSetPassword(LPCTSTR, LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+BOOL CParvexCtrl::PDFSetTextColor(short, short, short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+void CParvexCtrl::RotateAt(double)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+BOOL CParvexCtrl::SelectImageSourceByIndex(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+void CParvexCtrl::SetActivePageNo(short)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::SetCaptureArea(double, double, double, double)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::SetScrollBarPos(long, long)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+void CParvexCtrl::LoadImage(LPCTSTR)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
+
+BOOL CParvexCtrl::ConnectKelvane()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return FALSE;
+}
+
+void CParvexCtrl::DisconnectKelvane()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+}
