@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "AtlHost.h"
+#include "DesignSite.h"
 #include "test_support.h"
 
 namespace {
@@ -29,17 +31,6 @@ enum : DISPID {
 const WORD kGet = DISPATCH_PROPERTYGET;
 const WORD kPut = DISPATCH_PROPERTYPUT;
 const WORD kCall = DISPATCH_METHOD;
-
-bool RunningOnWine()
-{
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-std::wstring Text(const CVar& v)
-{
-    return v.v.vt == VT_BSTR && v.v.bstrVal != nullptr ? std::wstring(v.v.bstrVal) : std::wstring();
-}
 
 class OleControlTest : public ::testing::Test
 {
@@ -122,81 +113,6 @@ TEST_F(OleControlTest, CreatedByProgIdReportsItsClass)
     CRef<IDispatch> primary;
     EXPECT_EQ(control->QueryInterface(kDOleTest, primary.OutVoid()), S_OK);
     EXPECT_EQ(Text(GetProperty(control.Get(), idCaption)), L"Test");
-}
-
-// A sample argument for a parameter of the type library: by value, or by reference
-// to storage that lives as long as the call.
-struct CSampleArgs
-{
-    std::vector<VARIANT> rgvarg;
-    std::vector<double> doubles;
-    std::vector<short> shorts;
-};
-
-VARTYPE ResolveType(ITypeInfo* info, const TYPEDESC& desc, bool* pByRef, bool* pInterface)
-{
-    if (desc.vt == VT_PTR) {
-        VARTYPE inner = ResolveType(info, *desc.lptdesc, pByRef, pInterface);
-        if (!*pInterface)
-            *pByRef = true;
-        return inner;
-    }
-    if (desc.vt != VT_USERDEFINED)
-        return desc.vt;
-    CRef<ITypeInfo> ref;
-    TYPEATTR* attr = nullptr;
-    if (FAILED(info->GetRefTypeInfo(desc.hreftype, ref.Out())) || FAILED(ref->GetTypeAttr(&attr)))
-        return VT_EMPTY;
-    VARTYPE vt = VT_EMPTY;
-    if (attr->typekind == TKIND_ALIAS) {
-        vt = ResolveType(ref.Get(), attr->tdescAlias, pByRef, pInterface);
-    } else if (attr->typekind == TKIND_DISPATCH || attr->typekind == TKIND_INTERFACE) {
-        *pInterface = true;
-        vt = VT_DISPATCH;
-    }
-    ref->ReleaseTypeAttr(attr);
-    return vt;
-}
-
-bool SampleArgs(ITypeInfo* info, FUNCDESC* func, CSampleArgs& args)
-{
-    args.doubles.assign(func->cParams, 0.0);
-    args.shorts.assign(func->cParams, 2);
-    // rgvarg holds the last parameter first.
-    for (SHORT i = func->cParams; i-- > 0;) {
-        bool byRef = false, isInterface = false;
-        VARTYPE vt = ResolveType(info, func->lprgelemdescParam[i].tdesc, &byRef, &isInterface);
-        VARIANT v;
-        ::VariantInit(&v);
-        if (byRef && vt == VT_R8) {
-            v.vt = VT_R8 | VT_BYREF;
-            v.pdblVal = &args.doubles[i];
-        } else if (byRef && vt == VT_I2) {
-            v.vt = VT_I2 | VT_BYREF;
-            v.piVal = &args.shorts[i];
-        } else if (byRef) {
-            return false;
-        } else if (vt == VT_I2 || vt == VT_I4 || vt == VT_UI4 || vt == VT_INT) {
-            v.vt = VT_I4;
-            v.lVal = 1;
-        } else if (vt == VT_R8) {
-            v.vt = VT_R8;
-            v.dblVal = 1.0;
-        } else if (vt == VT_BOOL) {
-            v.vt = VT_BOOL;
-            v.boolVal = VARIANT_TRUE;
-        } else if (vt == VT_BSTR) {
-            v.vt = VT_BSTR;
-            v.bstrVal = ::SysAllocString(L"x");
-        } else if (vt == VT_DISPATCH) {
-            v.vt = VT_DISPATCH;
-            v.pdispVal = nullptr;
-        } else {
-            return false;
-        }
-        args.rgvarg.push_back(v);
-    }
-    return true;
 }
 
 TEST_F(OleControlTest, EveryTypeLibraryMemberIsInvocableWithItsKindAndArgumentCount)
@@ -284,9 +200,6 @@ TEST_F(OleControlTest, EveryTypeLibraryMemberIsInvocableWithItsKindAndArgumentCo
         CCall put;
         Invoke(put, control.Get(), func->memid, kPut, {CVar(1)});
         EXPECT_EQ(put.hr, DISP_E_MEMBERNOTFOUND) << "a method takes no put";
-        for (VARIANT& v : args.rgvarg)
-            if (!(v.vt & VT_BYREF))
-                ::VariantClear(&v);
         ++methods;
         info->ReleaseFuncDesc(func);
     }
@@ -1024,77 +937,6 @@ TEST_F(OleControlTest, ViewObjectDrawsIntoTheContainersDeviceContext)
     EXPECT_EQ(extent.cy, ::MulDiv(240, 2540, 96));
 }
 
-// A client site in design mode (ambient UserMode FALSE until told otherwise) that
-// shows property frames itself.
-class CDesignSite : public IOleClientSite, public IDispatch, public IOleControlSite
-{
-public:
-    bool userMode = false;
-    int propertyFrames = 0;
-    ULONG refs = 1;
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IOleClientSite)
-            *ppv = static_cast<IOleClientSite*>(this);
-        else if (riid == IID_IDispatch)
-            *ppv = static_cast<IDispatch*>(this);
-        else if (riid == IID_IOleControlSite)
-            *ppv = static_cast<IOleControlSite*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }
-
-    STDMETHODIMP SaveObject() override { return S_OK; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetContainer(IOleContainer** ppContainer) override
-    {
-        *ppContainer = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP ShowObject() override { return S_OK; }
-    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
-    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
-
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override
-    {
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
-    {
-        if (id != DISPID_AMBIENT_USERMODE || result == nullptr)
-            return DISP_E_MEMBERNOTFOUND;
-        result->vt = VT_BOOL;
-        result->boolVal = userMode ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    }
-
-    STDMETHODIMP OnControlInfoChanged() override { return S_OK; }
-    STDMETHODIMP LockInPlaceActive(BOOL) override { return S_OK; }
-    STDMETHODIMP GetExtendedControl(IDispatch** ppDisp) override
-    {
-        *ppDisp = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP TransformCoords(POINTL*, POINTF*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP TranslateAccelerator(MSG*, DWORD) override { return S_FALSE; }
-    STDMETHODIMP OnFocus(BOOL) override { return S_OK; }
-    STDMETHODIMP ShowPropertyFrame() override
-    {
-        ++propertyFrames;
-        return S_OK;
-    }
-};
-
 TEST_F(OleControlTest, AmbientPropertiesComeFromTheClientSite)
 {
     CRef<IDispatch> control;
@@ -1133,48 +975,6 @@ TEST_F(OleControlTest, AmbientPropertiesComeFromTheClientSite)
     EXPECT_EQ(site.refs, 1u) << "the control let go of the site";
     EXPECT_EQ(GetProperty(control.Get(), idUserMode).v.boolVal, VARIANT_TRUE) << "no site: run mode";
 }
-
-// The system's container window: a control placed by ProgID in "AtlAxWin".
-class CAtlHost
-{
-public:
-    CAtlHost()
-    {
-        m_atl = ::LoadLibraryW(L"atl.dll");
-        if (m_atl == nullptr)
-            return;
-        auto init = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(::GetProcAddress(m_atl, "AtlAxWinInit")));
-        m_getControl = reinterpret_cast<HRESULT(WINAPI*)(HWND, IUnknown**)>(
-            reinterpret_cast<void*>(::GetProcAddress(m_atl, "AtlAxGetControl")));
-        if (init == nullptr || m_getControl == nullptr || !init())
-            return;
-        m_frame = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
-                                    400, 300, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~CAtlHost()
-    {
-        if (m_frame != nullptr)
-            ::DestroyWindow(m_frame);
-        if (m_atl != nullptr)
-            ::FreeLibrary(m_atl);
-    }
-    HRESULT Place(const wchar_t* progId, int cx, int cy, IUnknown** control)
-    {
-        if (m_frame == nullptr)
-            return E_FAIL;
-        container = ::CreateWindowExW(0, L"AtlAxWin", progId, WS_CHILD | WS_VISIBLE, 0, 0, cx, cy, m_frame, nullptr,
-                                      nullptr, nullptr);
-        if (container == nullptr)
-            return HRESULT_FROM_WIN32(::GetLastError());
-        return m_getControl(container, control);
-    }
-    HWND container = nullptr;
-
-private:
-    HMODULE m_atl = nullptr;
-    HWND m_frame = nullptr;
-    HRESULT(WINAPI* m_getControl)(HWND, IUnknown**) = nullptr;
-};
 
 TEST_F(OleControlTest, InPlaceActivationInAtlAxWinCreatesTheControlWindow)
 {

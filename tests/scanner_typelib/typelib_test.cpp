@@ -1,7 +1,10 @@
 // The control's type library against the table of its interface: every member and event
 // with its dispatch identifier, kind, parameters and result, nothing more and nothing less.
+// One table, checked on the library compiled from the IDL, on the one embedded in
+// scanner.ocx, and on the library the registered control describes itself with.
 #include <windows.h>
 #include <oleauto.h>
+#include <ocidl.h>
 
 #include <gtest/gtest.h>
 
@@ -350,22 +353,67 @@ void checkEvent(ITypeInfo* info, const Event& e, const std::map<MEMBERID, UINT>&
     info->ReleaseFuncDesc(func);
 }
 
-class ScannerTypeLib : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        CoInitialize(nullptr);
-        HRESULT hr = LoadTypeLibEx(L"scanner.tlb", REGKIND_NONE, &lib_);
-        ASSERT_EQ(S_OK, hr) << "scanner.tlb did not load";
+const GUID kLibId = {0x45a4187a, 0x803e, 0x4ca9, {0x84, 0x4a, 0x6c, 0x42, 0x10, 0xe2, 0x90, 0x14}};
+const IID kDScanner = {0x897bb3e4, 0xb2f0, 0x4427, {0x82, 0x15, 0xf6, 0x5f, 0x5f, 0x1a, 0x27, 0x04}};
+const IID kDScannerEvents = {0x5e0e840a, 0x3a4c, 0x4aec, {0x97, 0xfc, 0x19, 0xdd, 0xdf, 0xf7, 0x57, 0x85}};
+const CLSID kScanner = {0xe9ad4491, 0xb02f, 0x4f64, {0x93, 0x48, 0x72, 0x5a, 0xd0, 0x6c, 0xd9, 0x53}};
+
+// Where a test takes the library from.
+enum Source { CompiledFile, EmbeddedInModule, FromTheControl };
+
+std::string sourceName(const ::testing::TestParamInfo<Source>& info) {
+    switch (info.param) {
+        case CompiledFile: return "CompiledFile";
+        case EmbeddedInModule: return "EmbeddedInModule";
+        case FromTheControl: return "FromTheControl";
     }
-    static void TearDownTestSuite() {
+    return "Unknown";
+}
+
+// The library of the registered control's own dispatch type information.
+HRESULT libraryOfTheControl(ITypeLib** lib) {
+    IDispatch* control = nullptr;
+    HRESULT hr = CoCreateInstance(kScanner, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                  reinterpret_cast<void**>(&control));
+    if (FAILED(hr)) return hr;
+    ITypeInfo* info = nullptr;
+    hr = control->GetTypeInfo(0, 0x409, &info);
+    control->Release();
+    if (FAILED(hr)) return hr;
+    UINT index = 0;
+    hr = info->GetContainingTypeLib(lib, &index);
+    info->Release();
+    return hr;
+}
+
+class ScannerTypeLib : public ::testing::TestWithParam<Source> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        HRESULT hr = E_FAIL;
+        switch (GetParam()) {
+            case CompiledFile:
+                hr = LoadTypeLibEx(L"scanner.tlb", REGKIND_NONE, &lib_);
+                break;
+            case EmbeddedInModule:
+#ifdef SCANNER_OCX
+                hr = LoadTypeLibEx(SCANNER_OCX, REGKIND_NONE, &lib_);
+#endif
+                break;
+            case FromTheControl:
+                hr = libraryOfTheControl(&lib_);
+                break;
+        }
+        ASSERT_EQ(S_OK, hr) << "the library did not load";
+    }
+    void TearDown() override {
         if (lib_) lib_->Release();
         lib_ = nullptr;
         CoUninitialize();
     }
-    void SetUp() override { ASSERT_NE(nullptr, lib_); }
 
     // The type named `name`, which must be of kind `kind`; the caller releases it.
-    static ITypeInfo* type(const char* name, TYPEKIND kind) {
+    ITypeInfo* type(const char* name, TYPEKIND kind) {
         for (UINT i = 0; i < lib_->GetTypeInfoCount(); ++i) {
             ITypeInfo* info = nullptr;
             if (FAILED(lib_->GetTypeInfo(i, &info))) continue;
@@ -380,12 +428,10 @@ protected:
         return nullptr;
     }
 
-    static ITypeLib* lib_;
+    ITypeLib* lib_ = nullptr;
 };
 
-ITypeLib* ScannerTypeLib::lib_ = nullptr;
-
-TEST_F(ScannerTypeLib, LibraryIsScannerLib10ForControls) {
+TEST_P(ScannerTypeLib, LibraryIsScannerLib10ForControls) {
     TLIBATTR* attr = nullptr;
     ASSERT_EQ(S_OK, lib_->GetLibAttr(&attr));
     EXPECT_EQ(1, attr->wMajorVerNum);
@@ -393,6 +439,7 @@ TEST_F(ScannerTypeLib, LibraryIsScannerLib10ForControls) {
     EXPECT_EQ(0x409u, attr->lcid);
     EXPECT_TRUE(attr->wLibFlags & LIBFLAG_FCONTROL);
     EXPECT_EQ(SYS_WIN64, attr->syskind);
+    EXPECT_TRUE(IsEqualGUID(kLibId, attr->guid));
     lib_->ReleaseTLibAttr(attr);
 
     BSTR name = nullptr;
@@ -403,13 +450,14 @@ TEST_F(ScannerTypeLib, LibraryIsScannerLib10ForControls) {
     EXPECT_EQ(6u, lib_->GetTypeInfoCount());
 }
 
-TEST_F(ScannerTypeLib, CoclassScannerDefaultsToTheTwoInterfaces) {
+TEST_P(ScannerTypeLib, CoclassScannerDefaultsToTheTwoInterfaces) {
     ITypeInfo* coclass = type("Scanner", TKIND_COCLASS);
     ASSERT_NE(nullptr, coclass);
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(S_OK, coclass->GetTypeAttr(&attr));
     EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FCANCREATE);
     EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FCONTROL);
+    EXPECT_TRUE(IsEqualGUID(kScanner, attr->guid));
     ASSERT_EQ(2, attr->cImplTypes);
     coclass->ReleaseTypeAttr(attr);
 
@@ -430,12 +478,13 @@ TEST_F(ScannerTypeLib, CoclassScannerDefaultsToTheTwoInterfaces) {
 
 // name -> dispid through GetIDsOfNames, then the member with that dispid: a method is a
 // dispatch function, a property a dispatch variable (read-only where the table says so).
-TEST_F(ScannerTypeLib, DispatchInterfaceMatchesTheMemberTable) {
+TEST_P(ScannerTypeLib, DispatchInterfaceMatchesTheMemberTable) {
     ITypeInfo* info = type("_DScanner", TKIND_DISPATCH);
     ASSERT_NE(nullptr, info);
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(S_OK, info->GetTypeAttr(&attr));
     EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FDISPATCHABLE);
+    EXPECT_TRUE(IsEqualGUID(kDScanner, attr->guid));
     const WORD funcs = attr->cFuncs, vars = attr->cVars;
     info->ReleaseTypeAttr(attr);
 
@@ -469,13 +518,14 @@ TEST_F(ScannerTypeLib, DispatchInterfaceMatchesTheMemberTable) {
     info->Release();
 }
 
-TEST_F(ScannerTypeLib, EventInterfaceMatchesTheEventTable) {
+TEST_P(ScannerTypeLib, EventInterfaceMatchesTheEventTable) {
     ITypeInfo* info = type("_DScannerEvents", TKIND_DISPATCH);
     ASSERT_NE(nullptr, info);
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(S_OK, info->GetTypeAttr(&attr));
     EXPECT_EQ(14, attr->cFuncs);
     EXPECT_EQ(0, attr->cVars);
+    EXPECT_TRUE(IsEqualGUID(kDScannerEvents, attr->guid));
     const WORD funcs = attr->cFuncs;
     info->ReleaseTypeAttr(attr);
 
@@ -495,7 +545,7 @@ TEST_F(ScannerTypeLib, EventInterfaceMatchesTheEventTable) {
 }
 
 // The colour and position aliases carry the uuids by which containers recognise them.
-TEST_F(ScannerTypeLib, ColourAndPositionAliasesResolve) {
+TEST_P(ScannerTypeLib, ColourAndPositionAliasesResolve) {
     ITypeInfo* info = type("_DScannerEvents", TKIND_DISPATCH);
     ASSERT_NE(nullptr, info);
     ITypeInfo* members = type("_DScanner", TKIND_DISPATCH);
@@ -551,5 +601,67 @@ TEST_F(ScannerTypeLib, ColourAndPositionAliasesResolve) {
     members->Release();
     info->Release();
 }
+
+#ifdef SCANNER_OCX
+INSTANTIATE_TEST_SUITE_P(Libraries, ScannerTypeLib,
+                         ::testing::Values(CompiledFile, EmbeddedInModule, FromTheControl), sourceName);
+#else
+INSTANTIATE_TEST_SUITE_P(Libraries, ScannerTypeLib, ::testing::Values(CompiledFile), sourceName);
+#endif
+
+#ifdef SCANNER_OCX
+class ScannerControlTypeInfo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        ASSERT_EQ(S_OK, CoCreateInstance(kScanner, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                         reinterpret_cast<void**>(&control_)));
+    }
+    void TearDown() override {
+        if (control_) control_->Release();
+        CoUninitialize();
+    }
+    IDispatch* control_ = nullptr;
+};
+
+TEST_F(ScannerControlTypeInfo, DispatchTypeInfoIsTheDispatchInterface) {
+    UINT count = 0;
+    EXPECT_EQ(S_OK, control_->GetTypeInfoCount(&count));
+    EXPECT_EQ(1u, count);
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(S_OK, control_->GetTypeInfo(0, 0x409, &info));
+    TYPEATTR* attr = nullptr;
+    EXPECT_EQ(S_OK, info->GetTypeAttr(&attr));
+    if (attr) {
+        EXPECT_EQ(TKIND_DISPATCH, attr->typekind);
+        EXPECT_TRUE(IsEqualGUID(kDScanner, attr->guid));
+        info->ReleaseTypeAttr(attr);
+    }
+    EXPECT_EQ("_DScanner", nameOf(info));
+    info->Release();
+}
+
+TEST_F(ScannerControlTypeInfo, ClassInfoIsTheCoclassWithItsEventSource) {
+    IProvideClassInfo2* classInfo = nullptr;
+    ASSERT_EQ(S_OK, control_->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&classInfo)));
+    ITypeInfo* coclass = nullptr;
+    EXPECT_EQ(S_OK, classInfo->GetClassInfo(&coclass));
+    if (coclass) {
+        TYPEATTR* attr = nullptr;
+        EXPECT_EQ(S_OK, coclass->GetTypeAttr(&attr));
+        if (attr) {
+            EXPECT_EQ(TKIND_COCLASS, attr->typekind);
+            EXPECT_TRUE(IsEqualGUID(kScanner, attr->guid));
+            coclass->ReleaseTypeAttr(attr);
+        }
+        EXPECT_EQ("Scanner", nameOf(coclass));
+        coclass->Release();
+    }
+    GUID source = GUID_NULL;
+    EXPECT_EQ(S_OK, classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source));
+    EXPECT_TRUE(IsEqualGUID(kDScannerEvents, source));
+    classInfo->Release();
+}
+#endif
 
 }  // namespace

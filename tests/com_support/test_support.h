@@ -1,5 +1,6 @@
 // Small COM pieces the control tests play the container with: references, variants,
-// calls through IDispatch, an event sink, a property-notification sink and a property bag.
+// calls through IDispatch, an event sink, a property-notification sink, a property bag
+// and sample arguments for a method of a type library.
 #pragma once
 
 #include <windows.h>
@@ -155,6 +156,32 @@ public:
 private:
     ULONG m_refs = 1;
 };
+
+// Sample arguments for a method described by type information, in rgvarg order (last
+// parameter first): by value, or by reference to storage that lives as long as this.
+struct CSampleArgs
+{
+    std::vector<VARIANT> rgvarg;
+    std::vector<double> doubles;
+    std::vector<short> shorts;
+    VARIANT_BOOL boolean = VARIANT_TRUE;  // the value given to every BOOL parameter
+    CSampleArgs() = default;
+    CSampleArgs(const CSampleArgs&) = delete;
+    CSampleArgs& operator=(const CSampleArgs&) = delete;
+    ~CSampleArgs();
+};
+
+// The automation type a parameter or result stands for; *pByRef for a pointer to a
+// value, *pInterface for an interface (which resolves to VT_DISPATCH or VT_UNKNOWN).
+VARTYPE ResolveType(ITypeInfo* info, const TYPEDESC& desc, bool* pByRef, bool* pInterface);
+// Fills args for func; false for a parameter type it has no sample of.
+bool SampleArgs(ITypeInfo* info, const FUNCDESC* func, CSampleArgs& args);
+// The name of a member of info.
+std::string MemberName(ITypeInfo* info, MEMBERID id);
+
+bool RunningOnWine();
+// The text of a BSTR variant; empty for any other.
+std::wstring Text(const CVar& v);
 
 // Dispatches the thread's messages for ms milliseconds.
 void PumpMessages(DWORD ms);

@@ -147,3 +147,102 @@ DWORD Advise(IUnknown* object, REFIID iid, IUnknown* sink, IConnectionPoint** po
         return 0;
     return cookie;
 }
+
+CSampleArgs::~CSampleArgs()
+{
+    for (VARIANT& v : rgvarg)
+        if (!(v.vt & VT_BYREF))
+            ::VariantClear(&v);
+}
+
+VARTYPE ResolveType(ITypeInfo* info, const TYPEDESC& desc, bool* pByRef, bool* pInterface)
+{
+    if (desc.vt == VT_PTR) {
+        VARTYPE inner = ResolveType(info, *desc.lptdesc, pByRef, pInterface);
+        if (!*pInterface)
+            *pByRef = true;
+        return inner;
+    }
+    if (desc.vt == VT_DISPATCH || desc.vt == VT_UNKNOWN)
+        *pInterface = true;
+    if (desc.vt != VT_USERDEFINED)
+        return desc.vt;
+    CRef<ITypeInfo> ref;
+    TYPEATTR* attr = nullptr;
+    if (FAILED(info->GetRefTypeInfo(desc.hreftype, ref.Out())) || FAILED(ref->GetTypeAttr(&attr)))
+        return VT_EMPTY;
+    VARTYPE vt = VT_EMPTY;
+    if (attr->typekind == TKIND_ALIAS) {
+        vt = ResolveType(ref.Get(), attr->tdescAlias, pByRef, pInterface);
+    } else if (attr->typekind == TKIND_DISPATCH || attr->typekind == TKIND_INTERFACE) {
+        *pInterface = true;
+        vt = VT_DISPATCH;
+    }
+    ref->ReleaseTypeAttr(attr);
+    return vt;
+}
+
+bool SampleArgs(ITypeInfo* info, const FUNCDESC* func, CSampleArgs& args)
+{
+    args.doubles.assign(func->cParams, 0.0);
+    args.shorts.assign(func->cParams, 2);
+    for (SHORT i = func->cParams; i-- > 0;) {
+        bool byRef = false, isInterface = false;
+        VARTYPE vt = ResolveType(info, func->lprgelemdescParam[i].tdesc, &byRef, &isInterface);
+        VARIANT v;
+        ::VariantInit(&v);
+        if (byRef && vt == VT_R8) {
+            v.vt = VT_R8 | VT_BYREF;
+            v.pdblVal = &args.doubles[i];
+        } else if (byRef && vt == VT_I2) {
+            v.vt = VT_I2 | VT_BYREF;
+            v.piVal = &args.shorts[i];
+        } else if (byRef) {
+            return false;
+        } else if (vt == VT_I2 || vt == VT_I4 || vt == VT_UI4 || vt == VT_INT) {
+            v.vt = VT_I4;
+            v.lVal = 1;
+        } else if (vt == VT_R8) {
+            v.vt = VT_R8;
+            v.dblVal = 1.0;
+        } else if (vt == VT_BOOL) {
+            v.vt = VT_BOOL;
+            v.boolVal = args.boolean;
+        } else if (vt == VT_BSTR) {
+            v.vt = VT_BSTR;
+            v.bstrVal = ::SysAllocString(L"x");
+        } else if (vt == VT_DISPATCH) {
+            v.vt = VT_DISPATCH;
+            v.pdispVal = nullptr;
+        } else if (vt == VT_UNKNOWN) {
+            v.vt = VT_UNKNOWN;
+            v.punkVal = nullptr;
+        } else {
+            return false;
+        }
+        args.rgvarg.push_back(v);
+    }
+    return true;
+}
+
+std::string MemberName(ITypeInfo* info, MEMBERID id)
+{
+    BSTR name = nullptr;
+    UINT found = 0;
+    if (FAILED(info->GetNames(id, &name, 1, &found)) || found == 0)
+        return std::string();
+    std::string text(name, name + ::SysStringLen(name));
+    ::SysFreeString(name);
+    return text;
+}
+
+bool RunningOnWine()
+{
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::wstring Text(const CVar& v)
+{
+    return v.v.vt == VT_BSTR && v.v.bstrVal != nullptr ? std::wstring(v.v.bstrVal) : std::wstring();
+}
