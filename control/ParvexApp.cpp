@@ -16,20 +16,10 @@ int CParvexApp::ExitInstance()
 
 STDAPI DllRegisterServer()
 {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!AfxOleRegisterTypeLib(AfxGetInstanceHandle(), kScannerLib))
-        return SELFREG_E_TYPELIB;
-    if (!COleObjectFactory::UpdateRegistryAll(TRUE))
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return AfxOleRegisterServer(kScannerLib);
 }
 
 STDAPI DllUnregisterServer()
 {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!AfxOleUnregisterTypeLib(kScannerLib, 1, 0))
-        return SELFREG_E_TYPELIB;
-    if (!COleObjectFactory::UpdateRegistryAll(FALSE))
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return AfxOleUnregisterServer(kScannerLib, 1, 0);
 }

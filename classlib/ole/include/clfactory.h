@@ -183,6 +183,12 @@ BOOL AfxOleRegisterTypeLib(HINSTANCE hInstance, REFGUID tlid, LPCTSTR pszFileNam
 // version for 0.0), under every locale it was registered with unless lcid names one.
 // A library that is not registered is no failure.
 BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor = 0, WORD wVerMinor = 0, LCID lcid = 0);
+// The bodies of a control module's DllRegisterServer and DllUnregisterServer: its type
+// library tlid (embedded as TYPELIB 1), then the classes of every factory. A failure
+// gives SELFREG_E_TYPELIB or SELFREG_E_CLASS, and registration stops before any class
+// when the library cannot be registered.
+HRESULT AfxOleRegisterServer(REFGUID tlid);
+HRESULT AfxOleUnregisterServer(REFGUID tlid, WORD wVerMajor, WORD wVerMinor);
 
 // The class library's DLL entry points, for DllGetClassObject and DllCanUnloadNow. The
 // module is also kept while the container has not yet dispatched the message that

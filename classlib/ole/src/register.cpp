@@ -317,3 +317,23 @@ BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor, WORD wVerMinor, LCID 
         RemoveInterfaceKeys(tlid, anyVersion ? std::wstring() : std::wstring(versionText));
     return ok;
 }
+
+HRESULT AfxOleRegisterServer(REFGUID tlid)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!AfxOleRegisterTypeLib(AfxGetInstanceHandle(), tlid))
+        return SELFREG_E_TYPELIB;
+    if (!COleObjectFactory::UpdateRegistryAll(TRUE))
+        return SELFREG_E_CLASS;
+    return S_OK;
+}
+
+HRESULT AfxOleUnregisterServer(REFGUID tlid, WORD wVerMajor, WORD wVerMinor)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!AfxOleUnregisterTypeLib(tlid, wVerMajor, wVerMinor))
+        return SELFREG_E_TYPELIB;
+    if (!COleObjectFactory::UpdateRegistryAll(FALSE))
+        return SELFREG_E_CLASS;
+    return S_OK;
+}

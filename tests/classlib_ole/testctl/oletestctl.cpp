@@ -23,22 +23,12 @@ int COleTestApp::ExitInstance()
 
 STDAPI DllRegisterServer()
 {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!AfxOleRegisterTypeLib(AfxGetInstanceHandle(), kOleTestLib))
-        return SELFREG_E_TYPELIB;
-    if (!COleObjectFactory::UpdateRegistryAll(TRUE))
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return AfxOleRegisterServer(kOleTestLib);
 }
 
 STDAPI DllUnregisterServer()
 {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!AfxOleUnregisterTypeLib(kOleTestLib, 1, 0))
-        return SELFREG_E_TYPELIB;
-    if (!COleObjectFactory::UpdateRegistryAll(FALSE))
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return AfxOleUnregisterServer(kOleTestLib, 1, 0);
 }
 
 // ---------------------------------------------------------------------------------
