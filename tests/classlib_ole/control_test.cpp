@@ -10,6 +10,7 @@
 
 #include "AtlHost.h"
 #include "DesignSite.h"
+#include "MemberCheck.h"
 #include "test_support.h"
 
 namespace {
@@ -28,7 +29,6 @@ enum : DISPID {
     eventSignal = 1, eventAdjust = 2,
 };
 
-const WORD kGet = DISPATCH_PROPERTYGET;
 const WORD kPut = DISPATCH_PROPERTYPUT;
 const WORD kCall = DISPATCH_METHOD;
 
@@ -52,66 +52,14 @@ protected:
         ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
         ASSERT_EQ(persist->InitNew(), S_OK);
     }
-
-    // The control's saved stream.
-    std::vector<BYTE> SaveToBytes(IDispatch* control)
-    {
-        CRef<IPersistStreamInit> persist;
-        EXPECT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
-        CRef<IStream> stream;
-        EXPECT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
-        EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
-        LARGE_INTEGER zero = {};
-        ULARGE_INTEGER size = {};
-        stream->Seek(zero, STREAM_SEEK_CUR, &size);
-        std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
-        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-        ULONG read = 0;
-        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-        EXPECT_EQ(read, bytes.size());
-        return bytes;
-    }
-
-    HRESULT LoadFromBytes(IDispatch* control, const std::vector<BYTE>& bytes, ULONGLONG* pPosition = nullptr)
-    {
-        CRef<IPersistStreamInit> persist;
-        EXPECT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
-        CRef<IStream> stream;
-        EXPECT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
-        if (!bytes.empty())
-            stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-        LARGE_INTEGER zero = {};
-        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-        HRESULT hr = persist->Load(stream.Get());
-        ULARGE_INTEGER position = {};
-        stream->Seek(zero, STREAM_SEEK_CUR, &position);
-        if (pPosition != nullptr)
-            *pPosition = position.QuadPart;
-        return hr;
-    }
 };
 
 TEST_F(OleControlTest, CreatedByProgIdReportsItsClass)
 {
     CRef<IDispatch> control;
     NewControl(control);
-    CRef<IPersist> persist;
-    ASSERT_EQ(control->QueryInterface(IID_IPersist, persist.OutVoid()), S_OK);
-    CLSID clsid;
-    ASSERT_EQ(persist->GetClassID(&clsid), S_OK);
-    EXPECT_TRUE(::IsEqualCLSID(clsid, kClsid));
-    CRef<IOleObject> ole;
-    ASSERT_EQ(control->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
-    DWORD misc = 0;
-    EXPECT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
-    EXPECT_EQ(misc, 0x20191u);
-    LPOLESTR userType = nullptr;
-    ASSERT_EQ(ole->GetUserType(USERCLASSTYPE_FULL, &userType), S_OK);
-    EXPECT_STREQ(userType, L"Class library test control");
-    ::CoTaskMemFree(userType);
-    // The interface's own IID reaches the dispatch interface too.
-    CRef<IDispatch> primary;
-    EXPECT_EQ(control->QueryInterface(kDOleTest, primary.OutVoid()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectClassAndStatus(control.Get(), kClsid, 0x20191, L"Class library test control", kDOleTest));
     EXPECT_EQ(Text(GetProperty(control.Get(), idCaption)), L"Test");
 }
 
@@ -119,101 +67,14 @@ TEST_F(OleControlTest, EveryTypeLibraryMemberIsInvocableWithItsKindAndArgumentCo
 {
     CRef<IDispatch> control;
     NewControl(control);
-    CRef<ITypeInfo> info;
-    ASSERT_EQ(control->GetTypeInfo(0, 0x409, info.Out()), S_OK);
-    TYPEATTR* attr = nullptr;
-    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
-    const WORD cVars = attr->cVars, cFuncs = attr->cFuncs;
-    info->ReleaseTypeAttr(attr);
-
-    int properties = 0, readOnly = 0, methods = 0;
-    for (WORD i = 0; i < cVars; ++i) {
-        VARDESC* var = nullptr;
-        ASSERT_EQ(info->GetVarDesc(i, &var), S_OK);
-        BSTR name = nullptr;
-        UINT found = 0;
-        info->GetNames(var->memid, &name, 1, &found);
-        SCOPED_TRACE(testing::Message() << "property " << std::string(name, name + ::SysStringLen(name)));
-        EXPECT_EQ(IdOf(control.Get(), name), var->memid) << "the dispatch map and the type library agree";
-        ::SysFreeString(name);
-
-        CCall get;
-        Invoke(get, control.Get(), var->memid, kGet);
-        EXPECT_EQ(get.hr, S_OK);
-        EXPECT_NE(get.result.v.vt, VT_EMPTY);
-        CCall getWithArgument;
-        Invoke(getWithArgument, control.Get(), var->memid, kGet, {CVar(1)});
-        EXPECT_EQ(getWithArgument.hr, DISP_E_BADPARAMCOUNT);
-
-        CCall put;
-        Invoke(put, control.Get(), var->memid, kPut, {get.result});
-        if (var->wVarFlags & VARFLAG_FREADONLY) {
-            ++readOnly;
-            EXPECT_EQ(put.hr, DISP_E_EXCEPTION);
-            EXPECT_EQ(put.excep.scode, CTL_E_SETNOTSUPPORTED);
-        } else {
-            EXPECT_EQ(put.hr, S_OK);
-        }
-        ++properties;
-        info->ReleaseVarDesc(var);
-    }
-
-    for (WORD i = 0; i < cFuncs; ++i) {
-        FUNCDESC* func = nullptr;
-        ASSERT_EQ(info->GetFuncDesc(i, &func), S_OK);
-        if (func->wFuncFlags & FUNCFLAG_FRESTRICTED) {
-            info->ReleaseFuncDesc(func);
-            continue;
-        }
-        BSTR name = nullptr;
-        UINT found = 0;
-        info->GetNames(func->memid, &name, 1, &found);
-        SCOPED_TRACE(testing::Message() << "method " << std::string(name, name + ::SysStringLen(name)));
-        EXPECT_EQ(func->invkind, INVOKE_FUNC);
-        EXPECT_EQ(IdOf(control.Get(), name), func->memid);
-        ::SysFreeString(name);
-
-        CSampleArgs args;
-        ASSERT_TRUE(SampleArgs(info.Get(), func, args));
-        CCall call;
-        Invoke(call, control.Get(), func->memid, kCall, args.rgvarg.data(), static_cast<UINT>(args.rgvarg.size()));
-        if (func->memid == idFireAfter) {
-            // Its timer needs the window, which a control that is not in place lacks.
-            EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
-            EXPECT_EQ(call.excep.scode, CTL_E_ILLEGALFUNCTIONCALL);
-        } else {
-            EXPECT_EQ(call.hr, S_OK);
-        }
-        std::vector<VARIANT> tooMany(args.rgvarg);
-        VARIANT extra;
-        ::VariantInit(&extra);
-        tooMany.insert(tooMany.begin(), extra);
-        CCall callTooMany;
-        Invoke(callTooMany, control.Get(), func->memid, kCall, tooMany.data(), static_cast<UINT>(tooMany.size()));
-        EXPECT_EQ(callTooMany.hr, DISP_E_BADPARAMCOUNT);
-        if (!args.rgvarg.empty()) {
-            CCall callTooFew;
-            Invoke(callTooFew, control.Get(), func->memid, kCall, args.rgvarg.data() + 1,
-                   static_cast<UINT>(args.rgvarg.size() - 1));
-            EXPECT_EQ(callTooFew.hr, DISP_E_BADPARAMCOUNT);
-        }
-        CCall put;
-        Invoke(put, control.Get(), func->memid, kPut, {CVar(1)});
-        EXPECT_EQ(put.hr, DISP_E_MEMBERNOTFOUND) << "a method takes no put";
-        ++methods;
-        info->ReleaseFuncDesc(func);
-    }
-    EXPECT_EQ(properties, 10);
-    EXPECT_EQ(readOnly, 3);
-    EXPECT_EQ(methods, 9);
-
-    CCall unknown;
-    Invoke(unknown, control.Get(), 999, kCall);
-    EXPECT_EQ(unknown.hr, DISP_E_MEMBERNOTFOUND);
-    LPOLESTR names[] = {const_cast<LPOLESTR>(L"NoSuchMember")};
-    DISPID id = 0;
-    EXPECT_EQ(control->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
-    EXPECT_EQ(id, DISPID_UNKNOWN);
+    CMemberRules rules;
+    // Its timer needs the window, which a control that is not in place lacks.
+    rules.raises = {{idFireAfter, CTL_E_ILLEGALFUNCTIONCALL}};
+    CMemberCounts counts;
+    ASSERT_NO_FATAL_FAILURE(CheckEveryMemberInvocable(control.Get(), rules, counts));
+    EXPECT_EQ(counts.properties, 10);
+    EXPECT_EQ(counts.readOnly, 3);
+    EXPECT_EQ(counts.methods, 9);
 }
 
 TEST_F(OleControlTest, ReadOnlyPutIsRefusedWithTheReadOnlyError)
@@ -443,15 +304,6 @@ void ExpectPersistedProperties(IDispatch* control)
     EXPECT_EQ(GetProperty(control, idBorder).v.boolVal, VARIANT_TRUE);
 }
 
-// Same type and the same value, compared as text.
-bool SameVariant(const CVar& a, const CVar& b)
-{
-    CVar textA, textB;
-    return a.v.vt == b.v.vt && SUCCEEDED(::VariantChangeType(&textA.v, const_cast<VARIANT*>(&a.v), 0, VT_BSTR)) &&
-           SUCCEEDED(::VariantChangeType(&textB.v, const_cast<VARIANT*>(&b.v), 0, VT_BSTR)) &&
-           Text(textA) == Text(textB);
-}
-
 TEST_F(OleControlTest, PropertyBagRoundTripKeepsEveryValue)
 {
     CRef<IDispatch> control;
@@ -466,7 +318,7 @@ TEST_F(OleControlTest, PropertyBagRoundTripKeepsEveryValue)
                                              L"Ratio", L"Enabled", L"BackColor", L"Border"};
     EXPECT_EQ(bag.values.size(), names.size());
     for (const std::wstring& name : names)
-        EXPECT_EQ(bag.values.count(name), 1u) << std::string(name.begin(), name.end());
+        EXPECT_EQ(bag.values.count(name), 1u) << Narrow(name);
     EXPECT_EQ(bag.values[L"_Version"].v.lVal, 0x00010000);
     EXPECT_EQ(bag.values[L"Count"].v.vt, VT_I2);
     EXPECT_EQ(bag.values[L"Enabled"].v.vt, VT_BOOL);
@@ -481,8 +333,7 @@ TEST_F(OleControlTest, PropertyBagRoundTripKeepsEveryValue)
     CPropertyBag again;
     ASSERT_EQ(loadedPersist->Save(&again, TRUE, TRUE), S_OK);
     ASSERT_EQ(again.values.size(), bag.values.size());
-    for (auto& entry : bag.values)
-        EXPECT_TRUE(SameVariant(entry.second, again.values[entry.first])) << std::string(entry.first.begin(), entry.first.end());
+    ExpectBagHolds(again, bag.values);
 
     // Saving only what differs from the defaults leaves the default Ratio out.
     ASSERT_EQ(PutProperty(loaded.Get(), idRatio, CVar(0.5)), S_OK);
@@ -513,24 +364,12 @@ TEST_F(OleControlTest, PropertyBagMissingOrUnreadableNamesGiveTheirDefaults)
     EXPECT_EQ(bag.reads.size(), 10u) << "every property was asked for by name";
 }
 
-void AppendBytes(std::vector<BYTE>& bytes, const void* p, size_t n)
-{
-    const BYTE* b = static_cast<const BYTE*>(p);
-    bytes.insert(bytes.end(), b, b + n);
-}
-
-template <class T>
-void Append(std::vector<BYTE>& bytes, T value)
-{
-    AppendBytes(bytes, &value, sizeof value);
-}
-
 TEST_F(OleControlTest, StreamRoundTripGivesIdenticalBytesInTheStableLayout)
 {
     CRef<IDispatch> control;
     NewControl(control);
     SetPersistedProperties(control.Get());
-    const std::vector<BYTE> saved = SaveToBytes(control.Get());
+    const std::vector<BYTE> saved = SaveStreamBytes(control.Get());
 
     // The layout: count, version, the extent, then the properties in exchange order.
     CRef<IOleObject> ole;
@@ -542,9 +381,7 @@ TEST_F(OleControlTest, StreamRoundTripGivesIdenticalBytesInTheStableLayout)
     Append<DWORD>(expected, 0x00010000);
     Append<int32_t>(expected, extent.cx);
     Append<int32_t>(expected, extent.cy);
-    const std::wstring caption = L"Saved caption";
-    Append<DWORD>(expected, static_cast<DWORD>(caption.size()));
-    AppendBytes(expected, caption.data(), caption.size() * sizeof(wchar_t));
+    AppendString(expected, L"Saved caption");
     Append<int16_t>(expected, -12);
     Append<int32_t>(expected, -70000);
     Append<double>(expected, 2.25);
@@ -557,9 +394,9 @@ TEST_F(OleControlTest, StreamRoundTripGivesIdenticalBytesInTheStableLayout)
 
     CRef<IDispatch> loaded;
     ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, loaded.OutVoid()), S_OK);
-    ASSERT_EQ(LoadFromBytes(loaded.Get(), saved), S_OK);
+    ASSERT_EQ(LoadStreamBytes(loaded.Get(), saved), S_OK);
     ExpectPersistedProperties(loaded.Get());
-    EXPECT_EQ(SaveToBytes(loaded.Get()), saved);
+    EXPECT_EQ(SaveStreamBytes(loaded.Get()), saved);
 
     CRef<IPersistStreamInit> persist;
     ASSERT_EQ(loaded->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
@@ -573,7 +410,7 @@ TEST_F(OleControlTest, TruncatedStreamIsRefused)
     CRef<IDispatch> control;
     NewControl(control);
     SetPersistedProperties(control.Get());
-    const std::vector<BYTE> saved = SaveToBytes(control.Get());
+    const std::vector<BYTE> saved = SaveStreamBytes(control.Get());
     ASSERT_GT(saved.size(), 40u);
     const size_t cuts[] = {0, 3, 4, 7, 8, 20, saved.size() / 2, saved.size() - 1};
     for (size_t cut : cuts) {
@@ -581,7 +418,7 @@ TEST_F(OleControlTest, TruncatedStreamIsRefused)
         CRef<IDispatch> loaded;
         ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, loaded.OutVoid()), S_OK);
         std::vector<BYTE> part(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut));
-        EXPECT_TRUE(FAILED(LoadFromBytes(loaded.Get(), part)));
+        EXPECT_TRUE(FAILED(LoadStreamBytes(loaded.Get(), part)));
     }
     // A count that ends inside the exchange: refused, and the control keeps its defaults.
     std::vector<BYTE> shortCount(saved);
@@ -590,7 +427,7 @@ TEST_F(OleControlTest, TruncatedStreamIsRefused)
     shortCount.resize(24);
     CRef<IDispatch> loaded;
     ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, loaded.OutVoid()), S_OK);
-    EXPECT_TRUE(FAILED(LoadFromBytes(loaded.Get(), shortCount)));
+    EXPECT_TRUE(FAILED(LoadStreamBytes(loaded.Get(), shortCount)));
     EXPECT_EQ(Text(GetProperty(loaded.Get(), idCaption)), L"Test");
     EXPECT_EQ(GetProperty(loaded.Get(), idCount).v.iVal, 3);
 }
@@ -599,11 +436,11 @@ TEST_F(OleControlTest, StreamLoadReadsOnlyItsOwnData)
 {
     CRef<IDispatch> control;
     NewControl(control);
-    std::vector<BYTE> bytes = SaveToBytes(control.Get());
+    std::vector<BYTE> bytes = SaveStreamBytes(control.Get());
     const size_t own = bytes.size();
     bytes.insert(bytes.end(), {'n', 'e', 'x', 't'});
     ULONGLONG position = 0;
-    ASSERT_EQ(LoadFromBytes(control.Get(), bytes, &position), S_OK);
+    ASSERT_EQ(LoadStreamBytes(control.Get(), bytes, &position), S_OK);
     EXPECT_EQ(position, own) << "the container's next object starts where the control's data ends";
 }
 
@@ -719,32 +556,22 @@ TEST_F(OleControlTest, ConnectionPointsAreEnumerable)
 {
     CRef<IDispatch> control;
     NewControl(control);
-    CRef<IConnectionPointContainer> container;
-    ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, container.OutVoid()), S_OK);
-    CRef<IEnumConnectionPoints> points;
-    ASSERT_EQ(container->EnumConnectionPoints(points.Out()), S_OK);
-    std::vector<IID> iids;
-    IConnectionPoint* point = nullptr;
-    while (points->Next(1, &point, nullptr) == S_OK) {
-        IID iid;
-        EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
-        iids.push_back(iid);
+    const std::vector<IID> iids = ConnectionInterfaces(control.Get(), [](IConnectionPoint* point, REFIID iid) {
+        if (iid != kDOleTestEvents)
+            return;
         CEventRecorder sink;
         DWORD cookie = 0;
-        if (iid == kDOleTestEvents) {
-            ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
-            CRef<IEnumConnections> connections;
-            ASSERT_EQ(point->EnumConnections(connections.Out()), S_OK);
-            CONNECTDATA data = {};
-            ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
-            EXPECT_EQ(data.dwCookie, cookie);
-            data.pUnk->Release();
-            EXPECT_EQ(connections->Next(1, &data, nullptr), S_FALSE);
-            connections.Reset();
-            EXPECT_EQ(point->Unadvise(cookie), S_OK);
-        }
-        point->Release();
-    }
+        ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+        CRef<IEnumConnections> connections;
+        ASSERT_EQ(point->EnumConnections(connections.Out()), S_OK);
+        CONNECTDATA data = {};
+        ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
+        EXPECT_EQ(data.dwCookie, cookie);
+        data.pUnk->Release();
+        EXPECT_EQ(connections->Next(1, &data, nullptr), S_FALSE);
+        connections.Reset();
+        EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    });
     ASSERT_EQ(iids.size(), 2u);
     EXPECT_TRUE(iids[0] == kDOleTestEvents);
     EXPECT_TRUE(iids[1] == IID_IPropertyNotifySink);
@@ -789,29 +616,18 @@ TEST_F(OleControlTest, PropertyPageShowsAndAppliesTheControlsProperties)
 {
     CRef<IDispatch> control;
     NewControl(control);
-    CRef<ISpecifyPropertyPages> specify;
-    ASSERT_EQ(control->QueryInterface(IID_ISpecifyPropertyPages, specify.OutVoid()), S_OK);
-    CAUUID pages = {};
-    ASSERT_EQ(specify->GetPages(&pages), S_OK);
-    ASSERT_EQ(pages.cElems, 1u);
-    EXPECT_TRUE(::IsEqualCLSID(pages.pElems[0], kPageClsid));
-    ::CoTaskMemFree(pages.pElems);
-
     CRef<IPropertyPage> page;
-    ASSERT_EQ(::CoCreateInstance(kPageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, page.OutVoid()), S_OK);
-    PROPPAGEINFO info = {};
-    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
-    EXPECT_STREQ(info.pszTitle, L"General");
-    EXPECT_GT(info.size.cx, 2 * info.size.cy) << "a 250 x 62 unit dialog";
-    EXPECT_GT(info.size.cy, 62);
-    ::CoTaskMemFree(info.pszTitle);
+    SIZE size = {};
+    ASSERT_NO_FATAL_FAILURE(ExpectOnePropertyPage(control.Get(), kPageClsid, L"General", page.Out(), &size));
+    EXPECT_GT(size.cx, 2 * size.cy) << "a 250 x 62 unit dialog";
+    EXPECT_GT(size.cy, 62);
 
     HWND frame = ::CreateWindowExW(0, L"STATIC", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 300, nullptr, nullptr,
                                    nullptr, nullptr);
     ASSERT_NE(frame, nullptr);
     IUnknown* objects[] = {control.Get()};
     ASSERT_EQ(page->SetObjects(1, objects), S_OK);
-    RECT rc = {0, 0, info.size.cx, info.size.cy};
+    RECT rc = {0, 0, size.cx, size.cy};
     ASSERT_EQ(page->Activate(frame, &rc, FALSE), S_OK);
     ASSERT_EQ(page->Show(SW_SHOW), S_OK);
     HWND dialog = ::GetWindow(frame, GW_CHILD);
@@ -1050,26 +866,6 @@ TEST_F(OleControlTest, InPlaceActivationInAtlAxWinCreatesTheControlWindow)
 // ---------------------------------------------------------------------------------
 // The DLL entry points, on a copy of the control the tests load themselves: its own
 // classes, no type library, never registered.
-
-class CModule
-{
-public:
-    explicit CModule(const char* name) : m_module(::LoadLibraryA(name)) {}
-    ~CModule()
-    {
-        if (m_module != nullptr)
-            ::FreeLibrary(m_module);
-    }
-    HMODULE Get() const { return m_module; }
-    template <class F>
-    F Entry(const char* name) const
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(m_module, name)));
-    }
-
-private:
-    HMODULE m_module;
-};
 
 typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
 typedef HRESULT(STDAPICALLTYPE* PlainFn)();

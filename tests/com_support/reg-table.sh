@@ -1,6 +1,7 @@
 # Registry checks for the registration scripts, which source this file: HKEY_CLASSES_ROOT
-# of the test prefix read with reg, checked against tables of key|name|data rows.
-# Failures are printed and set reg_status, which the script exits with.
+# of the test prefix read with reg, checked against tables of key|name|data rows, and the
+# keys every control of the class library registers. Failures are printed and set
+# reg_status, which reg_exit ends the script with.
 reg_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
 reg_status=0
 
@@ -78,4 +79,56 @@ reg_expect_changed() {
   if [ "$went" = "$want" ]; then reg_ok "$what removed exactly its $# keys"; else
     reg_fail "$what removed:" $went "expected:" $want; fi
   if [ -z "$came" ]; then reg_ok "$what added nothing"; else reg_fail "$what added:" $came; fi
+}
+
+# reg_control MODULE CLSID PAGE_CLSID LIB DISPATCH_IID EVENTS_IID PROGID: the control the
+# reg_check_control checks are about (its module as Z:/..., identifiers in lower case).
+# Sets reg_module, reg_path (the module as the registry holds it), reg_clsid, reg_page,
+# reg_lib, reg_dispatch, reg_events, reg_progid and reg_keys, the keys its registration writes.
+reg_control() {
+  reg_module=$1 reg_path=${1//\//\\} reg_clsid=$2 reg_page=$3 reg_lib=$4 reg_dispatch=$5 reg_events=$6 reg_progid=$7
+  reg_keys=("CLSID\\$reg_clsid" "CLSID\\$reg_page" "$reg_progid" "TypeLib\\$reg_lib" "Interface\\$reg_dispatch"
+    "Interface\\$reg_events")
+}
+
+# reg_check_control CLASS_NAME PAGE_NAME LIB_NAME DISPATCH_NAME EVENTS_NAME: the control
+# of reg_control is registered with the standard keys and values, and nothing more: the
+# class key and its 8 subkeys, the page and its server.
+reg_check_control() {
+  local psdispatch='{00020420-0000-0000-c000-000000000046}' c=CLSID\\$reg_clsid p=CLSID\\$reg_page
+  reg_check_table "${reg_keys[@]}" <<TABLE
+$c|(Default)|$1
+$c\\InprocServer32|(Default)|$reg_path
+$c\\InprocServer32|ThreadingModel|Apartment
+$c\\ProgID|(Default)|$reg_progid
+$c\\Control|(Default)|
+$c\\MiscStatus|(Default)|0
+$c\\MiscStatus\\1|(Default)|131473
+$c\\ToolboxBitmap32|(Default)|$reg_path, 1
+$c\\TypeLib|(Default)|$reg_lib
+$c\\Version|(Default)|1.0
+$reg_progid|(Default)|$1
+$reg_progid\\CLSID|(Default)|$reg_clsid
+$p|(Default)|$2
+$p\\InprocServer32|(Default)|$reg_path
+$p\\InprocServer32|ThreadingModel|Apartment
+TypeLib\\$reg_lib\\1.0|(Default)|$3
+TypeLib\\$reg_lib\\1.0\\409\\win64|(Default)|$reg_path
+Interface\\$reg_dispatch|(Default)|$4
+Interface\\$reg_dispatch\\ProxyStubClsid32|(Default)|$psdispatch
+Interface\\$reg_dispatch\\TypeLib|(Default)|$reg_lib
+Interface\\$reg_dispatch\\TypeLib|Version|1.0
+Interface\\$reg_events|(Default)|$5
+Interface\\$reg_events\\ProxyStubClsid32|(Default)|$psdispatch
+Interface\\$reg_events\\TypeLib|(Default)|$reg_lib
+Interface\\$reg_events\\TypeLib|Version|1.0
+TABLE
+  reg_expect_subkeys "$c" 8 "the class"
+  reg_expect_subkeys "$p" 1 "the page"
+}
+
+# Ends the script with the checks' result.
+reg_exit() {
+  [ $reg_status = 0 ] && echo "registration checks passed"
+  exit $reg_status
 }

@@ -246,3 +246,168 @@ std::wstring Text(const CVar& v)
 {
     return v.v.vt == VT_BSTR && v.v.bstrVal != nullptr ? std::wstring(v.v.bstrVal) : std::wstring();
 }
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+::testing::AssertionResult SameVariant(const CVar& got, const CVar& want)
+{
+    if (got.v.vt != want.v.vt)
+        return ::testing::AssertionFailure() << "type " << got.v.vt << ", expected " << want.v.vt;
+    // Compared as text, the one form every type a control persists converts to.
+    CVar textGot, textWant;
+    if (FAILED(::VariantChangeType(&textGot.v, const_cast<VARIANT*>(&got.v), 0, VT_BSTR)) ||
+        FAILED(::VariantChangeType(&textWant.v, const_cast<VARIANT*>(&want.v), 0, VT_BSTR)))
+        return ::testing::AssertionFailure() << "type " << got.v.vt << " does not convert to text";
+    if (Text(textGot) != Text(textWant))
+        return ::testing::AssertionFailure() << "'" << Narrow(Text(textGot)) << "', expected '"
+                                             << Narrow(Text(textWant)) << "'";
+    return ::testing::AssertionSuccess();
+}
+
+void ExpectBagHolds(const CPropertyBag& bag, const std::map<std::wstring, CVar>& values)
+{
+    for (const auto& entry : values) {
+        SCOPED_TRACE(Narrow(entry.first));
+        auto it = bag.values.find(entry.first);
+        if (it == bag.values.end())
+            ADD_FAILURE() << "not in the bag";
+        else
+            EXPECT_TRUE(SameVariant(it->second, entry.second));
+    }
+}
+
+void ExpectClassAndStatus(IUnknown* control, REFCLSID clsid, DWORD miscStatus, const wchar_t* userType,
+                          REFIID dispatchIid)
+{
+    CRef<IPersist> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersist, persist.OutVoid()), S_OK);
+    CLSID got = GUID_NULL;
+    ASSERT_EQ(persist->GetClassID(&got), S_OK);
+    EXPECT_TRUE(::IsEqualCLSID(got, clsid));
+    CRef<IOleObject> ole;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    DWORD misc = 0;
+    EXPECT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
+    EXPECT_EQ(misc, miscStatus);
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(ole->GetUserType(USERCLASSTYPE_FULL, &name), S_OK);
+    EXPECT_STREQ(name, userType);
+    ::CoTaskMemFree(name);
+    CRef<IDispatch> primary;
+    EXPECT_EQ(control->QueryInterface(dispatchIid, primary.OutVoid()), S_OK);
+}
+
+void ExpectOnePropertyPage(IUnknown* control, REFCLSID pageClsid, const wchar_t* title, IPropertyPage** page,
+                           SIZE* pSize)
+{
+    CRef<ISpecifyPropertyPages> specify;
+    ASSERT_EQ(control->QueryInterface(IID_ISpecifyPropertyPages, specify.OutVoid()), S_OK);
+    CAUUID pages = {};
+    ASSERT_EQ(specify->GetPages(&pages), S_OK);
+    const ULONG count = pages.cElems;
+    const bool named = count == 1 && ::IsEqualCLSID(pages.pElems[0], pageClsid);
+    ::CoTaskMemFree(pages.pElems);
+    ASSERT_EQ(count, 1u);
+    EXPECT_TRUE(named);
+    ASSERT_EQ(::CoCreateInstance(pageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                 reinterpret_cast<void**>(page)),
+              S_OK);
+    PROPPAGEINFO info = {};
+    ASSERT_EQ((*page)->GetPageInfo(&info), S_OK);
+    EXPECT_STREQ(info.pszTitle, title);
+    ::CoTaskMemFree(info.pszTitle);
+    ::CoTaskMemFree(info.pszDocString);
+    ::CoTaskMemFree(info.pszHelpFile);
+    if (pSize != nullptr)
+        *pSize = info.size;
+}
+
+std::vector<IID> ConnectionInterfaces(IUnknown* control, const std::function<void(IConnectionPoint*, REFIID)>& each)
+{
+    std::vector<IID> iids;
+    CRef<IConnectionPointContainer> container;
+    EXPECT_EQ(control->QueryInterface(IID_IConnectionPointContainer, container.OutVoid()), S_OK);
+    CRef<IEnumConnectionPoints> points;
+    if (!container || container->EnumConnectionPoints(points.Out()) != S_OK) {
+        ADD_FAILURE() << "the control enumerates no connection points";
+        return iids;
+    }
+    IConnectionPoint* point = nullptr;
+    while (points->Next(1, &point, nullptr) == S_OK) {
+        IID iid = IID_NULL;
+        EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
+        iids.push_back(iid);
+        if (each)
+            each(point, iid);
+        point->Release();
+    }
+    return iids;
+}
+
+std::vector<BYTE> SaveStreamBytes(IUnknown* object)
+{
+    CRef<IPersistStreamInit> persist;
+    EXPECT_EQ(object->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
+    CRef<IStream> stream;
+    EXPECT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+    if (!persist || !stream)
+        return {};
+    EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    LARGE_INTEGER zero = {};
+    ULARGE_INTEGER size = {};
+    stream->Seek(zero, STREAM_SEEK_CUR, &size);
+    std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    if (!bytes.empty())
+        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    EXPECT_EQ(read, bytes.size());
+    return bytes;
+}
+
+HRESULT LoadStreamBytes(IUnknown* object, const std::vector<BYTE>& bytes, ULONGLONG* pPosition)
+{
+    CRef<IPersistStreamInit> persist;
+    EXPECT_EQ(object->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
+    CRef<IStream> stream;
+    EXPECT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+    if (!persist || !stream)
+        return E_FAIL;
+    if (!bytes.empty())
+        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+    LARGE_INTEGER zero = {};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    const HRESULT hr = persist->Load(stream.Get());
+    ULARGE_INTEGER position = {};
+    stream->Seek(zero, STREAM_SEEK_CUR, &position);
+    if (pPosition != nullptr)
+        *pPosition = position.QuadPart;
+    return hr;
+}
+
+void AppendBytes(std::vector<BYTE>& bytes, const void* p, size_t n)
+{
+    const BYTE* b = static_cast<const BYTE*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+}
+
+void AppendString(std::vector<BYTE>& bytes, const std::wstring& text)
+{
+    Append<DWORD>(bytes, static_cast<DWORD>(text.size()));
+    AppendBytes(bytes, text.data(), text.size() * sizeof(wchar_t));
+}
+
+CModule::~CModule()
+{
+    if (m_module != nullptr)
+        ::FreeLibrary(m_module);
+}
+
+HRESULT CModule::Call(const char* name) const
+{
+    auto entry = Entry<HRESULT(STDAPICALLTYPE*)()>(name);
+    return entry != nullptr ? entry() : E_NOTIMPL;
+}

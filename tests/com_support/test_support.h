@@ -1,6 +1,7 @@
 // Small COM pieces the control tests play the container with: references, variants,
-// calls through IDispatch, an event sink, a property-notification sink, a property bag
-// and sample arguments for a method of a type library.
+// calls through IDispatch, an event sink, a property-notification sink, a property bag,
+// sample arguments for a method of a type library, what a container first asks a control
+// for, a saved stream as bytes and a DLL the test loads itself.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,9 @@
 #include <olectl.h>
 #include <ocidl.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -182,6 +186,62 @@ std::string MemberName(ITypeInfo* info, MEMBERID id);
 bool RunningOnWine();
 // The text of a BSTR variant; empty for any other.
 std::wstring Text(const CVar& v);
+// For messages: each character of text as one byte.
+std::string Narrow(const std::wstring& text);
+// The same type and the same value, compared as text.
+::testing::AssertionResult SameVariant(const CVar& got, const CVar& want);
+
+// Each of the values is in bag under its name, with its type and value.
+void ExpectBagHolds(const CPropertyBag& bag, const std::map<std::wstring, CVar>& values);
+
+// What a container asks a control for first: its class through IPersist, its status bits
+// and full user type name through IOleObject, and its dispatch interface by that
+// interface's own IID.
+void ExpectClassAndStatus(IUnknown* control, REFCLSID clsid, DWORD miscStatus, const wchar_t* userType,
+                          REFIID dispatchIid);
+// The control names exactly one property page, pageClsid, which creates and is titled
+// title; *page is that page and *pSize (unless null) its size.
+void ExpectOnePropertyPage(IUnknown* control, REFCLSID pageClsid, const wchar_t* title, IPropertyPage** page,
+                           SIZE* pSize = nullptr);
+// The interfaces of the control's connection points in the order it enumerates them;
+// each, when given, is called with every point and its interface.
+std::vector<IID> ConnectionInterfaces(IUnknown* control,
+                                      const std::function<void(IConnectionPoint*, REFIID)>& each = {});
+
+// What the object's IPersistStreamInit::Save writes, in a save that clears its modified flag.
+std::vector<BYTE> SaveStreamBytes(IUnknown* object);
+// IPersistStreamInit::Load from a stream holding bytes; *pPosition is where it stopped reading.
+HRESULT LoadStreamBytes(IUnknown* object, const std::vector<BYTE>& bytes, ULONGLONG* pPosition = nullptr);
+// Build an expected stream: values as the machine stores them, strings as their length
+// in characters and then the characters.
+void AppendBytes(std::vector<BYTE>& bytes, const void* p, size_t n);
+template <class T>
+void Append(std::vector<BYTE>& bytes, T value)
+{
+    AppendBytes(bytes, &value, sizeof value);
+}
+void AppendString(std::vector<BYTE>& bytes, const std::wstring& text);
+
+// A DLL the test loads itself, and its entry points.
+class CModule
+{
+public:
+    explicit CModule(const char* path) : m_module(::LoadLibraryA(path)) {}
+    ~CModule();
+    CModule(const CModule&) = delete;
+    CModule& operator=(const CModule&) = delete;
+    HMODULE Get() const { return m_module; }
+    template <class F>
+    F Entry(const char* name) const
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(m_module, name)));
+    }
+    // An entry point that takes nothing, as DllRegisterServer; E_NOTIMPL when there is none.
+    HRESULT Call(const char* name) const;
+
+private:
+    HMODULE m_module;
+};
 
 // Dispatches the thread's messages for ms milliseconds.
 void PumpMessages(DWORD ms);

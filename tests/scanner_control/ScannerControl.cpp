@@ -107,47 +107,6 @@ HRESULT CScannerControl::IsDirty() const
     return persist ? persist->IsDirty() : E_NOINTERFACE;
 }
 
-void CScannerControl::ClearDirty() const
-{
-    SaveToBytes();
-}
-
-std::vector<BYTE> CScannerControl::SaveToBytes() const
-{
-    CRef<IPersistStreamInit> persist;
-    EXPECT_EQ(dispatch->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
-    CRef<IStream> stream;
-    EXPECT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
-    if (!persist || !stream)
-        return {};
-    EXPECT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
-    LARGE_INTEGER zero = {};
-    ULARGE_INTEGER size = {};
-    stream->Seek(zero, STREAM_SEEK_CUR, &size);
-    std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    if (!bytes.empty())
-        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    EXPECT_EQ(read, bytes.size());
-    return bytes;
-}
-
-HRESULT CScannerControl::LoadFromBytes(const std::vector<BYTE>& bytes) const
-{
-    CRef<IPersistStreamInit> persist;
-    EXPECT_EQ(dispatch->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
-    CRef<IStream> stream;
-    EXPECT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
-    if (!persist || !stream)
-        return E_FAIL;
-    if (!bytes.empty())
-        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-    LARGE_INTEGER zero = {};
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    return persist->Load(stream.Get());
-}
-
 void ScannerTest::SetUp()
 {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));

@@ -45,9 +45,7 @@ public:
     // IPersistStreamInit::IsDirty: S_OK modified, S_FALSE not.
     HRESULT IsDirty() const;
     // A save that clears the modified flag.
-    void ClearDirty() const;
-    std::vector<BYTE> SaveToBytes() const;
-    HRESULT LoadFromBytes(const std::vector<BYTE>& bytes) const;
+    void ClearDirty() const { SaveStreamBytes(dispatch.Get()); }
 
     Mode mode;
     CDesignSite site;

@@ -2,125 +2,27 @@
 // the type library by its kind and argument count, the initial values its getters
 // report, the members whose behaviour the control object itself defines, and its
 // connection points.
+#include "MemberCheck.h"
 #include "ScannerControl.h"
 
 namespace {
 
-const WORD kGet = DISPATCH_PROPERTYGET;
-const WORD kPut = DISPATCH_PROPERTYPUT;
 const WORD kCall = DISPATCH_METHOD;
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-// What a result of declared type vt comes back as; OLE_COLOR may come as either long.
-bool ResultHasType(const CVar& result, VARTYPE vt)
-{
-    if (vt == VT_VOID)
-        return result.v.vt == VT_EMPTY;
-    if (vt == VT_UI4)
-        return result.v.vt == VT_UI4 || result.v.vt == VT_I4;
-    if (vt == VT_DISPATCH || vt == VT_UNKNOWN)
-        return result.v.vt == VT_DISPATCH || result.v.vt == VT_UNKNOWN || result.v.vt == VT_EMPTY;
-    return result.v.vt == vt;
-}
-
-VARTYPE DeclaredType(ITypeInfo* info, const TYPEDESC& desc)
-{
-    bool byRef = false, isInterface = false;
-    return ResolveType(info, desc, &byRef, &isInterface);
-}
 
 TEST_F(ScannerTest, EveryTypeLibraryMemberIsInvocableWithItsKindAndArgumentCount)
 {
     CScannerControl control(Mode::NoSite);
     ASSERT_TRUE(control.Create());
-    IDispatch* dispatch = control.dispatch.Get();
-    CRef<ITypeInfo> info;
-    ASSERT_EQ(dispatch->GetTypeInfo(0, 0x409, info.Out()), S_OK);
-    TYPEATTR* attr = nullptr;
-    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
-    const WORD cVars = attr->cVars, cFuncs = attr->cFuncs;
-    info->ReleaseTypeAttr(attr);
-
-    int properties = 0, readOnly = 0, methods = 0;
-    for (WORD i = 0; i < cVars; ++i) {
-        VARDESC* var = nullptr;
-        ASSERT_EQ(info->GetVarDesc(i, &var), S_OK);
-        const std::string name = MemberName(info.Get(), var->memid);
-        SCOPED_TRACE("property " + name);
-        EXPECT_EQ(IdOf(dispatch, Wide(name).c_str()), var->memid) << "the dispatch map and the type library agree";
-        CCall get;
-        Invoke(get, dispatch, var->memid, kGet);
-        EXPECT_EQ(get.hr, S_OK);
-        EXPECT_TRUE(ResultHasType(get.result, DeclaredType(info.Get(), var->elemdescVar.tdesc)))
-            << "the get gives the declared type, not " << get.result.v.vt;
-        CCall getWithArgument;
-        Invoke(getWithArgument, dispatch, var->memid, kGet, {CVar(1)});
-        EXPECT_EQ(getWithArgument.hr, DISP_E_BADPARAMCOUNT);
-        CCall put;
-        Invoke(put, dispatch, var->memid, kPut, {get.result});
-        if (var->wVarFlags & VARFLAG_FREADONLY) {
-            ++readOnly;
-            EXPECT_EQ(put.hr, DISP_E_EXCEPTION);
-            EXPECT_EQ(put.excep.scode, CTL_E_SETNOTSUPPORTED);
-        } else {
-            EXPECT_EQ(put.hr, S_OK);
-        }
-        ++properties;
-        info->ReleaseVarDesc(var);
-    }
-
-    for (WORD i = 0; i < cFuncs; ++i) {
-        FUNCDESC* func = nullptr;
-        ASSERT_EQ(info->GetFuncDesc(i, &func), S_OK);
-        const std::string name = MemberName(info.Get(), func->memid);
-        SCOPED_TRACE("method " + name);
-        EXPECT_EQ(func->invkind, INVOKE_FUNC);
-        EXPECT_EQ(IdOf(dispatch, Wide(name).c_str()), func->memid);
-        // The About box is modal: it would wait for a user.
-        if (func->memid == DISPID_ABOUTBOX) {
-            info->ReleaseFuncDesc(func);
-            continue;
-        }
-        CSampleArgs args;
-        // FALSE keeps PrintImage from showing its print dialog.
-        args.boolean = VARIANT_FALSE;
-        ASSERT_TRUE(SampleArgs(info.Get(), func, args));
-        CCall call;
-        Invoke(call, dispatch, func->memid, kCall, args.rgvarg.data(), static_cast<UINT>(args.rgvarg.size()));
-        EXPECT_EQ(call.hr, S_OK);
-        EXPECT_TRUE(ResultHasType(call.result, DeclaredType(info.Get(), func->elemdescFunc.tdesc)))
-            << "the result has the declared type, not " << call.result.v.vt;
-
-        std::vector<VARIANT> tooMany(args.rgvarg);
-        VARIANT extra;
-        ::VariantInit(&extra);
-        tooMany.insert(tooMany.begin(), extra);
-        CCall callTooMany;
-        Invoke(callTooMany, dispatch, func->memid, kCall, tooMany.data(), static_cast<UINT>(tooMany.size()));
-        EXPECT_EQ(callTooMany.hr, DISP_E_BADPARAMCOUNT);
-        if (!args.rgvarg.empty()) {
-            CCall callTooFew;
-            Invoke(callTooFew, dispatch, func->memid, kCall, args.rgvarg.data() + 1,
-                   static_cast<UINT>(args.rgvarg.size() - 1));
-            EXPECT_EQ(callTooFew.hr, DISP_E_BADPARAMCOUNT);
-        }
-        CCall put;
-        Invoke(put, dispatch, func->memid, kPut, {CVar(1)});
-        EXPECT_EQ(put.hr, DISP_E_MEMBERNOTFOUND) << "a method takes no put";
-        ++methods;
-        info->ReleaseFuncDesc(func);
-    }
-    EXPECT_EQ(properties, 88);
-    EXPECT_EQ(readOnly, 3);
-    EXPECT_EQ(methods, 90) << "91 methods but the About box";
-
-    CCall unknown;
-    Invoke(unknown, dispatch, 999, kCall);
-    EXPECT_EQ(unknown.hr, DISP_E_MEMBERNOTFOUND);
+    CMemberRules rules;
+    // The About box is modal: it would wait for a user.
+    rules.notCalled = {DISPID_ABOUTBOX};
+    // FALSE keeps PrintImage from showing its print dialog.
+    rules.boolean = VARIANT_FALSE;
+    CMemberCounts counts;
+    ASSERT_NO_FATAL_FAILURE(CheckEveryMemberInvocable(control.dispatch.Get(), rules, counts));
+    EXPECT_EQ(counts.properties, 88);
+    EXPECT_EQ(counts.readOnly, 3);
+    EXPECT_EQ(counts.methods, 90) << "91 methods but the About box";
 }
 
 // The initial values of the member table, as the getters of a new control report them
@@ -186,28 +88,8 @@ TEST_F(ScannerTest, NewControlReportsTheInitialValuesOfItsMembers)
     CScannerControl control(Mode::Run);
     ASSERT_TRUE(control.Create());
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
-        CVar got = control.Get(c.name);
-        ASSERT_EQ(got.v.vt, c.value.v.vt);
-        switch (got.v.vt) {
-        case VT_BOOL:
-            EXPECT_EQ(got.v.boolVal, c.value.v.boolVal);
-            break;
-        case VT_I2:
-            EXPECT_EQ(got.v.iVal, c.value.v.iVal);
-            break;
-        case VT_I4:
-            EXPECT_EQ(got.v.lVal, c.value.v.lVal);
-            break;
-        case VT_R8:
-            EXPECT_EQ(got.v.dblVal, c.value.v.dblVal);
-            break;
-        case VT_BSTR:
-            EXPECT_EQ(Text(got), Text(c.value));
-            break;
-        default:
-            ADD_FAILURE() << "unexpected type " << got.v.vt;
-        }
+        SCOPED_TRACE(Narrow(c.name));
+        EXPECT_TRUE(SameVariant(control.Get(c.name), c.value));
     }
 }
 
@@ -294,24 +176,14 @@ TEST_F(ScannerTest, ControlHasItsClassIdentityAndStatus)
 {
     CScannerControl control(Mode::Run);
     ASSERT_TRUE(control.Create());
-    CRef<IPersist> persist;
-    ASSERT_EQ(control.dispatch->QueryInterface(IID_IPersist, persist.OutVoid()), S_OK);
-    CLSID clsid = GUID_NULL;
-    ASSERT_EQ(persist->GetClassID(&clsid), S_OK);
-    EXPECT_TRUE(::IsEqualCLSID(clsid, kScannerClsid));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectClassAndStatus(control.dispatch.Get(), kScannerClsid, 0x20191, L"Scanner Control", kDScanner));
     CLSID byProgId = GUID_NULL;
     EXPECT_EQ(::CLSIDFromProgID(kProgId, &byProgId), S_OK);
     EXPECT_TRUE(::IsEqualCLSID(byProgId, kScannerClsid));
 
     CRef<IOleObject> ole;
     ASSERT_EQ(control.dispatch->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
-    DWORD misc = 0;
-    EXPECT_EQ(ole->GetMiscStatus(DVASPECT_CONTENT, &misc), S_OK);
-    EXPECT_EQ(misc, 0x20191u);
-    LPOLESTR userType = nullptr;
-    ASSERT_EQ(ole->GetUserType(USERCLASSTYPE_FULL, &userType), S_OK);
-    EXPECT_STREQ(userType, L"Scanner Control");
-    ::CoTaskMemFree(userType);
     // The initial size is 200 x 200 pixels.
     SIZEL extent = {};
     ASSERT_EQ(ole->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
@@ -321,42 +193,15 @@ TEST_F(ScannerTest, ControlHasItsClassIdentityAndStatus)
     EXPECT_EQ(extent.cx, ::MulDiv(200, 2540, dpiX));
     EXPECT_EQ(extent.cy, ::MulDiv(200, 2540, dpiY));
 
-    CRef<IDispatch> primary;
-    EXPECT_EQ(control.dispatch->QueryInterface(kDScanner, primary.OutVoid()), S_OK);
-
-    CRef<ISpecifyPropertyPages> specify;
-    ASSERT_EQ(control.dispatch->QueryInterface(IID_ISpecifyPropertyPages, specify.OutVoid()), S_OK);
-    CAUUID pages = {};
-    ASSERT_EQ(specify->GetPages(&pages), S_OK);
-    ASSERT_EQ(pages.cElems, 1u);
-    EXPECT_TRUE(::IsEqualCLSID(pages.pElems[0], kPageClsid));
-    ::CoTaskMemFree(pages.pElems);
     CRef<IPropertyPage> page;
-    ASSERT_EQ(::CoCreateInstance(kPageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, page.OutVoid()), S_OK);
-    PROPPAGEINFO info = {};
-    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
-    EXPECT_STREQ(info.pszTitle, L"General");
-    ::CoTaskMemFree(info.pszTitle);
-    ::CoTaskMemFree(info.pszDocString);
-    ::CoTaskMemFree(info.pszHelpFile);
+    ExpectOnePropertyPage(control.dispatch.Get(), kPageClsid, L"General", page.Out());
 }
 
 TEST_F(ScannerTest, EventsAndPropertyNotificationsHaveTheirConnectionPoints)
 {
     CScannerControl control(Mode::Run);
     ASSERT_TRUE(control.Create());
-    CRef<IConnectionPointContainer> container;
-    ASSERT_EQ(control.dispatch->QueryInterface(IID_IConnectionPointContainer, container.OutVoid()), S_OK);
-    CRef<IEnumConnectionPoints> points;
-    ASSERT_EQ(container->EnumConnectionPoints(points.Out()), S_OK);
-    std::vector<IID> iids;
-    IConnectionPoint* point = nullptr;
-    while (points->Next(1, &point, nullptr) == S_OK) {
-        IID iid;
-        EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
-        iids.push_back(iid);
-        point->Release();
-    }
+    const std::vector<IID> iids = ConnectionInterfaces(control.dispatch.Get());
     ASSERT_EQ(iids.size(), 2u);
     EXPECT_TRUE(iids[0] == kDScannerEvents);
     EXPECT_TRUE(iids[1] == IID_IPropertyNotifySink);

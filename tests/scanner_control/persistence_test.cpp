@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -37,25 +38,6 @@ const Persisted kPersisted[] = {
     {L"Ydpi", CVar(short(96)), CVar(short(300)), true},
 };
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-// Same type and the same value, compared as text.
-::testing::AssertionResult SameVariant(const CVar& got, const CVar& want)
-{
-    CVar textGot, textWant;
-    if (got.v.vt != want.v.vt)
-        return ::testing::AssertionFailure() << "type " << got.v.vt << ", expected " << want.v.vt;
-    ::VariantChangeType(&textGot.v, const_cast<VARIANT*>(&got.v), 0, VT_BSTR);
-    ::VariantChangeType(&textWant.v, const_cast<VARIANT*>(&want.v), 0, VT_BSTR);
-    if (Text(textGot) != Text(textWant))
-        return ::testing::AssertionFailure() << "'" << Narrow(Text(textGot)) << "', expected '"
-                                             << Narrow(Text(textWant)) << "'";
-    return ::testing::AssertionSuccess();
-}
-
 CPropertyBag SaveToBag(const CScannerControl& control)
 {
     CPropertyBag bag;
@@ -67,96 +49,71 @@ CPropertyBag SaveToBag(const CScannerControl& control)
     return bag;
 }
 
-HRESULT LoadFromBag(const CScannerControl& control, CPropertyBag& bag)
-{
-    CRef<IPersistPropertyBag> persist;
-    EXPECT_EQ(control.dispatch->QueryInterface(IID_IPersistPropertyBag, persist.OutVoid()), S_OK);
-    return persist ? persist->Load(&bag, nullptr) : E_NOINTERFACE;
-}
-
-// A bag as a container keeps it: the version, the extent and the sixteen other values.
-void FillBagWithOtherValues(CPropertyBag& bag)
+// A new control loaded from a bag as a container keeps it: the version, the extent and
+// the sixteen other values.
+void LoadOtherValues(CScannerControl& control, CPropertyBag& bag)
 {
     bag.values[L"_Version"] = CVar(0x00010000L);
     bag.values[L"_ExtentX"] = CVar(5000L);
     bag.values[L"_ExtentY"] = CVar(4000L);
     for (const Persisted& p : kPersisted)
         bag.values[p.name] = p.other;
+    ASSERT_TRUE(control.Create(false));
+    CRef<IPersistPropertyBag> persist;
+    ASSERT_EQ(control.dispatch->QueryInterface(IID_IPersistPropertyBag, persist.OutVoid()), S_OK);
+    ASSERT_EQ(persist->Load(&bag, nullptr), S_OK);
+}
+
+// Each getter that reports its persisted member gives that member's value (byDefault or other).
+void ExpectGettersShow(const CScannerControl& control, CVar Persisted::*value)
+{
+    for (const Persisted& p : kPersisted) {
+        if (!p.getterShows)
+            continue;
+        SCOPED_TRACE(Narrow(p.name));
+        EXPECT_TRUE(SameVariant(control.Get(p.name), p.*value));
+    }
 }
 
 TEST_F(ScannerTest, NewControlHasThePersistedDefaults)
 {
     CScannerControl control(Mode::Run);
     ASSERT_TRUE(control.Create());
-    for (const Persisted& p : kPersisted) {
-        if (!p.getterShows)
-            continue;
-        SCOPED_TRACE(Narrow(p.name));
-        EXPECT_TRUE(SameVariant(control.Get(p.name), p.byDefault));
-    }
+    ExpectGettersShow(control, &Persisted::byDefault);
     CPropertyBag bag = SaveToBag(control);
     EXPECT_EQ(bag.values.size(), 19u) << "the version, the extent and the sixteen properties";
     EXPECT_EQ(bag.values[L"_Version"].v.lVal, 0x00010000);
-    for (const Persisted& p : kPersisted) {
-        SCOPED_TRACE(Narrow(p.name));
-        ASSERT_EQ(bag.values.count(p.name), 1u) << "saved";
-        EXPECT_TRUE(SameVariant(bag.values[p.name], p.byDefault));
-    }
+    std::map<std::wstring, CVar> defaults;
+    for (const Persisted& p : kPersisted)
+        defaults[p.name] = p.byDefault;
+    ExpectBagHolds(bag, defaults);
 }
 
 TEST_F(ScannerTest, PropertyBagLoadsAndSavesBackTheSameValues)
 {
-    CPropertyBag bag;
-    FillBagWithOtherValues(bag);
     CScannerControl control(Mode::Run);
-    ASSERT_TRUE(control.Create(false));
-    ASSERT_EQ(LoadFromBag(control, bag), S_OK);
+    CPropertyBag bag;
+    ASSERT_NO_FATAL_FAILURE(LoadOtherValues(control, bag));
     for (const Persisted& p : kPersisted) {
-        SCOPED_TRACE(Narrow(p.name));
-        EXPECT_EQ(std::count(bag.reads.begin(), bag.reads.end(), p.name), 1) << "read once, by its name";
-        if (p.getterShows) {
-            EXPECT_TRUE(SameVariant(control.Get(p.name), p.other));
-        }
+        EXPECT_EQ(std::count(bag.reads.begin(), bag.reads.end(), p.name), 1)
+            << Narrow(p.name) << " read once, by its name";
     }
+    ExpectGettersShow(control, &Persisted::other);
     EXPECT_EQ(control.IsDirty(), S_FALSE) << "a loaded control is unmodified";
 
     CPropertyBag saved = SaveToBag(control);
     EXPECT_EQ(saved.values.size(), bag.values.size());
-    for (auto& entry : bag.values) {
-        SCOPED_TRACE(Narrow(entry.first));
-        ASSERT_EQ(saved.values.count(entry.first), 1u);
-        EXPECT_TRUE(SameVariant(saved.values[entry.first], entry.second));
-    }
-}
-
-void AppendBytes(std::vector<BYTE>& bytes, const void* p, size_t n)
-{
-    const BYTE* b = static_cast<const BYTE*>(p);
-    bytes.insert(bytes.end(), b, b + n);
-}
-
-template <class T>
-void Append(std::vector<BYTE>& bytes, T value)
-{
-    AppendBytes(bytes, &value, sizeof value);
-}
-
-void AppendString(std::vector<BYTE>& bytes, const std::wstring& text)
-{
-    Append<DWORD>(bytes, static_cast<DWORD>(text.size()));
-    AppendBytes(bytes, text.data(), text.size() * sizeof(wchar_t));
+    ExpectBagHolds(saved, bag.values);
 }
 
 // The stream holds the data's size, the version and the extent, then the properties in
 // the order of the exchange, which is the stream format.
 TEST_F(ScannerTest, StreamKeepsTheExchangeOrderAndRoundTripsByteForByte)
 {
-    CPropertyBag bag;
-    FillBagWithOtherValues(bag);
     CScannerControl control(Mode::Run);
-    ASSERT_TRUE(control.Create(false));
-    ASSERT_EQ(LoadFromBag(control, bag), S_OK);
-    const std::vector<BYTE> saved = control.SaveToBytes();
+    CPropertyBag bag;
+    ASSERT_NO_FATAL_FAILURE(LoadOtherValues(control, bag));
+    const std::vector<BYTE> saved = SaveStreamBytes(control.dispatch.Get());
 
     std::vector<BYTE> expected;
     Append<DWORD>(expected, 0);
@@ -185,35 +142,23 @@ TEST_F(ScannerTest, StreamKeepsTheExchangeOrderAndRoundTripsByteForByte)
 
     CScannerControl loaded(Mode::Run);
     ASSERT_TRUE(loaded.Create(false));
-    ASSERT_EQ(loaded.LoadFromBytes(saved), S_OK);
-    for (const Persisted& p : kPersisted) {
-        if (!p.getterShows)
-            continue;
-        SCOPED_TRACE(Narrow(p.name));
-        EXPECT_TRUE(SameVariant(loaded.Get(p.name), p.other));
-    }
-    EXPECT_EQ(loaded.SaveToBytes(), saved);
+    ASSERT_EQ(LoadStreamBytes(loaded.dispatch.Get(), saved), S_OK);
+    ExpectGettersShow(loaded, &Persisted::other);
+    EXPECT_EQ(SaveStreamBytes(loaded.dispatch.Get()), saved);
 }
 
 TEST_F(ScannerTest, StreamOfANewControlLoadsTheDefaults)
 {
     CScannerControl fresh(Mode::Run);
     ASSERT_TRUE(fresh.Create());
-    const std::vector<BYTE> defaults = fresh.SaveToBytes();
+    const std::vector<BYTE> defaults = SaveStreamBytes(fresh.dispatch.Get());
 
-    CPropertyBag bag;
-    FillBagWithOtherValues(bag);
     CScannerControl control(Mode::Run);
-    ASSERT_TRUE(control.Create(false));
-    ASSERT_EQ(LoadFromBag(control, bag), S_OK);
-    ASSERT_EQ(control.LoadFromBytes(defaults), S_OK);
-    for (const Persisted& p : kPersisted) {
-        if (!p.getterShows)
-            continue;
-        SCOPED_TRACE(Narrow(p.name));
-        EXPECT_TRUE(SameVariant(control.Get(p.name), p.byDefault));
-    }
-    EXPECT_EQ(control.SaveToBytes(), defaults);
+    CPropertyBag bag;
+    ASSERT_NO_FATAL_FAILURE(LoadOtherValues(control, bag));
+    ASSERT_EQ(LoadStreamBytes(control.dispatch.Get(), defaults), S_OK);
+    ExpectGettersShow(control, &Persisted::byDefault);
+    EXPECT_EQ(SaveStreamBytes(control.dispatch.Get()), defaults);
 }
 
 } // namespace

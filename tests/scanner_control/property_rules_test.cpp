@@ -109,11 +109,6 @@ const Rule kRules[] = {
 
 const wchar_t* const kReadOnly[] = {L"FileHeight", L"FileWidth", L"TotalPage"};
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 // A value of the property's declared type, one a VB program could put.
 CVar SampleValue(ITypeInfo* info, const VARDESC* var)
 {

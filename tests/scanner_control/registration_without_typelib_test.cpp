@@ -1,12 +1,7 @@
 // DllRegisterServer of the control built without its type library: it must fail with
 // SELFREG_E_TYPELIB before it writes any class. That module has the real control's
 // identifiers, so the real control is unregistered first and registered again after.
-#include <windows.h>
-#include <ole2.h>
-
-#include <gtest/gtest.h>
-
-#include <string>
+#include "test_support.h"
 
 namespace {
 
@@ -25,35 +20,6 @@ bool KeyExists(const wchar_t* key)
     ::RegCloseKey(hKey);
     return true;
 }
-
-std::string Narrow(const wchar_t* text)
-{
-    return std::string(text, text + wcslen(text));
-}
-
-typedef HRESULT(STDAPICALLTYPE* RegisterFn)();
-
-class CModule
-{
-public:
-    explicit CModule(const char* path) : m_module(::LoadLibraryA(path)) {}
-    ~CModule()
-    {
-        if (m_module != nullptr)
-            ::FreeLibrary(m_module);
-    }
-    CModule(const CModule&) = delete;
-    CModule& operator=(const CModule&) = delete;
-    HMODULE Get() const { return m_module; }
-    HRESULT Call(const char* entry) const
-    {
-        auto fn = reinterpret_cast<RegisterFn>(reinterpret_cast<void*>(::GetProcAddress(m_module, entry)));
-        return fn != nullptr ? fn() : E_NOTIMPL;
-    }
-
-private:
-    HMODULE m_module;
-};
 
 class RegistrationWithoutTypeLib : public ::testing::Test
 {
