@@ -230,7 +230,7 @@ public:
     CFrameWnd* GetActiveFrame() override;
     CDocument* GetActiveDocument() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    // The active child's accelerators, the MDI system keys, then the frame's own.
+    // The active child's accelerators, then the frame's own, then the MDI system keys.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // The active child frame first, then the frame's own route.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

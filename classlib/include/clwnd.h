@@ -160,14 +160,12 @@ public:
 #define ON_WM_SIZE() \
     CL_ON_WM(WM_SIZE, void(UINT, int, int), &ThisClass::OnSize, \
              (p_->*pmf_)(static_cast<UINT>(a_.wParam), LOWORD(a_.lParam), HIWORD(a_.lParam)); return 0)
-#define ON_WM_HSCROLL() \
-    CL_ON_WM(WM_HSCROLL, void(UINT, UINT, CScrollBar*), &ThisClass::OnHScroll, \
+#define CL_ON_SCROLL(msg, member) \
+    CL_ON_WM(msg, void(UINT, UINT, CScrollBar*), &ThisClass::member, \
              (p_->*pmf_)(LOWORD(a_.wParam), static_cast<short>(HIWORD(a_.wParam)), \
                          CScrollBar::FromHandle(reinterpret_cast<HWND>(a_.lParam))); return 0)
-#define ON_WM_VSCROLL() \
-    CL_ON_WM(WM_VSCROLL, void(UINT, UINT, CScrollBar*), &ThisClass::OnVScroll, \
-             (p_->*pmf_)(LOWORD(a_.wParam), static_cast<short>(HIWORD(a_.wParam)), \
-                         CScrollBar::FromHandle(reinterpret_cast<HWND>(a_.lParam))); return 0)
+#define ON_WM_HSCROLL() CL_ON_SCROLL(WM_HSCROLL, OnHScroll)
+#define ON_WM_VSCROLL() CL_ON_SCROLL(WM_VSCROLL, OnVScroll)
 #define CL_ON_MOUSE(msg, member) \
     CL_ON_WM(msg, void(UINT, CPoint), &ThisClass::member, \
              (p_->*pmf_)(static_cast<UINT>(a_.wParam), CL_POINT_OF(a_.lParam)); return 0)
@@ -192,9 +190,7 @@ public:
 #define ON_WM_KEYDOWN() CL_ON_KEY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() CL_ON_KEY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() CL_ON_KEY(WM_CHAR, OnChar)
-#define ON_WM_UNICHAR() \
-    CL_ON_WM(WM_UNICHAR, void(UINT, UINT, UINT), &ThisClass::OnUniChar, \
-             (p_->*pmf_)(static_cast<UINT>(a_.wParam), LOWORD(a_.lParam), HIWORD(a_.lParam)); return 0)
+#define ON_WM_UNICHAR() CL_ON_KEY(WM_UNICHAR, OnUniChar)
 #define ON_WM_COPYDATA() \
     CL_ON_WM(WM_COPYDATA, BOOL(CWnd*, COPYDATASTRUCT*), &ThisClass::OnCopyData, \
              return (p_->*pmf_)(CWnd::FromHandle(reinterpret_cast<HWND>(a_.wParam)), \
@@ -228,12 +224,10 @@ public:
 #define ON_COMMAND_RANGE(id, idLast, memberFxn) \
     {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast), \
      CL_MSG_THUNK(void(UINT), memberFxn, (p_->*pmf_)(a_.nID); return 0)},
-#define ON_UPDATE_COMMAND_UI(id, memberFxn) \
-    {WM_COMMAND, static_cast<UINT>(CN_UPDATE_COMMAND_UI), static_cast<UINT>(id), static_cast<UINT>(id), \
-     CL_MSG_THUNK(void(CCmdUI*), memberFxn, (p_->*pmf_)(static_cast<CCmdUI*>(a_.pExtra)); return 0)},
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn) \
     {WM_COMMAND, static_cast<UINT>(CN_UPDATE_COMMAND_UI), static_cast<UINT>(id), static_cast<UINT>(idLast), \
      CL_MSG_THUNK(void(CCmdUI*), memberFxn, (p_->*pmf_)(static_cast<CCmdUI*>(a_.pExtra)); return 0)},
+#define ON_UPDATE_COMMAND_UI(id, memberFxn) ON_UPDATE_COMMAND_UI_RANGE(id, id, memberFxn)
 
 // ---------------------------------------------------------------------------------
 

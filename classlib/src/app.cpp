@@ -183,15 +183,8 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
     CWnd* pMainWnd = m_pMainWnd;
     HWND hMain = pMainWnd != nullptr ? pMainWnd->m_hWnd : nullptr;
     bool reachedMain = false;
-    for (HWND hWnd = pMsg->hwnd; hWnd != nullptr; hWnd = ::GetParent(hWnd)) {
-        CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-        if (pWnd != nullptr && pWnd->PreTranslateMessage(pMsg))
-            return TRUE;
-        if (hWnd == hMain) {
-            reachedMain = true;
-            break;
-        }
-    }
+    if (AfxPreTranslateTree(hMain, pMsg, reachedMain))
+        return TRUE;
     // Messages of other windows and of the thread itself reach the main window too.
     if (!reachedMain && hMain != nullptr)
         return pMainWnd->PreTranslateMessage(pMsg);

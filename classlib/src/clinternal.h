@@ -16,6 +16,7 @@ struct CLThreadState
     AFX_MODULE_STATE* pModuleState = nullptr;  // NULL: the module's own static state
     CWnd* pWndInit = nullptr;                 // the object the next created window binds to
     HHOOK hHookCbt = nullptr;
+    int nHookDepth = 0;                       // window creations under way on this thread
     MSG lastSentMsg = {};                     // the message being handled, for Default()
     std::unordered_map<HWND, CWnd*> permanentMap;
     std::vector<void (*)()> tempMapCleaners;
@@ -78,3 +79,28 @@ LPCSTR AfxMDIFrameClassName();      // MDI frames
 
 // Loads a string resource of the current module state; empty when absent.
 CString AfxLoadString(UINT nID);
+
+// The full form of a path, or the path as given when it has none within MAX_PATH.
+CString AfxFullPath(LPCSTR lpszPath);
+
+// Offers pMsg to the objects of its window and of each parent up to hWndStop;
+// bReachedStop tells whether the walk got to hWndStop.
+BOOL AfxPreTranslateTree(HWND hWndStop, MSG* pMsg, bool& bReachedStop);
+
+// The open or save dialog for a document file, with the filters of pTemplate, or of
+// every template of the application when it is NULL.
+BOOL AfxPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                       class CDocTemplate* pTemplate);
+
+// A new object of pClass, or NULL when there is no class, it cannot be created or what
+// it creates is not a T.
+template <class T>
+T* AfxCreateObjectOf(const CRuntimeClass* pClass)
+{
+    CObject* pObject = pClass != nullptr ? pClass->CreateObject() : nullptr;
+    if (pObject != nullptr && !pObject->IsKindOf(RUNTIME_CLASS(T))) {
+        delete pObject;
+        return nullptr;
+    }
+    return static_cast<T*>(pObject);
+}

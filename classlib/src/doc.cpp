@@ -8,9 +8,6 @@
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
-BOOL AfxPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
-                       CDocTemplate* pTemplate);
-
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
     ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
     ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
@@ -32,12 +29,16 @@ void CDocument::SetTitle(LPCTSTR lpszTitle)
     UpdateFrameCounts();
 }
 
-void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
+CString AfxFullPath(LPCSTR lpszPath)
 {
     char full[MAX_PATH] = {};
-    char* filePart = nullptr;
-    DWORD n = ::GetFullPathNameA(lpszPathName, MAX_PATH, full, &filePart);
-    m_strPathName = (n > 0 && n < MAX_PATH) ? CString(full) : CString(lpszPathName);
+    DWORD n = ::GetFullPathNameA(lpszPath, MAX_PATH, full, nullptr);
+    return (n > 0 && n < MAX_PATH) ? CString(full) : CString(lpszPath);
+}
+
+void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
+{
+    m_strPathName = AfxFullPath(lpszPathName);
     int slash = std::max(m_strPathName.ReverseFind('\\'), m_strPathName.ReverseFind('/'));
     SetTitle(m_strPathName.Mid(slash + 1));
     CWinApp* pApp = AfxGetApp();

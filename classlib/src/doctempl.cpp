@@ -13,9 +13,13 @@ IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
 namespace {
 
-CString UntitledName()
+// The template's document name, or the word for an untitled document when it has none.
+CString DocNameOf(const CDocTemplate& docTemplate)
 {
-    CString name = AfxLoadString(AFX_IDS_UNTITLED);
+    CString name;
+    if (docTemplate.GetDocString(name, CDocTemplate::docName) && !name.IsEmpty())
+        return name;
+    name = AfxLoadString(AFX_IDS_UNTITLED);
     return name.IsEmpty() ? CString("Untitled") : name;
 }
 
@@ -27,7 +31,6 @@ POSITION OnlyDocPosition()
 
 } // namespace
 
-// The open or save dialog for a document file, with the templates' filters.
 BOOL AfxPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                        CDocTemplate* pTemplate)
 {
@@ -118,14 +121,9 @@ CDocument* CDocTemplate::CreateNewDocument()
 {
     if (!m_bLoaded)
         LoadTemplate();
-    CObject* pObject = m_pDocClass != nullptr ? m_pDocClass->CreateObject() : nullptr;
-    if (pObject == nullptr)
+    CDocument* pDoc = AfxCreateObjectOf<CDocument>(m_pDocClass);
+    if (pDoc == nullptr)
         return nullptr;
-    if (!pObject->IsKindOf(RUNTIME_CLASS(CDocument))) {
-        delete pObject;
-        return nullptr;
-    }
-    CDocument* pDoc = static_cast<CDocument*>(pObject);
     AddDocument(pDoc);
     return pDoc;
 }
@@ -137,14 +135,9 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
     context.m_pCurrentDoc = pDoc;
     context.m_pNewViewClass = m_pViewClass;
     context.m_pNewDocTemplate = this;
-    CObject* pObject = m_pFrameClass != nullptr ? m_pFrameClass->CreateObject() : nullptr;
-    if (pObject == nullptr)
+    CFrameWnd* pFrame = AfxCreateObjectOf<CFrameWnd>(m_pFrameClass);
+    if (pFrame == nullptr)
         return nullptr;
-    if (!pObject->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
-        delete pObject;
-        return nullptr;
-    }
-    CFrameWnd* pFrame = static_cast<CFrameWnd*>(pObject);
     // A frame whose creation fails has deleted itself.
     if (!pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
         return nullptr;
@@ -265,10 +258,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
 
 void CSingleDocTemplate::SetDefaultTitle(CDocument* pDocument)
 {
-    CString title;
-    if (!GetDocString(title, docName) || title.IsEmpty())
-        title = UntitledName();
-    pDocument->SetTitle(title);
+    pDocument->SetTitle(DocNameOf(*this));
 }
 
 // ---------------------------------------------------------------------------------
@@ -328,33 +318,25 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeV
         delete pDoc;
         return nullptr;
     }
-    if (lpszPathName == nullptr) {
-        SetDefaultTitle(pDoc);
-        if (!pDoc->OnNewDocument()) {
-            pFrame->DestroyWindow();
-            delete pDoc;
-            return nullptr;
-        }
-        ++m_nUntitledCount;
-    } else {
-        if (!pDoc->OnOpenDocument(lpszPathName)) {
-            pFrame->DestroyWindow();
-            delete pDoc;
-            return nullptr;
-        }
-        pDoc->SetPathName(lpszPathName);
+    const BOOL ok = lpszPathName == nullptr ? (SetDefaultTitle(pDoc), pDoc->OnNewDocument())
+                                            : pDoc->OnOpenDocument(lpszPathName);
+    if (!ok) {
+        pFrame->DestroyWindow();
+        delete pDoc;
+        return nullptr;
     }
+    if (lpszPathName == nullptr)
+        ++m_nUntitledCount;
+    else
+        pDoc->SetPathName(lpszPathName);
     InitialUpdateFrame(pFrame, pDoc, bMakeVisible);
     return pDoc;
 }
 
 void CMultiDocTemplate::SetDefaultTitle(CDocument* pDocument)
 {
-    CString name;
-    if (!GetDocString(name, docName) || name.IsEmpty())
-        name = UntitledName();
     CString title;
-    title.Format("%s%u", name.GetString(), m_nUntitledCount + 1);
+    title.Format("%s%u", DocNameOf(*this).GetString(), m_nUntitledCount + 1);
     pDocument->SetTitle(title);
 }
 

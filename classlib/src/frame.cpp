@@ -122,14 +122,9 @@ BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 
 CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
 {
-    CObject* pObject = pContext->m_pNewViewClass->CreateObject();
-    if (pObject == nullptr)
+    CWnd* pView = AfxCreateObjectOf<CWnd>(pContext->m_pNewViewClass);
+    if (pView == nullptr)
         return nullptr;
-    if (!pObject->IsKindOf(RUNTIME_CLASS(CWnd))) {
-        delete pObject;
-        return nullptr;
-    }
-    CWnd* pView = static_cast<CWnd*>(pObject);
     // A view that fails to be created deletes itself.
     if (!pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, nID, pContext))
         return nullptr;

@@ -116,14 +116,10 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg)
     CMDIChildWnd* pChild = MDIGetActive();
     if (pChild != nullptr && pChild->PreTranslateMessage(pMsg))
         return TRUE;
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
-        if (m_hAccelTable != nullptr && ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, pMsg))
-            return TRUE;
-        if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && m_hWndMDIClient != nullptr &&
-            ::TranslateMDISysAccel(m_hWndMDIClient, pMsg))
-            return TRUE;
-    }
-    return FALSE;
+    if (CFrameWnd::PreTranslateMessage(pMsg))
+        return TRUE;
+    return (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && m_hWndMDIClient != nullptr &&
+           ::TranslateMDISysAccel(m_hWndMDIClient, pMsg);
 }
 
 BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

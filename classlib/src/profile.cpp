@@ -196,9 +196,7 @@ void CRecentFileList::Add(LPCTSTR lpszPathName)
 {
     if (lpszPathName == nullptr || *lpszPathName == '\0' || GetSize() == 0)
         return;
-    char full[MAX_PATH] = {};
-    DWORD n = ::GetFullPathNameA(lpszPathName, MAX_PATH, full, nullptr);
-    const CString path = (n > 0 && n < MAX_PATH) ? CString(full) : CString(lpszPathName);
+    const CString path = AfxFullPath(lpszPathName);
     int found = GetSize() - 1;
     for (int i = 0; i < GetSize(); ++i) {
         if (m_arrNames[i].CompareNoCase(path) == 0) {

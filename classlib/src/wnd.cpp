@@ -279,8 +279,6 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
     return ::CallNextHookEx(state.hHookCbt, code, wParam, lParam);
 }
 
-thread_local int t_hookDepth = 0;
-
 LRESULT FailureResult(HWND hWnd, UINT nMsg)
 {
     switch (nMsg) {
@@ -315,7 +313,7 @@ void AfterLastMessage(CWnd* pWnd, HWND hWnd)
 void AfxHookWindowCreate(CWnd* pWnd)
 {
     CLThreadState& state = AfxGetThreadState();
-    if (t_hookDepth++ == 0 && state.hHookCbt == nullptr)
+    if (state.nHookDepth++ == 0 && state.hHookCbt == nullptr)
         state.hHookCbt = ::SetWindowsHookExA(WH_CBT, CbtFilterHook, nullptr, ::GetCurrentThreadId());
     state.pWndInit = pWnd;
 }
@@ -325,7 +323,7 @@ BOOL AfxUnhookWindowCreate()
     CLThreadState& state = AfxGetThreadState();
     // The hook goes when the outermost creation ends, so no procedure of a module that
     // may unload stays in the thread's hook chain.
-    if (--t_hookDepth == 0 && state.hHookCbt != nullptr) {
+    if (--state.nHookDepth == 0 && state.hHookCbt != nullptr) {
         ::UnhookWindowsHookEx(state.hHookCbt);
         state.hHookCbt = nullptr;
     }
@@ -503,16 +501,25 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
+BOOL AfxPreTranslateTree(HWND hWndStop, MSG* pMsg, bool& bReachedStop)
 {
+    bReachedStop = false;
     for (HWND hWnd = pMsg->hwnd; hWnd != nullptr; hWnd = ::GetParent(hWnd)) {
-        CWnd* pWnd = FromHandlePermanent(hWnd);
+        CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
         if (pWnd != nullptr && pWnd->PreTranslateMessage(pMsg))
             return TRUE;
-        if (hWnd == hWndStop)
+        if (hWnd == hWndStop) {
+            bReachedStop = true;
             break;
+        }
     }
     return FALSE;
+}
+
+BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
+{
+    bool reachedStop = false;
+    return AfxPreTranslateTree(hWndStop, pMsg, reachedStop);
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -586,6 +593,19 @@ void SendToDescendants(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+// GWL_STYLE and GWL_EXSTYLE change alike; nonzero nFlags (SWP_*) apply the change at once.
+BOOL ModifyStyleWord(HWND hWnd, int nIndex, DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+{
+    DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(hWnd, nIndex));
+    DWORD newStyle = (style & ~dwRemove) | dwAdd;
+    if (style == newStyle)
+        return FALSE;
+    ::SetWindowLongPtrA(hWnd, nIndex, static_cast<LONG_PTR>(newStyle));
+    if (nFlags != 0)
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+    return TRUE;
+}
+
 } // namespace
 
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
@@ -595,26 +615,12 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
 {
-    DWORD style = GetStyle();
-    DWORD newStyle = (style & ~dwRemove) | dwAdd;
-    if (style == newStyle)
-        return FALSE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(newStyle));
-    if (nFlags != 0)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
-    return TRUE;
+    return ModifyStyleWord(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
 {
-    DWORD style = GetExStyle();
-    DWORD newStyle = (style & ~dwRemove) | dwAdd;
-    if (style == newStyle)
-        return FALSE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(newStyle));
-    if (nFlags != 0)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
-    return TRUE;
+    return ModifyStyleWord(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
 }
 
 void CWnd::GetWindowText(CString& rString) const
