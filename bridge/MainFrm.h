@@ -21,7 +21,6 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     BOOL SelectListedSource(short index);
-    const CString& PagePath() const { return m_pagePath; }
 
     // CTwain hooks.
     int OnTransfersFinished() override;

@@ -2,9 +2,6 @@
 
 #include "clapp.h"
 
-// ---------------------------------------------------------------------------------
-// CActiveXDocTemplate
-
 IMPLEMENT_DYNAMIC(CActiveXDocTemplate, CSingleDocTemplate)
 
 CActiveXDocTemplate::CActiveXDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
@@ -59,9 +56,6 @@ void CActiveXDocTemplate::SettleDocument()
     else
         m_pOnlyDoc->SetModifiedFlag(FALSE);
 }
-
-// ---------------------------------------------------------------------------------
-// CActiveXDocControl
 
 IMPLEMENT_DYNAMIC(CActiveXDocControl, COleControl)
 

@@ -194,9 +194,7 @@ void CParvexCtrl::NotifyBound(DISPID dispid, BoundNotify when)
         BoundPropertyChanged(dispid);
 }
 
-// ---------------------------------------------------------------------------------
-// Members of the control object itself.
-
+// The members whose behaviour is the control object's own.
 void CParvexCtrl::AboutBox()
 {
     CDialogEx dialog(IDD_ABOUTBOX_SCANNER);

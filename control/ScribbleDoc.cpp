@@ -2,19 +2,14 @@
 
 IMPLEMENT_SERIAL(CStroke, CObject, 1)
 
+// A short read of the rectangle raises the archive's end-of-file exception.
 void CStroke::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        const LONG rect[4] = {m_boundingRect.left, m_boundingRect.top, m_boundingRect.right, m_boundingRect.bottom};
-        ar.Write(rect, sizeof(rect));
-        ar << static_cast<DWORD>(m_penWidth) << static_cast<DWORD>(m_penColor);
+        ar << m_boundingRect << static_cast<DWORD>(m_penWidth) << static_cast<DWORD>(m_penColor);
     } else {
-        LONG rect[4];
-        if (ar.Read(rect, sizeof(rect)) != sizeof(rect))
-            AfxThrowArchiveException(CArchiveException::endOfFile);
-        m_boundingRect = {rect[0], rect[1], rect[2], rect[3]};
         uint32_t width = 0, colour = 0;
-        ar >> width >> colour;
+        ar >> m_boundingRect >> width >> colour;
         m_penWidth = static_cast<int>(width);
         m_penColor = colour;
     }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,14 @@ std::vector<uint32_t> Codes(const ControlWindow& control)
     return codes;
 }
 
+// The page files belong to the receiver once their records arrived.
+void DeletePageFiles(const ControlWindow& control)
+{
+    for (const BridgeMessage& m : control.records)
+        if (m.code == BRIDGE_PAGE)
+            DeleteFileA(m.pagePath.c_str());
+}
+
 int PageNumberOf(const std::string& path)
 {
     CxImage page;
@@ -308,9 +317,7 @@ TEST_P(BridgeFaultTest, RecordsOfABatchThatEndsEarly)
     StartAndConnect(std::string("pages=3\npage_width=1\npage_height=1\n") + fc.config);
     ScanUntilDone(-1, 96);
     EXPECT_EQ(Codes(control), fc.codes);
-    for (const BridgeMessage& m : control.records)
-        if (m.code == BRIDGE_PAGE)
-            DeleteFileA(m.pagePath.c_str());
+    DeletePageFiles(control);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -332,9 +339,7 @@ TEST_F(BridgeTest, PixelTypeAndResolutionLeftAloneAreNotNegotiated)
             EXPECT_NE(r["cap"], "ICAP_YRESOLUTION") << r.text;
         }
     }
-    for (const BridgeMessage& m : control.records)
-        if (m.code == BRIDGE_PAGE)
-            DeleteFileA(m.pagePath.c_str());
+    DeletePageFiles(control);
 }
 
 // A window of another process connects; a scan request from this process's window is

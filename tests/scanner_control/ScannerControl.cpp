@@ -93,11 +93,7 @@ bool CScannerControl::Activate(int cx, int cy)
 
 HWND CScannerControl::Window() const
 {
-    CRef<IOleInPlaceObject> inPlace;
-    HWND window = nullptr;
-    if (SUCCEEDED(dispatch->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid())))
-        inPlace->GetWindow(&window);
-    return window;
+    return ControlWindow(dispatch.Get());
 }
 
 HRESULT CScannerControl::IsDirty() const
@@ -121,4 +117,13 @@ void ScannerTest::TearDown()
 HMODULE TwainManagerModule()
 {
     return ::GetModuleHandleW(L"twain_32.dll");
+}
+
+HWND ControlWindow(IUnknown* control)
+{
+    CRef<IOleInPlaceObject> inPlace;
+    HWND window = nullptr;
+    if (SUCCEEDED(control->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid())))
+        inPlace->GetWindow(&window);
+    return window;
 }

@@ -65,3 +65,5 @@ protected:
 
 // The module of the source manager, when this process has it loaded.
 HMODULE TwainManagerModule();
+// The window of a control activated in place; NULL while it has none.
+HWND ControlWindow(IUnknown* control);

@@ -41,15 +41,6 @@ RECT ClientRect(HWND window)
                                          << want.right << ", " << want.bottom << ")";
 }
 
-HWND ControlWindow(IUnknown* control)
-{
-    CRef<IOleInPlaceObject> inPlace;
-    HWND window = nullptr;
-    if (SUCCEEDED(control->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid())))
-        inPlace->GetWindow(&window);
-    return window;
-}
-
 // The colour IViewObject::Draw leaves in the middle and at a corner of a white bitmap.
 struct Drawn
 {

@@ -251,13 +251,18 @@ std::wstring widen(const char* text) {
     return out;
 }
 
+std::string nameOf(ITypeInfo* info) {
+    BSTR name = nullptr;
+    info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+    std::string out = narrow(name);
+    SysFreeString(name);
+    return out;
+}
+
 std::string typeName(ITypeInfo* info, HREFTYPE ref) {
     ITypeInfo* target = nullptr;
     if (FAILED(info->GetRefTypeInfo(ref, &target))) return "<unresolved>";
-    BSTR name = nullptr;
-    target->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
-    std::string out = narrow(name);
-    SysFreeString(name);
+    std::string out = nameOf(target);
     target->Release();
     return out;
 }
@@ -290,14 +295,6 @@ size_t paramCount(const char* params) {
     size_t count = 1;
     for (; *params; ++params) count += *params == ',';
     return count;
-}
-
-std::string nameOf(ITypeInfo* info) {
-    BSTR name = nullptr;
-    info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
-    std::string out = narrow(name);
-    SysFreeString(name);
-    return out;
 }
 
 // One row of the member table; a fatal check ends the row, not the table.

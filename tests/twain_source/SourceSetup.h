@@ -39,7 +39,6 @@ class SourceSetup {
     DeleteFileA(log_.c_str());
   }
   std::vector<LogRecord> Log() const { return ReadSourceLog(log_); }
-  const std::string& LogPath() const { return log_; }
 
  private:
   std::string config_;

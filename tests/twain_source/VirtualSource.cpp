@@ -92,7 +92,6 @@ class VirtualSource {
   TripletLog log_;
   int state_ = kLoaded;
   int cursor_ = 0;
-  int device_ = 0;
   TW_IDENTITY self_{};
   TW_IDENTITY app_{};
   CapabilitySet caps_;
@@ -221,7 +220,6 @@ TW_UINT16 VirtualSource::OnOpen(Call& call) {
     if (config_.devices[i] == identity->ProductName) device = static_cast<int>(i);
   if (device < 0) return Fail(TWCC_NODS);
   FillIdentity(identity, device);
-  device_ = device;
   self_ = *identity;
   if (call.origin) app_ = *call.origin;
   caps_.Reset(config_);

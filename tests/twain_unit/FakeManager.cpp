@@ -158,11 +158,6 @@ FakeManager::~FakeManager()
     g_current = NULL;
 }
 
-bool FakeManager::LibraryPresent() const
-{
-    return g_library != NULL;
-}
-
 std::vector<std::string> FakeManager::Triplets() const
 {
     std::vector<std::string> triplets;
@@ -411,7 +406,6 @@ TW_UINT16 FakeManager::SourceCall(SourceState& source, const std::string& key, T
             *l = layout;
             return Answer(key, TWRC_SUCCESS);
         }
-        sentLayout = *l;
         std::string call = key + FrameText(l->Frame);
         if (l->DocumentNumber || l->PageNumber || l->FrameNumber)
             call += " numbers set";

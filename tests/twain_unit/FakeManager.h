@@ -32,7 +32,6 @@ public:
     TW_UINT16 Entry(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat,
                     TW_UINT16 msg, TW_MEMREF data);
 
-    bool LibraryPresent() const;
     void Log(const std::string& line) { log.push_back(line); }
     // The log without status queries, for tests about everything else.
     std::vector<std::string> Calls() const;
@@ -62,7 +61,6 @@ public:
     HWND enableParent = NULL;
     TW_IDENTITY openDsmOrigin{};
     MSG lastEventMessage{};
-    TW_IMAGELAYOUT sentLayout{};
     std::vector<HGLOBAL> containersSent;
 
 private:
