@@ -863,7 +863,6 @@ TEST_F(OleControlTest, InPlaceActivationInAtlAxWinCreatesTheControlWindow)
     EXPECT_EQ(GetProperty(control.Get(), idHasWindow).v.boolVal, VARIANT_FALSE);
 }
 
-// ---------------------------------------------------------------------------------
 // The DLL entry points, on a copy of the control the tests load themselves: its own
 // classes, no type library, never registered.
 

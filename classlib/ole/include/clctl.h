@@ -148,8 +148,9 @@ public:
     void BoundPropertyChanged(DISPID dispid);
     BOOL BoundPropertyRequestEdit(DISPID dispid);
 
-    // Ambient properties of the container, through the client site's IDispatch. FALSE
-    // when there is no site or it does not answer; pvProp gets the value converted to vtProp.
+    // Ambient properties of the container, through the client site's IDispatch. FALSE,
+    // and pvProp left alone, when there is no site or it does not answer; else pvProp
+    // gets the value converted to vtProp (a type of CPropExchange::ExchangeProp).
     BOOL GetAmbientProperty(DISPID dispid, VARTYPE vtProp, void* pvProp);
     // Run mode: TRUE without a site or without the ambient property.
     BOOL AmbientUserMode();

@@ -15,6 +15,7 @@
 #include <olectl.h>
 
 #include <cstdarg>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -118,7 +119,6 @@ HRESULT AfxDispInvoke(CCmdTarget* pTarget, const AFX_DISPMAP* pMap, DISPID dispi
                       DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr,
                       LPCSTR lpszSource);
 
-// ---------------------------------------------------------------------------------
 // Types of members. CLDispArg<T> takes a parameter of type T from an argument,
 // CLDispResult<R> stores a result of type R; a type without them does not compile.
 
@@ -417,41 +417,26 @@ struct CLDispResult<void>
     static constexpr VARTYPE vt = VT_EMPTY;
 };
 
-// ---------------------------------------------------------------------------------
 // Compile-time checks of an entry against its member.
-
-constexpr bool CLDispTypeMatches(VARTYPE vtMember, unsigned vtDeclared)
-{
-    return vtMember == vtDeclared;
-}
-
-constexpr unsigned CLDispStrlen(const char* s)
-{
-    unsigned n = 0;
-    while (s[n] != '\0')
-        ++n;
-    return n;
-}
 
 template <class... A, size_t... I>
 constexpr bool CLDispParamsMatch(const char* vts, std::index_sequence<I...>)
 {
-    return CLDispStrlen(vts) == sizeof...(A) &&
-           (CLDispTypeMatches(CLDispArg<A>::vt, static_cast<unsigned char>(vts[I])) && ...);
+    return std::char_traits<char>::length(vts) == sizeof...(A) &&
+           ((CLDispArg<A>::vt == static_cast<unsigned char>(vts[I])) && ...);
 }
 
 template <class R, class C, class... A>
 constexpr bool AfxDispMethodMatches(R (C::*)(A...), VARTYPE vtResult, const char* vts)
 {
-    return CLDispTypeMatches(CLDispResult<R>::vt, vtResult) &&
-           CLDispParamsMatch<A...>(vts, std::index_sequence_for<A...>());
+    return CLDispResult<R>::vt == vtResult && CLDispParamsMatch<A...>(vts, std::index_sequence_for<A...>());
 }
 
 // A getter returns the property's type; one without a result refuses (GetNotSupported).
 template <class R, class C>
 constexpr bool AfxDispGetMatches(R (C::*)(), VARTYPE vtProp)
 {
-    return std::is_void<R>::value || CLDispTypeMatches(CLDispResult<R>::vt, vtProp);
+    return std::is_void<R>::value || CLDispResult<R>::vt == vtProp;
 }
 
 // A setter takes the property's type; one without a parameter refuses (SetNotSupported).
@@ -459,14 +444,13 @@ template <class C, class... A>
 constexpr bool AfxDispSetMatches(void (C::*)(A...), VARTYPE vtProp)
 {
     (void)vtProp;
-    return sizeof...(A) == 0 || (sizeof...(A) == 1 && (CLDispTypeMatches(CLDispArg<A>::vt, vtProp) && ...));
+    return sizeof...(A) == 0 || (sizeof...(A) == 1 && ((CLDispArg<A>::vt == vtProp) && ...));
 }
 
-// ---------------------------------------------------------------------------------
 // Calling members.
 
-template <class R, class... A, class F, size_t... I>
-HRESULT CLDispCallWith(CLDispCall& call, F&& f, std::index_sequence<I...>)
+template <class T, class R, class C, class... A, size_t... I>
+HRESULT CLDispCallWith(T* pObject, R (C::*pmf)(A...), CLDispCall& call, std::index_sequence<I...>)
 {
     if (call.ArgCount() != sizeof...(A))
         return DISP_E_BADPARAMCOUNT;
@@ -478,9 +462,9 @@ HRESULT CLDispCallWith(CLDispCall& call, F&& f, std::index_sequence<I...>)
     if (!loaded)
         return hr;
     if constexpr (std::is_void<R>::value) {
-        f(std::get<I>(args).Get()...);
+        (pObject->*pmf)(std::get<I>(args).Get()...);
     } else {
-        R result = f(std::get<I>(args).Get()...);
+        R result = (pObject->*pmf)(std::get<I>(args).Get()...);
         CLDispResult<R>::Store(call.Result(), result);
     }
     (std::get<I>(args).Store(), ...);
@@ -490,15 +474,7 @@ HRESULT CLDispCallWith(CLDispCall& call, F&& f, std::index_sequence<I...>)
 template <class T, class R, class C, class... A>
 HRESULT AfxDispCallMethod(T* pObject, R (C::*pmf)(A...), CLDispCall& call)
 {
-    return CLDispCallWith<R, A...>(
-        call, [pObject, pmf](auto&&... args) -> R { return (pObject->*pmf)(std::forward<decltype(args)>(args)...); },
-        std::index_sequence_for<A...>());
-}
-
-template <class T, class R, class C>
-HRESULT AfxDispCallGet(T* pObject, R (C::*pmf)(), CLDispCall& call)
-{
-    return AfxDispCallMethod(pObject, pmf, call);
+    return CLDispCallWith(pObject, pmf, call, std::index_sequence_for<A...>());
 }
 
 template <class T, class C, class... A>
@@ -512,7 +488,6 @@ HRESULT AfxDispCallSet(T* pObject, void (C::*pmf)(A...), CLDispCall& call)
     }
 }
 
-// ---------------------------------------------------------------------------------
 // The map macros.
 
 #define DECLARE_DISPATCH_MAP() \
@@ -551,7 +526,7 @@ public:
      [](CCmdTarget* pTarget_, CLDispCall& call_) -> HRESULT { \
          static_assert(AfxDispGetMatches(&theClass::pfnGet, vtPropType), \
                        "getter of " szExternalName " does not return the property's type"); \
-         return AfxDispCallGet(static_cast<theClass*>(pTarget_), &theClass::pfnGet, call_); \
+         return AfxDispCallMethod(static_cast<theClass*>(pTarget_), &theClass::pfnGet, call_); \
      }, \
      [](CCmdTarget* pTarget_, CLDispCall& call_) -> HRESULT { \
          static_assert(AfxDispSetMatches(&theClass::pfnSet, vtPropType), \
@@ -562,7 +537,6 @@ public:
 #define DISP_PROPERTY_EX(theClass, szExternalName, pfnGet, pfnSet, vtPropType) \
     DISP_PROPERTY_EX_ID(theClass, szExternalName, DISPID_UNKNOWN, pfnGet, pfnSet, vtPropType)
 
-// ---------------------------------------------------------------------------------
 // Event maps: the events a control fires, with their identifiers and parameter
 // strings. Stock events have the standard identifiers; COleControl fires the stock
 // mouse and key events from its own window's messages when its map lists them.

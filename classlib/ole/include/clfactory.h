@@ -203,6 +203,4 @@ class COleControlModule : public CWinApp
     DECLARE_DYNAMIC(COleControlModule)
 public:
     explicit COleControlModule(LPCTSTR lpszAppName = nullptr) : CWinApp(lpszAppName) {}
-    BOOL InitInstance() override;
-    int ExitInstance() override;
 };

@@ -123,6 +123,5 @@ class CResetPropExchange : public CPropExchange
 {
 public:
     CResetPropExchange() : CPropExchange(TRUE) {}
-    BOOL ExchangeVersion(DWORD& dwVersionLoaded, DWORD dwVersionDefault, BOOL bConvert) override;
     BOOL ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault) override;
 };

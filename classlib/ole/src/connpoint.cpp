@@ -114,9 +114,6 @@ STDMETHODIMP CLConnectionPoint::EnumConnections(IEnumConnections** ppEnum)
     return AfxCreateEnumConnections(connections, ppEnum);
 }
 
-// ---------------------------------------------------------------------------------
-// Enumerators
-
 namespace {
 
 IUnknown* ItemUnknown(IConnectionPoint* p)

@@ -215,9 +215,6 @@ void COleControl::OnPaint()
     OnDraw(&dc, rcClient, CRect(dc.m_ps.rcPaint));
 }
 
-// ---------------------------------------------------------------------------------
-// Properties, persistence and notifications
-
 void COleControl::DoPropExchange(CPropExchange* pPX)
 {
     ExchangeExtent(pPX);
@@ -298,9 +295,6 @@ void COleControl::GetNotSupported()
     ThrowError(CTL_E_GETNOTSUPPORTED);
 }
 
-// ---------------------------------------------------------------------------------
-// Ambient properties
-
 BOOL COleControl::GetAmbientProperty(DISPID dispid, VARTYPE vtProp, void* pvProp)
 {
     if (m_pClientSite == nullptr)
@@ -309,81 +303,48 @@ BOOL COleControl::GetAmbientProperty(DISPID dispid, VARTYPE vtProp, void* pvProp
     if (FAILED(m_pClientSite->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pAmbient))) ||
         pAmbient == nullptr)
         return FALSE;
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    VARIANT result;
-    ::VariantInit(&result);
-    HRESULT hr = pAmbient->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
-                                  nullptr, nullptr);
-    pAmbient->Release();
     VARIANT value;
     ::VariantInit(&value);
-    if (SUCCEEDED(hr))
-        hr = ::VariantChangeType(&value, &result, 0, vtProp);
-    ::VariantClear(&result);
-    if (FAILED(hr))
-        return FALSE;
-    switch (vtProp) {
-    case VT_BOOL:
-        *static_cast<BOOL*>(pvProp) = value.boolVal != VARIANT_FALSE;
-        break;
-    case VT_I2:
-        *static_cast<short*>(pvProp) = value.iVal;
-        break;
-    case VT_I4:
-        *static_cast<long*>(pvProp) = value.lVal;
-        break;
-    case VT_UI4:
-        *static_cast<ULONG*>(pvProp) = value.ulVal;
-        break;
-    case VT_BSTR:
-        *static_cast<CString*>(pvProp) =
-            value.bstrVal != nullptr ? CString(value.bstrVal, static_cast<int>(::SysStringLen(value.bstrVal))) : CString();
-        break;
-    default:
-        ::VariantClear(&value);
-        return FALSE;
-    }
+    HRESULT hr = AfxGetDispProperty(pAmbient, dispid, vtProp, &value);
+    pAmbient->Release();
+    const BOOL ok = SUCCEEDED(hr) && AfxVariantToProp(vtProp, value, pvProp);
     ::VariantClear(&value);
-    return TRUE;
+    return ok;
 }
 
+// Each ambient starts at what a control assumes when the container does not say.
 BOOL COleControl::AmbientUserMode()
 {
     BOOL bUserMode = TRUE;
-    if (!GetAmbientProperty(DISPID_AMBIENT_USERMODE, VT_BOOL, &bUserMode))
-        bUserMode = TRUE;
+    GetAmbientProperty(DISPID_AMBIENT_USERMODE, VT_BOOL, &bUserMode);
     return bUserMode;
 }
 
 BOOL COleControl::AmbientUIDead()
 {
     BOOL bUIDead = FALSE;
-    if (!GetAmbientProperty(DISPID_AMBIENT_UIDEAD, VT_BOOL, &bUIDead))
-        bUIDead = FALSE;
+    GetAmbientProperty(DISPID_AMBIENT_UIDEAD, VT_BOOL, &bUIDead);
     return bUIDead;
 }
 
 OLE_COLOR COleControl::AmbientBackColor()
 {
-    ULONG color = 0;
-    if (!GetAmbientProperty(DISPID_AMBIENT_BACKCOLOR, VT_UI4, &color))
-        color = 0x80000000 | COLOR_WINDOW;
+    ULONG color = 0x80000000 | COLOR_WINDOW;
+    GetAmbientProperty(DISPID_AMBIENT_BACKCOLOR, VT_UI4, &color);
     return color;
 }
 
 OLE_COLOR COleControl::AmbientForeColor()
 {
-    ULONG color = 0;
-    if (!GetAmbientProperty(DISPID_AMBIENT_FORECOLOR, VT_UI4, &color))
-        color = 0x80000000 | COLOR_WINDOWTEXT;
+    ULONG color = 0x80000000 | COLOR_WINDOWTEXT;
+    GetAmbientProperty(DISPID_AMBIENT_FORECOLOR, VT_UI4, &color);
     return color;
 }
 
 CString COleControl::AmbientDisplayName()
 {
     CString name;
-    if (!GetAmbientProperty(DISPID_AMBIENT_DISPLAYNAME, VT_BSTR, &name))
-        name.Empty();
+    GetAmbientProperty(DISPID_AMBIENT_DISPLAYNAME, VT_BSTR, &name);
     return name;
 }
 
@@ -470,9 +431,6 @@ HRESULT COleControl::GetTypeInfoOfGuid(LCID lcid, REFGUID guid, LPTYPEINFO* ppTy
     pTypeLib->Release();
     return hr;
 }
-
-// ---------------------------------------------------------------------------------
-// Events
 
 namespace {
 

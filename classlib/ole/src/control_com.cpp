@@ -36,7 +36,6 @@ LPVOID COleControlInterfaces::Find(REFIID iid)
 
 #define CL_CONTROL_ENTRY() CL_OLE_ENTRY(m_pControl->m_pModuleState)
 
-// ---------------------------------------------------------------------------------
 // IUnknown
 
 STDMETHODIMP COleControlInterfaces::QueryInterface(REFIID iid, LPVOID* ppvObj)
@@ -54,7 +53,6 @@ STDMETHODIMP_(ULONG) COleControlInterfaces::Release()
     return m_pControl->ExternalRelease();
 }
 
-// ---------------------------------------------------------------------------------
 // IDispatch
 
 STDMETHODIMP COleControlInterfaces::GetTypeInfoCount(UINT* pctinfo)
@@ -127,7 +125,6 @@ STDMETHODIMP COleControlInterfaces::Invoke(DISPID dispIdMember, REFIID riid, LCI
     return hr;
 }
 
-// ---------------------------------------------------------------------------------
 // IOleObject
 
 STDMETHODIMP COleControlInterfaces::SetClientSite(IOleClientSite* pClientSite)
@@ -310,7 +307,6 @@ STDMETHODIMP COleControlInterfaces::SetColorScheme(LOGPALETTE*)
     return E_NOTIMPL;
 }
 
-// ---------------------------------------------------------------------------------
 // IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject
 
 STDMETHODIMP COleControlInterfaces::GetWindow(HWND* phwnd)
@@ -383,7 +379,6 @@ STDMETHODIMP COleControlInterfaces::EnableModeless(BOOL)
     return S_OK;
 }
 
-// ---------------------------------------------------------------------------------
 // IOleControl
 
 STDMETHODIMP COleControlInterfaces::GetControlInfo(CONTROLINFO* pCI)
@@ -427,7 +422,6 @@ STDMETHODIMP COleControlInterfaces::FreezeEvents(BOOL bFreeze)
     });
 }
 
-// ---------------------------------------------------------------------------------
 // IViewObject2
 
 STDMETHODIMP COleControlInterfaces::Draw(DWORD dwDrawAspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw,
@@ -502,7 +496,6 @@ STDMETHODIMP COleControlInterfaces::GetExtent(DWORD dwDrawAspect, LONG, DVTARGET
     return GetExtent(dwDrawAspect, lpsizel);
 }
 
-// ---------------------------------------------------------------------------------
 // IPersistStreamInit, IPersistPropertyBag
 
 STDMETHODIMP COleControlInterfaces::GetClassID(CLSID* pClassID)
@@ -617,7 +610,6 @@ STDMETHODIMP COleControlInterfaces::Save(IPropertyBag* pPropBag, BOOL fClearDirt
     });
 }
 
-// ---------------------------------------------------------------------------------
 // IProvideClassInfo2
 
 STDMETHODIMP COleControlInterfaces::GetClassInfo(ITypeInfo** ppTI)
@@ -648,7 +640,6 @@ STDMETHODIMP COleControlInterfaces::GetGUID(DWORD dwGuidKind, GUID* pGUID)
     return S_OK;
 }
 
-// ---------------------------------------------------------------------------------
 // IConnectionPointContainer
 
 STDMETHODIMP COleControlInterfaces::EnumConnectionPoints(IEnumConnectionPoints** ppEnum)
@@ -680,7 +671,6 @@ STDMETHODIMP COleControlInterfaces::FindConnectionPoint(REFIID riid, IConnection
     return S_OK;
 }
 
-// ---------------------------------------------------------------------------------
 // ISpecifyPropertyPages
 
 STDMETHODIMP COleControlInterfaces::GetPages(CAUUID* pPages)

@@ -38,9 +38,6 @@ CString AfxGetControlErrorText(SCODE sc)
     }
 }
 
-// ---------------------------------------------------------------------------------
-// Arguments
-
 CLDispCall::CLDispCall(DISPPARAMS* pParams, VARIANT* pResult, UINT* puArgErr, BOOL bPut)
     : m_pParams(pParams), m_pResult(pResult), m_puArgErr(puArgErr), m_bPut(bPut), m_nArgs(pParams->cArgs)
 {
@@ -122,22 +119,40 @@ void AfxDispStoreByRef(VARIANT* pTemp, VARIANT* pTarget)
     pTemp->vt = VT_EMPTY;
 }
 
-// ---------------------------------------------------------------------------------
-// Maps
+HRESULT AfxGetDispProperty(IDispatch* pDisp, DISPID dispid, VARTYPE vt, VARIANT* pValue)
+{
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT result;
+    ::VariantInit(&result);
+    HRESULT hr =
+        pDisp->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+    if (SUCCEEDED(hr))
+        hr = ::VariantChangeType(pValue, &result, 0, vt);
+    ::VariantClear(&result);
+    return hr;
+}
 
 namespace {
 
-DISPID EntryDispID(const AFX_DISPMAP_ENTRY* pEntries, const AFX_DISPMAP_ENTRY* pEntry)
+DISPID EntryDispID(const AFX_DISPMAP_ENTRY& entry)
 {
-    return pEntry->lDispID != DISPID_UNKNOWN ? pEntry->lDispID : static_cast<DISPID>(pEntry - pEntries + 1);
+    return entry.lDispID;
 }
 
-template <class Match>
-const AFX_DISPMAP_ENTRY* FindDispEntry(const AFX_DISPMAP* pMap, DISPID* pdispid, Match match)
+DISPID EntryDispID(const AFX_EVENTMAP_ENTRY& entry)
+{
+    return entry.dispid;
+}
+
+// Dispatch and event maps alike: most derived map first, an entry without an
+// identifier numbered by its position in its map.
+template <class Map, class Entry, class Match>
+const Entry* FindEntry(const Map* pMap, DISPID* pdispid, Match match)
 {
     for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
-        for (const AFX_DISPMAP_ENTRY* e = pMap->lpEntries; e->lpszName != nullptr; ++e) {
-            DISPID dispid = EntryDispID(pMap->lpEntries, e);
+        for (const Entry* e = pMap->lpEntries; e->lpszName != nullptr; ++e) {
+            const DISPID dispid =
+                EntryDispID(*e) != DISPID_UNKNOWN ? EntryDispID(*e) : static_cast<DISPID>(e - pMap->lpEntries + 1);
             if (match(*e, dispid)) {
                 if (pdispid != nullptr)
                     *pdispid = dispid;
@@ -152,27 +167,21 @@ const AFX_DISPMAP_ENTRY* FindDispEntry(const AFX_DISPMAP* pMap, DISPID* pdispid,
 
 const AFX_DISPMAP_ENTRY* AfxDispFindEntry(const AFX_DISPMAP* pMap, DISPID dispid)
 {
-    return FindDispEntry(pMap, nullptr,
-                         [dispid](const AFX_DISPMAP_ENTRY&, DISPID entryId) { return entryId == dispid; });
+    return FindEntry<AFX_DISPMAP, AFX_DISPMAP_ENTRY>(
+        pMap, nullptr, [dispid](const AFX_DISPMAP_ENTRY&, DISPID entryId) { return entryId == dispid; });
 }
 
 const AFX_DISPMAP_ENTRY* AfxDispFindEntry(const AFX_DISPMAP* pMap, LPCSTR lpszName, DISPID* pdispid)
 {
-    return FindDispEntry(pMap, pdispid, [lpszName](const AFX_DISPMAP_ENTRY& e, DISPID) {
+    return FindEntry<AFX_DISPMAP, AFX_DISPMAP_ENTRY>(pMap, pdispid, [lpszName](const AFX_DISPMAP_ENTRY& e, DISPID) {
         return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, e.lpszName, -1, lpszName, -1) == CSTR_EQUAL;
     });
 }
 
 const AFX_EVENTMAP_ENTRY* AfxEventFindEntry(const AFX_EVENTMAP* pMap, DISPID dispid)
 {
-    for (; pMap != nullptr; pMap = pMap->pfnGetBaseMap != nullptr ? pMap->pfnGetBaseMap() : nullptr) {
-        for (const AFX_EVENTMAP_ENTRY* e = pMap->lpEntries; e->lpszName != nullptr; ++e) {
-            DISPID entryId = e->dispid != DISPID_UNKNOWN ? e->dispid : static_cast<DISPID>(e - pMap->lpEntries + 1);
-            if (entryId == dispid)
-                return e;
-        }
-    }
-    return nullptr;
+    return FindEntry<AFX_EVENTMAP, AFX_EVENTMAP_ENTRY>(
+        pMap, nullptr, [dispid](const AFX_EVENTMAP_ENTRY&, DISPID entryId) { return entryId == dispid; });
 }
 
 HRESULT AfxDispInvoke(CCmdTarget* pTarget, const AFX_DISPMAP* pMap, DISPID dispid, WORD wFlags,
@@ -210,29 +219,25 @@ HRESULT AfxDispInvoke(CCmdTarget* pTarget, const AFX_DISPMAP* pMap, DISPID dispi
         return DISP_E_BADPARAMCOUNT;
 
     CLDispCall call(pDispParams, pVarResult, puArgErr, bPut);
-    try {
-        return pfn(pTarget, call);
-    } catch (COleDispatchException* e) {
-        if (pExcepInfo != nullptr) {
-            std::memset(pExcepInfo, 0, sizeof *pExcepInfo);
-            pExcepInfo->wCode = e->m_wCode;
-            pExcepInfo->scode = e->m_wCode != 0 ? 0 : e->m_scError;
-            CString description = e->m_strDescription;
-            if (description.IsEmpty())
-                description = AfxGetControlErrorText(e->m_scError);
-            CString source = !e->m_strSource.IsEmpty() ? e->m_strSource : CString(lpszSource);
-            pExcepInfo->bstrDescription = description.IsEmpty() ? nullptr : description.AllocSysString();
-            pExcepInfo->bstrSource = source.IsEmpty() ? nullptr : source.AllocSysString();
-            pExcepInfo->dwHelpContext = e->m_dwHelpContext;
+    // A COleDispatchException reaches the caller through EXCEPINFO; AfxOleGuard maps the rest.
+    return AfxOleGuard([&]() -> HRESULT {
+        try {
+            return pfn(pTarget, call);
+        } catch (COleDispatchException* e) {
+            if (pExcepInfo != nullptr) {
+                std::memset(pExcepInfo, 0, sizeof *pExcepInfo);
+                pExcepInfo->wCode = e->m_wCode;
+                pExcepInfo->scode = e->m_wCode != 0 ? 0 : e->m_scError;
+                CString description = e->m_strDescription;
+                if (description.IsEmpty())
+                    description = AfxGetControlErrorText(e->m_scError);
+                CString source = !e->m_strSource.IsEmpty() ? e->m_strSource : CString(lpszSource);
+                pExcepInfo->bstrDescription = description.IsEmpty() ? nullptr : description.AllocSysString();
+                pExcepInfo->bstrSource = source.IsEmpty() ? nullptr : source.AllocSysString();
+                pExcepInfo->dwHelpContext = e->m_dwHelpContext;
+            }
+            e->Delete();
+            return DISP_E_EXCEPTION;
         }
-        e->Delete();
-        return DISP_E_EXCEPTION;
-    } catch (CException* e) {
-        e->Delete();
-        return E_FAIL;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }

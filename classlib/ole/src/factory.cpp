@@ -1,5 +1,3 @@
-#include <new>
-
 #include "olinternal.h"
 
 IMPLEMENT_DYNAMIC(COleObjectFactory, CCmdTarget)
@@ -112,12 +110,11 @@ STDMETHODIMP COleObjectFactory::CreateInstance(LPUNKNOWN pUnkOuter, REFIID iid, 
         return CLASS_E_NOAGGREGATION;
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     COleIdentity* pObject = nullptr;
+    // Whatever stops the object from being made, the caller hears E_OUTOFMEMORY.
     try {
         pObject = OnCreateObject();
     } catch (CException* e) {
         e->Delete();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
     } catch (...) {
     }
     if (pObject == nullptr)

@@ -2,16 +2,6 @@
 
 IMPLEMENT_DYNAMIC(COleControlModule, CWinApp)
 
-BOOL COleControlModule::InitInstance()
-{
-    return CWinApp::InitInstance();
-}
-
-int COleControlModule::ExitInstance()
-{
-    return CWinApp::ExitInstance();
-}
-
 namespace {
 
 // The temporary objects of the window layer are released from the container's message

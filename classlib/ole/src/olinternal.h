@@ -3,6 +3,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "clctl.h"
 
@@ -12,6 +13,23 @@ std::wstring AfxGuidText(REFGUID guid);
 std::wstring AfxModulePath(HINSTANCE hInstance);
 // A string resource of hInstance, empty when it has none.
 std::wstring AfxLoadStringW(HINSTANCE hInstance, UINT nID);
+
+// A member of one of the types of CPropExchange::ExchangeProp as a variant of that type;
+// FALSE (and an empty variant for a type it does not know) when it cannot be made.
+BOOL AfxPropToVariant(VARTYPE vt, const void* pvProp, VARIANT* pVar);
+// A variant already converted to vt into a member of that type; FALSE, and the member
+// untouched, for any other type.
+BOOL AfxVariantToProp(VARTYPE vt, const VARIANT& var, void* pvProp);
+// Property dispid of pDisp converted to vt, into pValue (initialised by the caller).
+HRESULT AfxGetDispProperty(IDispatch* pDisp, DISPID dispid, VARTYPE vt, VARIANT* pValue);
+
+// The direct subkeys of HKCR\key.
+std::vector<std::wstring> AfxRegSubKeys(const std::wstring& key);
+// A registry key name of up to 8 hex digits, as locales and version parts are written.
+bool AfxParseHex(const std::wstring& text, unsigned long* pValue);
+// The type library in the file at path (a module: its resource TYPELIB 1) when it is
+// library tlid, and its major version when asked; NULL otherwise.
+ITypeLib* AfxLoadTypeLibFile(const std::wstring& path, REFGUID tlid, WORD* pwVerMajor = nullptr);
 
 // A plain in-process server: CLSID\{clsid} with the type name, InprocServer32 and the
 // ProgID both ways.

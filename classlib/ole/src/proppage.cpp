@@ -197,6 +197,19 @@ bool ParseTemplate(const BYTE* p, size_t n, CTemplateInfo& info)
     return true;
 }
 
+// The dialog template of a page, parsed into info; NULL when it is missing or malformed.
+const BYTE* LoadTemplate(UINT nIDTemplate, size_t* pSize, CTemplateInfo& info)
+{
+    HINSTANCE hInst = AfxGetResourceHandle();
+    HRSRC hRes = ::FindResourceA(hInst, MAKEINTRESOURCEA(nIDTemplate), reinterpret_cast<LPCSTR>(RT_DIALOG));
+    HGLOBAL hData = hRes != nullptr ? ::LoadResource(hInst, hRes) : nullptr;
+    const BYTE* p = hData != nullptr ? static_cast<const BYTE*>(::LockResource(hData)) : nullptr;
+    if (p == nullptr)
+        return nullptr;
+    *pSize = ::SizeofResource(hInst, hRes);
+    return ParseTemplate(p, *pSize, info) ? p : nullptr;
+}
+
 } // namespace
 
 COlePropertyPage::COlePropertyPage(UINT idDlg, UINT idCaption)
@@ -239,12 +252,9 @@ CString COlePropertyPage::GetCaption() const
 
 void COlePropertyPage::MeasureTemplate()
 {
-    HINSTANCE hInst = AfxGetResourceHandle();
-    HRSRC hRes = ::FindResourceA(hInst, MAKEINTRESOURCEA(m_nIDTemplate), reinterpret_cast<LPCSTR>(RT_DIALOG));
-    HGLOBAL hData = hRes != nullptr ? ::LoadResource(hInst, hRes) : nullptr;
-    const BYTE* p = hData != nullptr ? static_cast<const BYTE*>(::LockResource(hData)) : nullptr;
+    size_t size = 0;
     CTemplateInfo info;
-    if (p == nullptr || !ParseTemplate(p, ::SizeofResource(hInst, hRes), info))
+    if (LoadTemplate(m_nIDTemplate, &size, info) == nullptr)
         return;
     // Dialog units are a quarter of the font's average width and an eighth of its height.
     HDC hdc = ::GetDC(nullptr);
@@ -272,15 +282,13 @@ HRESULT COlePropertyPage::Activate(HWND hWndParent, LPCRECT pRect, BOOL)
 {
     if (m_hWnd != nullptr)
         return S_OK;
-    HINSTANCE hInst = AfxGetResourceHandle();
-    HRSRC hRes = ::FindResourceA(hInst, MAKEINTRESOURCEA(m_nIDTemplate), reinterpret_cast<LPCSTR>(RT_DIALOG));
-    HGLOBAL hData = hRes != nullptr ? ::LoadResource(hInst, hRes) : nullptr;
-    const BYTE* p = hData != nullptr ? static_cast<const BYTE*>(::LockResource(hData)) : nullptr;
+    size_t size = 0;
     CTemplateInfo info;
-    if (p == nullptr || !ParseTemplate(p, ::SizeofResource(hInst, hRes), info))
+    const BYTE* p = LoadTemplate(m_nIDTemplate, &size, info);
+    if (p == nullptr)
         return E_FAIL;
     // The page is a child of the frame whatever its resource says.
-    std::vector<BYTE> copy(p, p + ::SizeofResource(hInst, hRes));
+    std::vector<BYTE> copy(p, p + size);
     DWORD style, exStyle;
     std::memcpy(&style, copy.data() + info.nStyleOffset, 4);
     std::memcpy(&exStyle, copy.data() + info.nExStyleOffset, 4);
@@ -291,8 +299,8 @@ HRESULT COlePropertyPage::Activate(HWND hWndParent, LPCRECT pRect, BOOL)
     std::memcpy(copy.data() + info.nExStyleOffset, &exStyle, 4);
 
     AfxHookWindowCreate(this);
-    HWND hWnd = ::CreateDialogIndirectParamA(hInst, reinterpret_cast<LPCDLGTEMPLATEA>(copy.data()), hWndParent,
-                                             PageDlgProc, 0);
+    HWND hWnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), reinterpret_cast<LPCDLGTEMPLATEA>(copy.data()),
+                                             hWndParent, PageDlgProc, 0);
     AfxUnhookWindowCreate();
     if (hWnd == nullptr)
         return E_FAIL;
@@ -400,9 +408,6 @@ BOOL COlePropertyPage::FlushPropertyPuts()
     return ok;
 }
 
-// ---------------------------------------------------------------------------------
-// Data exchange of pages
-
 namespace {
 
 COlePropertyPage* PageOf(CDataExchange* pDX)
@@ -412,8 +417,8 @@ COlePropertyPage* PageOf(CDataExchange* pDX)
                : nullptr;
 }
 
-// The first object's property, converted to vt.
-BOOL GetFirstObjectProperty(COlePropertyPage* pPage, LPCSTR pszPropName, VARTYPE vt, VARIANT* pValue)
+// The first object's property into value, a member of type vt (as PX_ members are).
+BOOL GetFirstObjectProperty(COlePropertyPage* pPage, LPCSTR pszPropName, VARTYPE vt, void* pvValue)
 {
     ULONG n = 0;
     LPDISPATCH* ppDisp = pPage->GetObjectArray(&n);
@@ -422,16 +427,22 @@ BOOL GetFirstObjectProperty(COlePropertyPage* pPage, LPCSTR pszPropName, VARTYPE
     CA2W name(pszPropName);
     LPOLESTR names[] = {const_cast<LPOLESTR>(static_cast<const WCHAR*>(name))};
     DISPID dispid = DISPID_UNKNOWN;
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    VARIANT result;
-    ::VariantInit(&result);
-    if (FAILED(ppDisp[0]->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid)) ||
-        FAILED(ppDisp[0]->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
-                                 nullptr)))
+    if (FAILED(ppDisp[0]->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid)))
         return FALSE;
-    HRESULT hr = ::VariantChangeType(pValue, &result, 0, vt);
-    ::VariantClear(&result);
-    return SUCCEEDED(hr);
+    VARIANT v;
+    ::VariantInit(&v);
+    const BOOL ok = SUCCEEDED(AfxGetDispProperty(ppDisp[0], dispid, vt, &v)) && AfxVariantToProp(vt, v, pvValue);
+    ::VariantClear(&v);
+    return ok;
+}
+
+// Queues value, a member of type vt, as the property of every object.
+void QueueProperty(COlePropertyPage* pPage, LPCSTR pszPropName, VARTYPE vt, const void* pvValue)
+{
+    VARIANT v;
+    if (AfxPropToVariant(vt, pvValue, &v))
+        pPage->QueuePropertyPut(pszPropName, v);
+    ::VariantClear(&v);
 }
 
 } // namespace
@@ -443,11 +454,7 @@ void DDP_Text(CDataExchange* pDX, int nCtrlID, CString& value, LPCSTR pszPropNam
         return;
     HWND hWnd = pPage->m_hWnd;
     if (!pDX->m_bSaveAndValidate) {
-        VARIANT v;
-        ::VariantInit(&v);
-        if (GetFirstObjectProperty(pPage, pszPropName, VT_BSTR, &v))
-            value = CString(v.bstrVal != nullptr ? v.bstrVal : L"");
-        ::VariantClear(&v);
+        GetFirstObjectProperty(pPage, pszPropName, VT_BSTR, &value);
         ::SetDlgItemTextA(hWnd, nCtrlID, value);
         return;
     }
@@ -455,12 +462,7 @@ void DDP_Text(CDataExchange* pDX, int nCtrlID, CString& value, LPCSTR pszPropNam
     char* buf = value.GetBufferSetLength(n);
     ::GetDlgItemTextA(hWnd, nCtrlID, buf, n + 1);
     value.ReleaseBuffer();
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = value.AllocSysString();
-    pPage->QueuePropertyPut(pszPropName, v);
-    ::VariantClear(&v);
+    QueueProperty(pPage, pszPropName, VT_BSTR, &value);
 }
 
 void DDP_Text(CDataExchange* pDX, int nCtrlID, long& value, LPCSTR pszPropName)
@@ -470,10 +472,7 @@ void DDP_Text(CDataExchange* pDX, int nCtrlID, long& value, LPCSTR pszPropName)
         return;
     HWND hWnd = pPage->m_hWnd;
     if (!pDX->m_bSaveAndValidate) {
-        VARIANT v;
-        ::VariantInit(&v);
-        if (GetFirstObjectProperty(pPage, pszPropName, VT_I4, &v))
-            value = v.lVal;
+        GetFirstObjectProperty(pPage, pszPropName, VT_I4, &value);
         ::SetDlgItemInt(hWnd, nCtrlID, static_cast<UINT>(value), TRUE);
         return;
     }
@@ -483,11 +482,7 @@ void DDP_Text(CDataExchange* pDX, int nCtrlID, long& value, LPCSTR pszPropName)
     if (!bTranslated)
         AfxThrowOleDispatchException(CTL_E_INVALIDPROPERTYVALUE);
     value = n;
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    pPage->QueuePropertyPut(pszPropName, v);
+    QueueProperty(pPage, pszPropName, VT_I4, &value);
 }
 
 void DDP_Check(CDataExchange* pDX, int nCtrlID, BOOL& value, LPCSTR pszPropName)
@@ -497,19 +492,12 @@ void DDP_Check(CDataExchange* pDX, int nCtrlID, BOOL& value, LPCSTR pszPropName)
         return;
     HWND hWnd = pPage->m_hWnd;
     if (!pDX->m_bSaveAndValidate) {
-        VARIANT v;
-        ::VariantInit(&v);
-        if (GetFirstObjectProperty(pPage, pszPropName, VT_BOOL, &v))
-            value = v.boolVal != VARIANT_FALSE;
+        GetFirstObjectProperty(pPage, pszPropName, VT_BOOL, &value);
         ::CheckDlgButton(hWnd, nCtrlID, value ? BST_CHECKED : BST_UNCHECKED);
         return;
     }
     value = ::IsDlgButtonChecked(hWnd, nCtrlID) == BST_CHECKED;
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    pPage->QueuePropertyPut(pszPropName, v);
+    QueueProperty(pPage, pszPropName, VT_BOOL, &value);
 }
 
 void DDP_PostProcessing(CDataExchange* pDX)

@@ -1,8 +1,6 @@
-#include "clpx.h"
-
 #include <cstring>
 
-#include <olectl.h>
+#include "olinternal.h"
 
 namespace {
 
@@ -80,8 +78,15 @@ void SetDefault(VARTYPE vt, void* pvProp, const void* pvDefault)
         CopyValue(vt, pvProp, pvDefault);
 }
 
-// A member as a variant of its own type, for a property bag.
-BOOL ToVariant(VARTYPE vt, const void* pvProp, VARIANT* pVar)
+template <class T>
+BOOL Exchange(CPropExchange* pPX, LPCTSTR pszPropName, VARTYPE vt, T& value, const T* pDefault)
+{
+    return pPX->ExchangeProp(pszPropName, vt, &value, pDefault);
+}
+
+} // namespace
+
+BOOL AfxPropToVariant(VARTYPE vt, const void* pvProp, VARIANT* pVar)
 {
     ::VariantInit(pVar);
     pVar->vt = vt;
@@ -116,47 +121,38 @@ BOOL ToVariant(VARTYPE vt, const void* pvProp, VARIANT* pVar)
     }
 }
 
-// A variant already converted to vt into the member.
-void FromVariant(VARTYPE vt, VARIANT& var, void* pvProp)
+BOOL AfxVariantToProp(VARTYPE vt, const VARIANT& var, void* pvProp)
 {
     switch (vt) {
     case VT_BOOL:
         *static_cast<BOOL*>(pvProp) = var.boolVal != VARIANT_FALSE;
-        break;
+        return TRUE;
     case VT_I2:
         *static_cast<short*>(pvProp) = var.iVal;
-        break;
+        return TRUE;
     case VT_UI2:
         *static_cast<USHORT*>(pvProp) = var.uiVal;
-        break;
+        return TRUE;
     case VT_I4:
         *static_cast<long*>(pvProp) = var.lVal;
-        break;
+        return TRUE;
     case VT_UI4:
         *static_cast<ULONG*>(pvProp) = var.ulVal;
-        break;
+        return TRUE;
     case VT_R4:
         *static_cast<float*>(pvProp) = var.fltVal;
-        break;
+        return TRUE;
     case VT_R8:
         *static_cast<double*>(pvProp) = var.dblVal;
-        break;
+        return TRUE;
     case VT_BSTR:
         *static_cast<CString*>(pvProp) =
             var.bstrVal != nullptr ? CString(var.bstrVal, static_cast<int>(::SysStringLen(var.bstrVal))) : CString();
-        break;
+        return TRUE;
     default:
-        break;
+        return FALSE;
     }
 }
-
-template <class T>
-BOOL Exchange(CPropExchange* pPX, LPCTSTR pszPropName, VARTYPE vt, T& value, const T* pDefault)
-{
-    return pPX->ExchangeProp(pszPropName, vt, &value, pDefault);
-}
-
-} // namespace
 
 BOOL CPropExchange::ExchangeVersion(DWORD& dwVersionLoaded, DWORD dwVersionDefault, BOOL)
 {
@@ -254,9 +250,6 @@ BOOL PX_String(CPropExchange* pPX, LPCTSTR pszPropName, CString& strValue, const
 {
     return Exchange(pPX, pszPropName, VT_BSTR, strValue, &strDefault);
 }
-
-// ---------------------------------------------------------------------------------
-// Binary stream
 
 CStreamPropExchange::CStreamPropExchange() : CPropExchange(FALSE)
 {
@@ -375,9 +368,6 @@ HRESULT CStreamPropExchange::ReadFrom(IStream* pStream, std::vector<BYTE>& data)
     return read == n ? S_OK : STG_E_READFAULT;
 }
 
-// ---------------------------------------------------------------------------------
-// Property bag
-
 CPropBagPropExchange::CPropBagPropExchange(IPropertyBag* pPropBag, IErrorLog* pErrorLog, BOOL bLoading,
                                            BOOL bSaveAllProperties)
     : CPropExchange(bLoading), m_pPropBag(pPropBag), m_pErrorLog(pErrorLog), m_bSaveAllProperties(bSaveAllProperties)
@@ -402,7 +392,7 @@ BOOL CPropBagPropExchange::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, voi
         if (!m_bSaveAllProperties && pvDefault != nullptr && SameValue(vtProp, pvProp, pvDefault))
             return TRUE;
         VARIANT var;
-        if (!ToVariant(vtProp, pvProp, &var)) {
+        if (!AfxPropToVariant(vtProp, pvProp, &var)) {
             m_bFailed = TRUE;
             return FALSE;
         }
@@ -435,18 +425,8 @@ BOOL CPropBagPropExchange::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, voi
         SetDefault(vtProp, pvProp, pvDefault);
         return pvDefault != nullptr;
     }
-    FromVariant(vtProp, var, pvProp);
+    AfxVariantToProp(vtProp, var, pvProp);
     ::VariantClear(&var);
-    return TRUE;
-}
-
-// ---------------------------------------------------------------------------------
-// Reset
-
-BOOL CResetPropExchange::ExchangeVersion(DWORD& dwVersionLoaded, DWORD dwVersionDefault, BOOL)
-{
-    dwVersionLoaded = dwVersionDefault;
-    m_dwVersion = dwVersionDefault;
     return TRUE;
 }
 

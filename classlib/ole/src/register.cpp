@@ -58,39 +58,38 @@ std::wstring GetValue(const std::wstring& key, const WCHAR* pszName = nullptr)
     return buf;
 }
 
-std::vector<std::wstring> SubKeys(const std::wstring& key)
+// The ProgID as the registry holds it; empty for none.
+std::wstring ProgIDText(LPCTSTR pszProgID)
 {
-    std::vector<std::wstring> names;
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return names;
-    for (DWORD i = 0;; ++i) {
-        WCHAR name[256];
-        DWORD cch = 256;
-        if (::RegEnumKeyExW(hKey, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, cch);
-    }
-    ::RegCloseKey(hKey);
-    return names;
+    return pszProgID != nullptr ? std::wstring(CA2W(pszProgID)) : std::wstring();
 }
 
-bool ParseHex(const std::wstring& text, unsigned long* pValue)
+// CLSID\{clsid} with the type name; InprocServer32 with the module and its threading model.
+BOOL SetServerKeys(const std::wstring& clsidKey, const std::wstring& typeName, const std::wstring& path,
+                   int nRegFlags)
 {
-    if (text.empty() || text.size() > 8)
-        return false;
-    for (WCHAR ch : text)
-        if (!std::iswxdigit(ch))
-            return false;
-    *pValue = std::wcstoul(text.c_str(), nullptr, 16);
-    return true;
+    const WCHAR* model = ThreadingModel(nRegFlags);
+    return !path.empty() && SetValue(clsidKey, nullptr, typeName) &&
+           SetValue(clsidKey + L"\\InprocServer32", nullptr, path) &&
+           (model == nullptr || SetValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", model));
+}
+
+// The ProgID both ways, when there is one: the class's ProgID key, and the ProgID's
+// own key with the type name and the class.
+BOOL SetProgIDKeys(const std::wstring& clsidKey, const std::wstring& clsidText, const std::wstring& progID,
+                   const std::wstring& typeName)
+{
+    return progID.empty() ||
+           (SetValue(clsidKey + L"\\ProgID", nullptr, progID) && SetValue(progID, nullptr, typeName) &&
+            SetValue(progID + L"\\CLSID", nullptr, clsidText));
 }
 
 bool ParseVersion(const std::wstring& text, WORD* pMajor, WORD* pMinor)
 {
     size_t dot = text.find(L'.');
     unsigned long major = 0, minor = 0;
-    if (dot == std::wstring::npos || !ParseHex(text.substr(0, dot), &major) || !ParseHex(text.substr(dot + 1), &minor) ||
+    if (dot == std::wstring::npos || !AfxParseHex(text.substr(0, dot), &major) ||
+        !AfxParseHex(text.substr(dot + 1), &minor) ||
         major > 0xFFFF || minor > 0xFFFF)
         return false;
     *pMajor = static_cast<WORD>(major);
@@ -110,7 +109,7 @@ const WCHAR kSysKindName[] = L"win32";
 void RemoveInterfaceKeys(REFGUID tlid, const std::wstring& version)
 {
     const std::wstring libText = AfxGuidText(tlid);
-    for (const std::wstring& iid : SubKeys(L"Interface")) {
+    for (const std::wstring& iid : AfxRegSubKeys(L"Interface")) {
         const std::wstring key = L"Interface\\" + iid + L"\\TypeLib";
         if (_wcsicmp(GetValue(key).c_str(), libText.c_str()) == 0 &&
             (version.empty() || _wcsicmp(GetValue(key, L"Version").c_str(), version.c_str()) == 0))
@@ -121,8 +120,8 @@ void RemoveInterfaceKeys(REFGUID tlid, const std::wstring& version)
 bool VersionRegistered(const std::wstring& versionKey)
 {
     unsigned long n;
-    for (const std::wstring& name : SubKeys(versionKey))
-        if (ParseHex(name, &n))
+    for (const std::wstring& name : AfxRegSubKeys(versionKey))
+        if (AfxParseHex(name, &n))
             return true;
     return false;
 }
@@ -134,16 +133,44 @@ void RemoveTypeLibKeys(const std::wstring& libKey, const std::wstring& version, 
     const std::wstring versionKey = libKey + L"\\" + version;
     const std::wstring lcidKey = versionKey + L"\\" + lcid;
     DeleteTree(HKEY_CLASSES_ROOT, lcidKey + L"\\" + kSysKindName);
-    if (SubKeys(lcidKey).empty())
+    if (AfxRegSubKeys(lcidKey).empty())
         DeleteTree(HKEY_CLASSES_ROOT, lcidKey);
     if (VersionRegistered(versionKey))
         return;
     DeleteTree(HKEY_CLASSES_ROOT, versionKey);
-    if (SubKeys(libKey).empty())
+    if (AfxRegSubKeys(libKey).empty())
         DeleteTree(HKEY_CLASSES_ROOT, libKey);
 }
 
 } // namespace
+
+std::vector<std::wstring> AfxRegSubKeys(const std::wstring& key)
+{
+    std::vector<std::wstring> names;
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return names;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256];
+        DWORD cch = 256;
+        if (::RegEnumKeyExW(hKey, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, cch);
+    }
+    ::RegCloseKey(hKey);
+    return names;
+}
+
+bool AfxParseHex(const std::wstring& text, unsigned long* pValue)
+{
+    if (text.empty() || text.size() > 8)
+        return false;
+    for (WCHAR ch : text)
+        if (!std::iswxdigit(ch))
+            return false;
+    *pValue = std::wcstoul(text.c_str(), nullptr, 16);
+    return true;
+}
 
 std::wstring AfxGuidText(REFGUID guid)
 {
@@ -177,17 +204,11 @@ std::wstring AfxLoadStringW(HINSTANCE hInstance, UINT nID)
 
 BOOL AfxOleRegisterServerClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR pszProgID, int nRegFlags)
 {
-    const std::wstring path = AfxModulePath(hInstance);
     const std::wstring clsidText = AfxGuidText(clsid);
     const std::wstring clsidKey = L"CLSID\\" + clsidText;
-    const std::wstring progID = pszProgID != nullptr ? std::wstring(CA2W(pszProgID)) : std::wstring();
-    const WCHAR* model = ThreadingModel(nRegFlags);
-    BOOL ok = !path.empty() && SetValue(clsidKey, nullptr, progID) &&
-              SetValue(clsidKey + L"\\InprocServer32", nullptr, path) &&
-              (model == nullptr || SetValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", model));
-    if (ok && !progID.empty())
-        ok = SetValue(clsidKey + L"\\ProgID", nullptr, progID) && SetValue(progID, nullptr, progID) &&
-             SetValue(progID + L"\\CLSID", nullptr, clsidText);
+    const std::wstring progID = ProgIDText(pszProgID);
+    const BOOL ok = SetServerKeys(clsidKey, progID, AfxModulePath(hInstance), nRegFlags) &&
+                    SetProgIDKeys(clsidKey, clsidText, progID, progID);
     if (!ok)
         AfxOleUnregisterClass(clsid, pszProgID);
     return ok;
@@ -200,20 +221,14 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR psz
     const std::wstring path = AfxModulePath(hInstance);
     const std::wstring clsidText = AfxGuidText(clsid);
     const std::wstring clsidKey = L"CLSID\\" + clsidText;
-    const std::wstring progID = pszProgID != nullptr ? std::wstring(CA2W(pszProgID)) : std::wstring();
+    const std::wstring progID = ProgIDText(pszProgID);
     std::wstring typeName = AfxLoadStringW(hInstance, idTypeName);
     if (typeName.empty())
         typeName = progID;
-    const WCHAR* model = ThreadingModel(nRegFlags);
     WCHAR number[64];
 
-    BOOL ok = !path.empty() && SetValue(clsidKey, nullptr, typeName) &&
-              SetValue(clsidKey + L"\\InprocServer32", nullptr, path) &&
-              (model == nullptr || SetValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", model)) &&
-              SetValue(clsidKey + L"\\Control", nullptr, L"");
-    if (ok && !progID.empty())
-        ok = SetValue(clsidKey + L"\\ProgID", nullptr, progID) && SetValue(progID, nullptr, typeName) &&
-             SetValue(progID + L"\\CLSID", nullptr, clsidText);
+    BOOL ok = SetServerKeys(clsidKey, typeName, path, nRegFlags) && SetValue(clsidKey + L"\\Control", nullptr, L"") &&
+              SetProgIDKeys(clsidKey, clsidText, progID, typeName);
     if (ok && (nRegFlags & afxRegInsertable))
         ok = SetValue(clsidKey + L"\\Insertable", nullptr, L"");
     if (ok) {
@@ -236,12 +251,8 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR psz
 
 BOOL AfxOleRegisterPropertyPageClass(HINSTANCE hInstance, REFCLSID clsid, UINT idTypeName, int nRegFlags)
 {
-    const std::wstring path = AfxModulePath(hInstance);
-    const std::wstring clsidKey = L"CLSID\\" + AfxGuidText(clsid);
-    const WCHAR* model = ThreadingModel(nRegFlags);
-    BOOL ok = !path.empty() && SetValue(clsidKey, nullptr, AfxLoadStringW(hInstance, idTypeName)) &&
-              SetValue(clsidKey + L"\\InprocServer32", nullptr, path) &&
-              (model == nullptr || SetValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", model));
+    const BOOL ok = SetServerKeys(L"CLSID\\" + AfxGuidText(clsid), AfxLoadStringW(hInstance, idTypeName),
+                                  AfxModulePath(hInstance), nRegFlags);
     if (!ok)
         AfxOleUnregisterClass(clsid, nullptr);
     return ok;
@@ -253,7 +264,7 @@ BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCTSTR pszProgID)
     BOOL ok = DeleteTree(HKEY_CLASSES_ROOT, L"CLSID\\" + clsidText);
     if (pszProgID != nullptr && *pszProgID != '\0') {
         // A ProgID that now names another class is not ours to remove.
-        const std::wstring progID = std::wstring(CA2W(pszProgID));
+        const std::wstring progID = ProgIDText(pszProgID);
         if (KeyExists(progID) && _wcsicmp(GetValue(progID + L"\\CLSID").c_str(), clsidText.c_str()) == 0)
             ok = DeleteTree(HKEY_CLASSES_ROOT, progID) && ok;
     }
@@ -269,17 +280,11 @@ BOOL AfxOleRegisterTypeLib(HINSTANCE hInstance, REFGUID tlid, LPCTSTR pszFileNam
         path.resize(path.find_last_of(L"\\/") + 1);
         path += CA2W(pszFileName);
     }
-    ITypeLib* pTypeLib = nullptr;
-    if (FAILED(::LoadTypeLibEx(path.c_str(), REGKIND_NONE, &pTypeLib)))
+    ITypeLib* pTypeLib = AfxLoadTypeLibFile(path, tlid);
+    if (pTypeLib == nullptr)
         return FALSE;
-    TLIBATTR* pAttr = nullptr;
-    BOOL ok = SUCCEEDED(pTypeLib->GetLibAttr(&pAttr)) && ::IsEqualGUID(pAttr->guid, tlid);
-    if (pAttr != nullptr)
-        pTypeLib->ReleaseTLibAttr(pAttr);
-    if (ok) {
-        std::wstring helpDir = pszHelpDir != nullptr ? std::wstring(CA2W(pszHelpDir)) : std::wstring();
-        ok = SUCCEEDED(::RegisterTypeLib(pTypeLib, &path[0], pszHelpDir != nullptr ? &helpDir[0] : nullptr));
-    }
+    std::wstring helpDir = pszHelpDir != nullptr ? std::wstring(CA2W(pszHelpDir)) : std::wstring();
+    const BOOL ok = SUCCEEDED(::RegisterTypeLib(pTypeLib, &path[0], pszHelpDir != nullptr ? &helpDir[0] : nullptr));
     pTypeLib->Release();
     return ok;
 }
@@ -291,15 +296,15 @@ BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor, WORD wVerMinor, LCID 
     WCHAR versionText[16];
     swprintf(versionText, 16, L"%x.%x", wVerMajor, wVerMinor);
     BOOL ok = TRUE;
-    for (const std::wstring& version : SubKeys(libKey)) {
+    for (const std::wstring& version : AfxRegSubKeys(libKey)) {
         WORD major, minor;
         if (!ParseVersion(version, &major, &minor) || (!anyVersion && (major != wVerMajor || minor != wVerMinor)))
             continue;
         // Each locale the library was registered with is unregistered with that locale:
         // oleaut32 may refuse any other (Wine refuses 0 for a library of 0x409).
-        for (const std::wstring& lcidName : SubKeys(libKey + L"\\" + version)) {
+        for (const std::wstring& lcidName : AfxRegSubKeys(libKey + L"\\" + version)) {
             unsigned long registered;
-            if (!ParseHex(lcidName, &registered) || (lcid != 0 && registered != lcid))
+            if (!AfxParseHex(lcidName, &registered) || (lcid != 0 && registered != lcid))
                 continue;
             const std::wstring sysKey = libKey + L"\\" + version + L"\\" + lcidName + L"\\" + kSysKindName;
             if (!KeyExists(sysKey))

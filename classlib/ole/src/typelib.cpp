@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -67,27 +68,36 @@ namespace {
 // The locales a registered library of version major.minor is known under.
 std::vector<LCID> RegisteredLocales(REFGUID tlid, WORD wVerMajor, WORD wVerMinor)
 {
+    WCHAR version[16];
+    swprintf(version, 16, L"%x.%x", wVerMajor, wVerMinor);
     std::vector<LCID> locales;
-    WCHAR key[128];
-    swprintf(key, 128, L"TypeLib\\%ls\\%x.%x", AfxGuidText(tlid).c_str(), wVerMajor, wVerMinor);
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return locales;
-    for (DWORD i = 0;; ++i) {
-        WCHAR name[64];
-        DWORD cch = 64;
-        if (::RegEnumKeyExW(hKey, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        WCHAR* end = nullptr;
-        unsigned long lcid = std::wcstoul(name, &end, 16);
-        if (end != name && *end == L'\0')
+    unsigned long lcid;
+    for (const std::wstring& name : AfxRegSubKeys(L"TypeLib\\" + AfxGuidText(tlid) + L"\\" + version))
+        if (AfxParseHex(name, &lcid))
             locales.push_back(static_cast<LCID>(lcid));
-    }
-    ::RegCloseKey(hKey);
     return locales;
 }
 
 } // namespace
+
+ITypeLib* AfxLoadTypeLibFile(const std::wstring& path, REFGUID tlid, WORD* pwVerMajor)
+{
+    ITypeLib* pTypeLib = nullptr;
+    if (path.empty() || FAILED(::LoadTypeLibEx(path.c_str(), REGKIND_NONE, &pTypeLib)))
+        return nullptr;
+    TLIBATTR* pAttr = nullptr;
+    const bool match = SUCCEEDED(pTypeLib->GetLibAttr(&pAttr)) && ::IsEqualGUID(pAttr->guid, tlid);
+    if (pAttr != nullptr) {
+        if (pwVerMajor != nullptr)
+            *pwVerMajor = pAttr->wMajorVerNum;
+        pTypeLib->ReleaseTLibAttr(pAttr);
+    }
+    if (!match) {
+        pTypeLib->Release();
+        return nullptr;
+    }
+    return pTypeLib;
+}
 
 HRESULT AfxLoadTypeLib(REFGUID tlid, WORD wVerMajor, WORD wVerMinor, LCID lcid, HINSTANCE hInstance,
                        ITypeLib** ppTypeLib)
@@ -100,27 +110,19 @@ HRESULT AfxLoadTypeLib(REFGUID tlid, WORD wVerMajor, WORD wVerMinor, LCID lcid, 
     for (LCID registered : RegisteredLocales(tlid, wVerMajor, wVerMinor))
         tries.push_back(registered);
     HRESULT hr = TYPE_E_LIBNOTREGISTERED;
-    for (size_t i = 0; i < tries.size(); ++i) {
-        bool tried = false;
-        for (size_t j = 0; j < i; ++j)
-            tried = tried || tries[j] == tries[i];
-        if (tried)
+    for (auto it = tries.begin(); it != tries.end(); ++it) {
+        if (std::find(tries.begin(), it, *it) != it)
             continue;
-        hr = ::LoadRegTypeLib(tlid, wVerMajor, wVerMinor, tries[i], ppTypeLib);
+        hr = ::LoadRegTypeLib(tlid, wVerMajor, wVerMinor, *it, ppTypeLib);
         if (SUCCEEDED(hr))
             return hr;
     }
     // Not registered at all: the library the module carries, when it is the one asked for.
-    const std::wstring path = AfxModulePath(hInstance);
-    ITypeLib* pTypeLib = nullptr;
-    if (path.empty() || FAILED(::LoadTypeLibEx(path.c_str(), REGKIND_NONE, &pTypeLib)))
+    WORD wVerLoaded = 0;
+    ITypeLib* pTypeLib = AfxLoadTypeLibFile(AfxModulePath(hInstance), tlid, &wVerLoaded);
+    if (pTypeLib == nullptr)
         return hr;
-    TLIBATTR* pAttr = nullptr;
-    bool match = SUCCEEDED(pTypeLib->GetLibAttr(&pAttr)) && ::IsEqualGUID(pAttr->guid, tlid) &&
-                 pAttr->wMajorVerNum == wVerMajor;
-    if (pAttr != nullptr)
-        pTypeLib->ReleaseTLibAttr(pAttr);
-    if (!match) {
+    if (wVerLoaded != wVerMajor) {
         pTypeLib->Release();
         return hr;
     }

@@ -11,16 +11,6 @@ const IID kDOleTestEvents = {0xcd615567, 0x9d22, 0x4a2d, {0xb9, 0x93, 0x55, 0xa1
 
 COleTestApp theApp;
 
-BOOL COleTestApp::InitInstance()
-{
-    return COleControlModule::InitInstance();
-}
-
-int COleTestApp::ExitInstance()
-{
-    return COleControlModule::ExitInstance();
-}
-
 STDAPI DllRegisterServer()
 {
     return AfxOleRegisterServer(kOleTestLib);
@@ -31,7 +21,6 @@ STDAPI DllUnregisterServer()
     return AfxOleUnregisterServer(kOleTestLib, 1, 0);
 }
 
-// ---------------------------------------------------------------------------------
 // The property page: the caption and the Enabled switch.
 
 IMPLEMENT_DYNCREATE(COleTestPropPage, COlePropertyPage)

@@ -14,9 +14,6 @@ extern const IID kDOleTestEvents;
 
 class COleTestApp : public COleControlModule
 {
-public:
-    BOOL InitInstance() override;
-    int ExitInstance() override;
 };
 
 class COleTestCtrl : public COleControl
