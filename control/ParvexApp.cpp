@@ -4,16 +4,6 @@
 
 CParvexApp theApp;
 
-BOOL CParvexApp::InitInstance()
-{
-    return COleControlModule::InitInstance();
-}
-
-int CParvexApp::ExitInstance()
-{
-    return COleControlModule::ExitInstance();
-}
-
 STDAPI DllRegisterServer()
 {
     return AfxOleRegisterServer(kScannerLib);

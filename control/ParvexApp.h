@@ -1,11 +1,8 @@
-// The module object of scanner.ocx.
+// The module object of scanner.ocx: starting and ending the module is the base's work.
 #pragma once
 
 #include "clole.h"
 
 class CParvexApp : public COleControlModule
 {
-public:
-    BOOL InitInstance() override;
-    int ExitInstance() override;
 };
