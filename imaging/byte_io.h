@@ -10,11 +10,24 @@
 
 namespace imaging {
 
+// Integers stored at p, which the caller has checked lies within the data.
+inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | (uint32_t(Le16(p + 2)) << 16); }
+inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+inline uint32_t Be32(const uint8_t* p) { return (uint32_t(Be16(p)) << 16) | Be16(p + 2); }
+inline void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutLe32(uint8_t* p, uint32_t v) {
+  PutLe16(p, v & 0xFFFF);
+  PutLe16(p + 2, v >> 16);
+}
+
 class ByteReader {
  public:
   ByteReader(const uint8_t* data, size_t size) : m_data(data), m_size(data ? size : 0) {}
 
-  size_t Size() const { return m_size; }
   size_t Pos() const { return m_pos; }
   size_t Remaining() const { return m_size - m_pos; }
   const uint8_t* Data() const { return m_data; }
@@ -43,34 +56,16 @@ class ByteReader {
     return true;
   }
   bool U8(uint8_t& v) { return Read(&v, 1); }
-  bool U16LE(uint16_t& v) {
-    const uint8_t* p = Take(2);
-    if (!p) return false;
-    v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    return true;
-  }
   bool U16BE(uint16_t& v) {
     const uint8_t* p = Take(2);
     if (!p) return false;
-    v = static_cast<uint16_t>((p[0] << 8) | p[1]);
-    return true;
-  }
-  bool U32LE(uint32_t& v) {
-    const uint8_t* p = Take(4);
-    if (!p) return false;
-    v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    v = Be16(p);
     return true;
   }
   bool U32BE(uint32_t& v) {
     const uint8_t* p = Take(4);
     if (!p) return false;
-    v = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-    return true;
-  }
-  bool S32LE(int32_t& v) {
-    uint32_t u;
-    if (!U32LE(u)) return false;
-    v = static_cast<int32_t>(u);
+    v = Be32(p);
     return true;
   }
 
@@ -105,10 +100,6 @@ class ByteWriter {
     m_out.insert(m_out.end(), b, b + n);
   }
   void Fill(uint8_t v, size_t n) { m_out.insert(m_out.end(), n, v); }
-  size_t Size() const { return m_out.size(); }
-  void PatchU32LE(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) m_out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
 
  private:
   std::vector<uint8_t>& m_out;

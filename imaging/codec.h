@@ -90,10 +90,29 @@ inline bool IsGrayRamp(const CxImage& image) {
   return true;
 }
 
+// A WBMP header number: 7 bits a byte, most significant first, the top bit set on
+// every byte but the last; at most 5 bytes.
+inline bool ReadWbmpNumber(ByteReader& r, uint64_t& value) {
+  value = 0;
+  for (int i = 0; i < 5; ++i) {
+    uint8_t b;
+    if (!r.U8(b)) return false;
+    value = (value << 7) | (b & 0x7F);
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+// The palette entry nearest to a colour, by squared distance.
+uint8_t NearestIndex(const std::vector<ImageColor>& palette, int r, int g, int b);
+
 // Luminance of a colour, the weights the kit uses everywhere.
 inline uint8_t Luma(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint8_t>((r * 299u + g * 587u + b * 114u + 500u) / 1000u);
 }
+
+// Whether a palette colour is white rather than black in a file that has only those two.
+inline bool IsLight(const ImageColor& c) { return Luma(c.red, c.green, c.blue) >= 128; }
 
 // Bits of a packed DIB (a BITMAPINFOHEADER or BITMAPCOREHEADER, masks, colour table,
 // rows), shared by BMP files, the clipboard form and the icon entries.
@@ -105,5 +124,8 @@ struct DibInfo {
 bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out);
 // Header (40 bytes), colour table and rows of the image, bottom-up.
 bool WriteDib(const CxImage& image, std::vector<uint8_t>& out);
+// Writers of 32-bit DIBs and GDI leave the fourth byte 0 when they mean no alpha: a
+// 32-bit image whose alpha is 0 everywhere is made opaque.
+void OpaqueWhenAlphaUnused(CxImage& image);
 
 }  // namespace imaging

@@ -10,11 +10,6 @@ namespace {
 
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 // One channel of a bit-field pixel, scaled to 8 bits by repeating its bits (a 5-bit
 // 31 becomes 255, 16 becomes 132).
 struct Channel {
@@ -86,7 +81,7 @@ bool DecodeRle(ByteReader& r, uint32_t bitcount, CxImage& out) {
 
 bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
   if (!data || size < 12) return Fail(out, "truncated DIB header");
-  uint32_t hsize = Get32(data);
+  uint32_t hsize = Le32(data);
   if (hsize != 12 && (hsize < 16 || hsize > 124)) return Fail(out, "unknown DIB header");
   if (hsize > size) return Fail(out, "truncated DIB header");
   uint8_t h[124] = {};
@@ -96,17 +91,17 @@ bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
   int64_t width, height;
   uint32_t bitcount, compression = kBiRgb, clrUsed = 0, xppm = 0, yppm = 0;
   if (core) {
-    width = Get16(h + 4);
-    height = Get16(h + 6);
-    bitcount = Get16(h + 10);
+    width = Le16(h + 4);
+    height = Le16(h + 6);
+    bitcount = Le16(h + 10);
   } else {
-    width = static_cast<int32_t>(Get32(h + 4));
-    height = static_cast<int32_t>(Get32(h + 8));
-    bitcount = Get16(h + 14);
-    compression = Get32(h + 16);
-    xppm = Get32(h + 24);
-    yppm = Get32(h + 28);
-    clrUsed = Get32(h + 32);
+    width = static_cast<int32_t>(Le32(h + 4));
+    height = static_cast<int32_t>(Le32(h + 8));
+    bitcount = Le16(h + 14);
+    compression = Le32(h + 16);
+    xppm = Le32(h + 24);
+    yppm = Le32(h + 28);
+    clrUsed = Le32(h + 32);
   }
   const bool topDown = height < 0;
   if (topDown) height = -height;
@@ -130,16 +125,16 @@ bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
     if (hsize == 40) {
       uint32_t n = compression == kBiAlphaBitfields ? 4 : 3;
       if (pos + 4 * n > size) return Fail(out, "truncated DIB masks");
-      maskR = Get32(data + pos);
-      maskG = Get32(data + pos + 4);
-      maskB = Get32(data + pos + 8);
-      if (n == 4) maskA = Get32(data + pos + 12);
+      maskR = Le32(data + pos);
+      maskG = Le32(data + pos + 4);
+      maskB = Le32(data + pos + 8);
+      if (n == 4) maskA = Le32(data + pos + 12);
       pos += 4 * n;
     } else {
-      maskR = Get32(h + 40);
-      maskG = Get32(h + 44);
-      maskB = Get32(h + 48);
-      maskA = hsize >= 56 ? Get32(h + 52) : 0;
+      maskR = Le32(h + 40);
+      maskG = Le32(h + 44);
+      maskB = Le32(h + 48);
+      maskA = hsize >= 56 ? Le32(h + 52) : 0;
     }
   } else if (bitcount == 16) {
     maskR = 0x7C00, maskG = 0x03E0, maskB = 0x001F;
@@ -179,37 +174,36 @@ bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
   info.endOfBits = static_cast<size_t>(bitsOffset + srcStride * uint64_t(height));
   const uint32_t w = uint32_t(width), hgt = uint32_t(height);
   const Channel cr(maskR), cg(maskG), cb(maskB), ca(maskA);
-  bool anyAlpha = false;
   for (uint32_t y = 0; y < hgt; ++y) {
     const uint8_t* s = data + bitsOffset + srcStride * (topDown ? y : hgt - 1 - y);
     uint8_t* d = out.GetRow(y);
-    if (bitcount <= 8 || bitcount == 24) {
-      std::memcpy(d, s, static_cast<size_t>(RowBytes(w, bitcount)));
-    } else if (bitcount == 16 || masks) {
+    if (bitcount == 16 || masks) {
       const uint32_t step = outBpp / 8;
       for (uint32_t x = 0; x < w; ++x, d += step) {
-        uint32_t px = bitcount == 16 ? Get16(s + 2 * size_t(x)) : Get32(s + 4 * size_t(x));
+        uint32_t px = bitcount == 16 ? Le16(s + 2 * size_t(x)) : Le32(s + 4 * size_t(x));
         d[0] = cb.Get(px, 0);
         d[1] = cg.Get(px, 0);
         d[2] = cr.Get(px, 0);
-        if (step == 4) {
-          d[3] = ca.Get(px, 255);
-          anyAlpha = anyAlpha || d[3] != 0;
-        }
+        if (step == 4) d[3] = ca.Get(px, 255);
       }
     } else {
-      std::memcpy(d, s, size_t(w) * 4);
-      for (uint32_t x = 0; x < w && !anyAlpha; ++x) anyAlpha = d[4 * size_t(x) + 3] != 0;
+      std::memcpy(d, s, static_cast<size_t>(RowBytes(w, bitcount)));
     }
   }
-  // 32-bit DIBs without alpha mostly leave the fourth byte 0: such images are opaque.
-  if (outBpp == 32 && !anyAlpha) {
-    for (uint32_t y = 0; y < hgt; ++y) {
-      uint8_t* d = out.GetRow(y);
-      for (uint32_t x = 0; x < w; ++x) d[4 * size_t(x) + 3] = 255;
-    }
-  }
+  OpaqueWhenAlphaUnused(out);
   return true;
+}
+
+void OpaqueWhenAlphaUnused(CxImage& image) {
+  if (image.GetBpp() != 32) return;
+  const uint32_t w = image.GetWidth(), h = image.GetHeight();
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      if (image.GetRow(y)[4 * size_t(x) + 3] != 0) return;
+  for (uint32_t y = 0; y < h; ++y) {
+    uint8_t* d = image.GetRow(y);
+    for (uint32_t x = 0; x < w; ++x) d[4 * size_t(x) + 3] = 255;
+  }
 }
 
 bool WriteDib(const CxImage& image, std::vector<uint8_t>& out) {
@@ -246,8 +240,8 @@ namespace {
 bool DecodeBmp(const DecodeInput& in, CxImage& out) {
   if (in.size < 14 + 12 || in.data[0] != 'B' || in.data[1] != 'M') return Fail(out, "not a BMP file");
   if (in.frame > 0) return Fail(out, "no such frame");
-  uint32_t offBits = Get32(in.data + 10);
-  uint32_t hsize = Get32(in.data + 14);
+  uint32_t offBits = Le32(in.data + 10);
+  uint32_t hsize = Le32(in.data + 14);
   DibInfo info;
   // Some writers leave the pixel offset 0; the rows then follow the colour table.
   if (offBits >= 14 + uint64_t(hsize) && offBits <= in.size) info.bitsOffset = offBits - 14;

@@ -137,7 +137,7 @@ bool DecodeGif(const DecodeInput& in, CxImage& out) {
   ByteReader r(in.data, in.size);
   const uint8_t* h = r.Take(13);
   if (!h || (std::memcmp(h, "GIF87a", 6) && std::memcmp(h, "GIF89a", 6))) return Fail(out, "not a GIF file");
-  uint32_t screenW = uint32_t(h[6] | (h[7] << 8)), screenH = uint32_t(h[8] | (h[9] << 8));
+  uint32_t screenW = Le16(h + 6), screenH = Le16(h + 8);
   const uint8_t flags = h[10], background = h[11];
   const uint8_t* global = nullptr;
   uint32_t globalCount = 0;
@@ -152,8 +152,7 @@ bool DecodeGif(const DecodeInput& in, CxImage& out) {
   const Frame& frame = frames[size_t(in.frame)];
   r.Seek(frame.descriptor);
   const uint8_t* d = r.Take(9);
-  const uint32_t left = uint32_t(d[0] | (d[1] << 8)), top = uint32_t(d[2] | (d[3] << 8));
-  const uint32_t w = uint32_t(d[4] | (d[5] << 8)), hgt = uint32_t(d[6] | (d[7] << 8));
+  const uint32_t left = Le16(d), top = Le16(d + 2), w = Le16(d + 4), hgt = Le16(d + 6);
   const bool interlaced = (d[8] & 0x40) != 0;
   const uint8_t* table = global;
   uint32_t tableCount = globalCount;

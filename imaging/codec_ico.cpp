@@ -10,11 +10,6 @@ namespace {
 
 constexpr uint32_t kMaxSide = 256;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 bool DecodeIco(const DecodeInput& in, CxImage& out) {
   if (in.size < 6 || Le16(in.data) != 0 || (Le16(in.data + 2) != 1 && Le16(in.data + 2) != 2))
     return Fail(out, "not an icon file");
@@ -76,8 +71,8 @@ bool EncodeIco(const CxImage& image, std::vector<uint8_t>& out, std::string& err
   // The header counts both bitmaps; the size field covers the colour and mask rows.
   const uint64_t maskStride = RowBytes(w, 1, 4);
   const uint32_t xorBytes = image.GetStride() * h;
-  for (int i = 0; i < 4; ++i) dib[8 + i] = uint8_t((2 * h) >> (8 * i));
-  for (int i = 0; i < 4; ++i) dib[20 + i] = uint8_t((xorBytes + maskStride * h) >> (8 * i));
+  PutLe32(&dib[8], 2 * h);
+  PutLe32(&dib[20], static_cast<uint32_t>(xorBytes + maskStride * h));
   std::vector<uint8_t> mask(static_cast<size_t>(maskStride * h), 0);
   for (uint32_t y = 0; y < h; ++y) {
     uint8_t* m = &mask[static_cast<size_t>(maskStride * (h - 1 - y))];

@@ -80,6 +80,13 @@ void OnError(const char* message, void* user) {
   }
 }
 
+// openjpeg prints its messages unless given handlers; the first error is kept.
+void SetHandlers(opj_codec_t* codec, std::string* error) {
+  opj_set_info_handler(codec, Quiet, nullptr);
+  opj_set_warning_handler(codec, Quiet, nullptr);
+  opj_set_error_handler(codec, OnError, error);
+}
+
 // Codec, stream and image released together on every road.
 struct Session {
   opj_codec_t* codec = nullptr;
@@ -104,9 +111,7 @@ bool Decode(const DecodeInput& in, CxImage& out, uint32_t format) {
   session.codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
   session.stream = MakeStream(s, true);
   if (!session.codec || !session.stream) return Fail(out, "out of memory");
-  opj_set_info_handler(session.codec, Quiet, nullptr);
-  opj_set_warning_handler(session.codec, Quiet, nullptr);
-  opj_set_error_handler(session.codec, OnError, &error);
+  SetHandlers(session.codec, &error);
   opj_dparameters_t params;
   opj_set_default_decoder_parameters(&params);
   // Strict decoding makes a cut code stream fail instead of coming back partly decoded.
@@ -219,9 +224,7 @@ bool Encode(const CxImage& image, std::vector<uint8_t>& out, std::string& error,
   session.codec = opj_create_compress(format == FormatJp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
   session.stream = MakeStream(s, false);
   if (!session.codec || !session.stream) return EncodeFail(error, "out of memory");
-  opj_set_info_handler(session.codec, Quiet, nullptr);
-  opj_set_warning_handler(session.codec, Quiet, nullptr);
-  opj_set_error_handler(session.codec, OnError, &message);
+  SetHandlers(session.codec, &message);
   if (!opj_setup_encoder(session.codec, &params, img) || !opj_start_compress(session.codec, img, session.stream) ||
       !opj_encode(session.codec, session.stream) || !opj_end_compress(session.codec, session.stream))
     return EncodeFail(error, message.empty() ? "cannot encode JPEG 2000" : message.c_str());

@@ -7,8 +7,6 @@
 namespace imaging {
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 bool DecodePcx(const DecodeInput& in, CxImage& out) {
   if (in.frame > 0) return Fail(out, "no such frame");
   if (in.size < 128) return Fail(out, "truncated PCX header");
@@ -115,9 +113,8 @@ void PutRle(ByteWriter& wr, const uint8_t* p, size_t n) {
 }
 
 bool EncodePcx(const CxImage& image, std::vector<uint8_t>& out, std::string& error) {
-  const CxImage* src = &image;
   const uint32_t bpp = image.GetBpp();
-  const uint32_t w = src->GetWidth(), h = src->GetHeight();
+  const uint32_t w = image.GetWidth(), h = image.GetHeight();
   if (w > 0xFFFF || h > 0xFFFF) return EncodeFail(error, "image too large for PCX");
   // 16 colours go as four bit planes, the form every reader knows.
   const uint32_t bits = (bpp == 1 || bpp == 4) ? 1 : 8;
@@ -125,40 +122,36 @@ bool EncodePcx(const CxImage& image, std::vector<uint8_t>& out, std::string& err
   const uint32_t bytesPerLine = static_cast<uint32_t>(RowBytes(w, bits, 2));
   ByteWriter wr(out);
   uint8_t header[128] = {0x0A, 5, 1, static_cast<uint8_t>(bits)};
-  header[8] = uint8_t(w - 1), header[9] = uint8_t((w - 1) >> 8);
-  header[10] = uint8_t(h - 1), header[11] = uint8_t((h - 1) >> 8);
-  header[12] = uint8_t(src->GetXDPI()), header[13] = uint8_t(src->GetXDPI() >> 8);
-  header[14] = uint8_t(src->GetYDPI()), header[15] = uint8_t(src->GetYDPI() >> 8);
+  PutLe16(header + 8, w - 1);
+  PutLe16(header + 10, h - 1);
+  PutLe16(header + 12, static_cast<uint32_t>(image.GetXDPI()));
+  PutLe16(header + 14, static_cast<uint32_t>(image.GetYDPI()));
   if (bpp == 1) {
     std::memset(header + 19, 255, 3);
   } else if (bpp == 4) {
-    for (uint32_t i = 0; i < src->GetPaletteSize() && i < 16; ++i) {
-      ImageColor c = src->GetPaletteColor(i);
+    for (uint32_t i = 0; i < image.GetPaletteSize() && i < 16; ++i) {
+      ImageColor c = image.GetPaletteColor(i);
       header[16 + 3 * i] = c.red, header[17 + 3 * i] = c.green, header[18 + 3 * i] = c.blue;
     }
   }
   header[65] = uint8_t(planes);
-  header[66] = uint8_t(bytesPerLine), header[67] = uint8_t(bytesPerLine >> 8);
+  PutLe16(header + 66, bytesPerLine);
   header[68] = 1;
   wr.Bytes(header, sizeof header);
   std::vector<uint8_t> line(size_t(bytesPerLine) * planes);
   // A set bit of a bilevel PCX is white: each index goes by its palette colour.
-  bool white[2] = {false, true};
-  for (uint8_t i = 0; i < 2 && bpp == 1; ++i) {
-    ImageColor c = src->GetPaletteColor(i);
-    white[i] = Luma(c.red, c.green, c.blue) >= 128;
-  }
+  const bool white[2] = {IsLight(image.GetPaletteColor(0)), IsLight(image.GetPaletteColor(1))};
   for (uint32_t y = 0; y < h; ++y) {
     std::fill(line.begin(), line.end(), 0);
-    const uint8_t* s = src->GetRow(y);
+    const uint8_t* s = image.GetRow(y);
     if (bpp == 1) {
       for (uint32_t x = 0; x < w; ++x)
-        if (white[src->GetPixelIndex(x, y)]) line[x / 8] |= uint8_t(0x80 >> (x % 8));
+        if (white[image.GetPixelIndex(x, y)]) line[x / 8] |= uint8_t(0x80 >> (x % 8));
     } else if (bpp == 8) {
       std::memcpy(line.data(), s, static_cast<size_t>(RowBytes(w, bpp)));
     } else if (bpp == 4) {
       for (uint32_t x = 0; x < w; ++x) {
-        uint8_t index = src->GetPixelIndex(x, y);
+        uint8_t index = image.GetPixelIndex(x, y);
         for (uint32_t p = 0; p < 4; ++p)
           if (index & (1u << p)) line[p * bytesPerLine + x / 8] |= uint8_t(0x80 >> (x % 8));
       }
@@ -177,7 +170,7 @@ bool EncodePcx(const CxImage& image, std::vector<uint8_t>& out, std::string& err
   if (bpp == 8) {
     wr.U8(0x0C);
     for (uint32_t i = 0; i < 256; ++i) {
-      ImageColor c = src->GetPaletteColor(i);
+      ImageColor c = image.GetPaletteColor(i);
       wr.U8(c.red);
       wr.U8(c.green);
       wr.U8(c.blue);

@@ -63,7 +63,7 @@ bool DecodePgx(const DecodeInput& in, CxImage& out) {
 
 bool EncodePgx(const CxImage& image, std::vector<uint8_t>& out, std::string&) {
   CxImage src = image;
-  if (!IsGrayRamp(src) && !src.GrayScale()) return false;
+  if (!src.GrayScale()) return false;
   std::string header = "PG ML + 8 " + std::to_string(src.GetWidth()) + " " + std::to_string(src.GetHeight()) + "\n";
   ByteWriter wr(out);
   wr.Bytes(header.data(), header.size());

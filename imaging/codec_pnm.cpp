@@ -114,11 +114,7 @@ bool EncodePnm(const CxImage& image, std::vector<uint8_t>& out, std::string& err
   };
   if (image.GetBpp() == 1) {
     // A set bit is black: each index by its palette colour.
-    bool black[2];
-    for (uint8_t i = 0; i < 2; ++i) {
-      ImageColor c = image.GetPaletteColor(i);
-      black[i] = Luma(c.red, c.green, c.blue) < 128;
-    }
+    const bool black[2] = {!IsLight(image.GetPaletteColor(0)), !IsLight(image.GetPaletteColor(1))};
     header("P4", false);
     const size_t rowBytes = static_cast<size_t>(RowBytes(w, 1));
     for (uint32_t y = 0; y < h; ++y) {

@@ -41,12 +41,8 @@ bool DecodePsd(const DecodeInput& in, CxImage& out) {
   ByteReader r(in.data, in.size);
   const uint8_t* h = r.Take(26);
   if (!h || std::memcmp(h, "8BPS\0\x01", 6) != 0) return Fail(out, "not a PSD file");
-  auto be16 = [](const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); };
-  auto be32 = [](const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-  };
-  const uint32_t channels = be16(h + 12), height = be32(h + 14), width = be32(h + 18);
-  const uint32_t depth = be16(h + 22), mode = be16(h + 24);
+  const uint32_t channels = Be16(h + 12), height = Be32(h + 14), width = Be32(h + 18);
+  const uint32_t depth = Be16(h + 22), mode = Be16(h + 24);
   if (channels < 1 || channels > 56) return Fail(out, "bad PSD channel count");
   if (depth != 1 && depth != 8 && depth != 16) return Fail(out, "unsupported PSD depth");
   if ((mode == kBitmap) != (depth == 1)) return Fail(out, "unsupported PSD mode");
@@ -64,16 +60,16 @@ bool DecodePsd(const DecodeInput& in, CxImage& out) {
   long xdpi = 0, ydpi = 0;
   for (size_t p = 0; p + 12 <= length;) {
     if (std::memcmp(resources + p, "8BIM", 4) != 0) break;
-    uint16_t id = be16(resources + p + 4);
+    uint16_t id = Be16(resources + p + 4);
     size_t nameLen = resources[p + 6];
     size_t q = p + 6 + ((nameLen + 2) & ~size_t(1));
     if (q + 4 > length) break;
-    uint32_t size = be32(resources + q);
+    uint32_t size = Be32(resources + q);
     q += 4;
     if (size > length - q) break;
     if (id == 0x03ED && size >= 16) {
-      xdpi = ResolutionDpi(be32(resources + q), be16(resources + q + 4));
-      ydpi = ResolutionDpi(be32(resources + q + 8), be16(resources + q + 12));
+      xdpi = ResolutionDpi(Be32(resources + q), Be16(resources + q + 4));
+      ydpi = ResolutionDpi(Be32(resources + q + 8), Be16(resources + q + 12));
     }
     p = q + ((size + 1) & ~uint32_t(1));
   }
@@ -99,7 +95,7 @@ bool DecodePsd(const DecodeInput& in, CxImage& out) {
     for (uint32_t c = 0; c < used; ++c) {
       planes[c].resize(static_cast<size_t>(rowBytes * height));
       for (uint32_t y = 0; y < height; ++y) {
-        uint16_t n = be16(counts + 2 * (size_t(c) * height + y));
+        uint16_t n = Be16(counts + 2 * (size_t(c) * height + y));
         const uint8_t* p = r.Take(n);
         if (!p || !UnpackBits(p, n, &planes[c][static_cast<size_t>(rowBytes * y)], static_cast<size_t>(rowBytes)))
           return Fail(out, "corrupt PSD image data");
@@ -124,7 +120,7 @@ bool DecodePsd(const DecodeInput& in, CxImage& out) {
   const uint32_t sampleBytes = depth == 16 ? 2 : 1;
   auto sample = [&](uint32_t c, uint32_t x, uint32_t y) -> uint32_t {
     const uint8_t* p = &planes[c][static_cast<size_t>(rowBytes * y + uint64_t(x) * sampleBytes)];
-    return sampleBytes == 2 ? (uint32_t((p[0] << 8) | p[1]) * 255 + 32767) / 65535 : p[0];
+    return sampleBytes == 2 ? (uint32_t(Be16(p)) * 255 + 32767) / 65535 : p[0];
   };
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* d = out.GetRow(y);

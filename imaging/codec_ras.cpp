@@ -98,11 +98,7 @@ bool EncodeRas(const CxImage& image, std::vector<uint8_t>& out, std::string& err
   const uint64_t rowBytes = RowBytes(w, bpp, 2);
   // Bilevel images go without a map, where a set bit is black.
   const uint32_t colours = bpp == 8 ? src->GetPaletteSize() : 0;
-  bool black[2] = {true, false};
-  for (uint8_t i = 0; i < 2 && bpp == 1; ++i) {
-    ImageColor c = src->GetPaletteColor(i);
-    black[i] = Luma(c.red, c.green, c.blue) < 128;
-  }
+  const bool black[2] = {!IsLight(src->GetPaletteColor(0)), !IsLight(src->GetPaletteColor(1))};
   ByteWriter wr(out);
   wr.U32BE(kMagic);
   wr.U32BE(w);

@@ -14,7 +14,7 @@ bool DecodeSka(const DecodeInput& in, CxImage& out) {
   if (in.frame > 0) return Fail(out, "no such frame");
   if (in.size < kHeader + kTable) return Fail(out, "truncated SKA file");
   const uint8_t* p = in.data;
-  const uint32_t w = uint32_t(p[0] | (p[1] << 8)), h = uint32_t(p[2] | (p[3] << 8));
+  const uint32_t w = Le16(p), h = Le16(p + 2);
   if (p[4] != 3) return Fail(out, "unsupported SKA depth");
   if (!DimensionsAllowed(w, h)) return Fail(out, "bad SKA dimensions");
   if (in.size - kHeader - kTable < uint64_t(w) * h) return Fail(out, "truncated SKA pixel data");

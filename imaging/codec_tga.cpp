@@ -8,8 +8,6 @@
 namespace imaging {
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 // A 15- or 16-bit pixel (x RRRRR GGGGG BBBBB) with 5-bit channels widened by repeating bits.
 ImageColor From555(uint16_t v) {
   auto widen = [](uint32_t c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };

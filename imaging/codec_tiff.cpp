@@ -30,13 +30,18 @@ struct ReadFile {
   size_t size;
 };
 
+// Up to n of the size bytes at data from pos on, which then advances.
+tmsize_t CopyOut(const uint8_t* data, uint64_t size, uint64_t& pos, void* buf, tmsize_t n) {
+  if (n < 0 || pos >= size) return 0;
+  uint64_t count = std::min<uint64_t>(uint64_t(n), size - pos);
+  std::memcpy(buf, data + pos, static_cast<size_t>(count));
+  pos += count;
+  return tmsize_t(count);
+}
+
 tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
   ReadFile* f = static_cast<ReadFile*>(h);
-  if (n < 0 || f->file.pos >= f->size) return 0;
-  uint64_t count = std::min<uint64_t>(uint64_t(n), f->size - f->file.pos);
-  std::memcpy(buf, f->file.data + f->file.pos, static_cast<size_t>(count));
-  f->file.pos += count;
-  return tmsize_t(count);
+  return CopyOut(f->file.data, f->size, f->file.pos, buf, n);
 }
 
 tmsize_t NoWrite(thandle_t, void*, tmsize_t) { return 0; }
@@ -66,13 +71,10 @@ int MapProc(thandle_t h, void** base, toff_t* size) {
 void UnmapProc(thandle_t, void*, toff_t) {}
 int CloseProc(thandle_t) { return 0; }
 
-tmsize_t NoRead(thandle_t h, void* buf, tmsize_t n) {
+// libtiff reads its own output back to link each new directory to the last one.
+tmsize_t ReadBackProc(thandle_t h, void* buf, tmsize_t n) {
   MemoryFile* f = static_cast<MemoryFile*>(h);
-  if (n < 0 || f->pos >= f->out->size()) return 0;
-  uint64_t count = std::min<uint64_t>(uint64_t(n), f->out->size() - f->pos);
-  std::memcpy(buf, f->out->data() + f->pos, static_cast<size_t>(count));
-  f->pos += count;
-  return tmsize_t(count);
+  return CopyOut(f->out->data(), f->out->size(), f->pos, buf, n);
 }
 
 tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t n) {
@@ -116,8 +118,8 @@ TIFF* Open(const char* mode, thandle_t handle, MemoryFile* errors, bool reading)
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, nullptr);
   TIFF* tif = reading ? TIFFClientOpenExt("memory", mode, handle, ReadProc, NoWrite, ReadSeek, CloseProc, ReadSize,
                                           MapProc, UnmapProc, options)
-                      : TIFFClientOpenExt("memory", mode, handle, NoRead, WriteProc, WriteSeek, CloseProc, WriteSize,
-                                          NoMap, UnmapProc, options);
+                      : TIFFClientOpenExt("memory", mode, handle, ReadBackProc, WriteProc, WriteSeek, CloseProc,
+                                          WriteSize, NoMap, UnmapProc, options);
   TIFFOpenOptionsFree(options);
   return tif;
 }
@@ -277,8 +279,6 @@ bool DecodeTiff(const DecodeInput& in, CxImage& out) {
   return true;
 }
 
-bool Light(ImageColor c) { return Luma(c.red, c.green, c.blue) >= 128; }
-
 bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error) {
   uint32_t compression = image.GetCodecOption(FormatTif);
   const uint32_t depth = image.GetBpp();
@@ -295,7 +295,7 @@ bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string
   const CxImage* src = &image;
   uint16_t photometric;
   if (depth == 1) {
-    const bool light0 = Light(image.GetPaletteColor(0)), light1 = Light(image.GetPaletteColor(1));
+    const bool light0 = IsLight(image.GetPaletteColor(0)), light1 = IsLight(image.GetPaletteColor(1));
     const bool bilevel = light0 != light1;
     if (compression == 0 || jpeg) compression = bilevel ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW;
     if (ccitt && !bilevel) compression = COMPRESSION_LZW;

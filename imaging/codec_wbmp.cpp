@@ -6,17 +6,6 @@
 namespace imaging {
 namespace {
 
-bool ReadMultiByte(ByteReader& r, uint64_t& value) {
-  value = 0;
-  for (int i = 0; i < 5; ++i) {
-    uint8_t b;
-    if (!r.U8(b)) return false;
-    value = (value << 7) | (b & 0x7F);
-    if (!(b & 0x80)) return true;
-  }
-  return false;
-}
-
 void WriteMultiByte(ByteWriter& wr, uint32_t value) {
   uint8_t bytes[5];
   int n = 0;
@@ -32,8 +21,8 @@ bool DecodeWbmp(const DecodeInput& in, CxImage& out) {
   ByteReader r(in.data, in.size);
   uint64_t type, width, height;
   uint8_t fixed;
-  if (!ReadMultiByte(r, type) || !r.U8(fixed) || type != 0 || (fixed & 0x9F)) return Fail(out, "not a WBMP file");
-  if (!ReadMultiByte(r, width) || !ReadMultiByte(r, height)) return Fail(out, "truncated WBMP header");
+  if (!ReadWbmpNumber(r, type) || !r.U8(fixed) || type != 0 || (fixed & 0x9F)) return Fail(out, "not a WBMP file");
+  if (!ReadWbmpNumber(r, width) || !ReadWbmpNumber(r, height)) return Fail(out, "truncated WBMP header");
   if (!DimensionsAllowed(width, height)) return Fail(out, "WBMP dimensions outside the limit");
   const uint64_t rowBytes = (width + 7) / 8;
   if (r.Remaining() < rowBytes * height) return Fail(out, "truncated WBMP pixel data");
@@ -43,22 +32,19 @@ bool DecodeWbmp(const DecodeInput& in, CxImage& out) {
 }
 
 bool EncodeWbmp(const CxImage& image, std::vector<uint8_t>& out, std::string& error) {
-  CxImage src = image;
-  if (src.GetBpp() != 1 && !src.DecreaseBpp(1, false)) return EncodeFail(error, "cannot convert the image");
+  CxImage scratch;
+  const CxImage* src = AtDepth(image, 1, scratch);
+  if (!src) return EncodeFail(error, "cannot convert the image");
   // Each index goes out as white when its palette colour is light.
-  uint8_t white[2];
-  for (uint8_t i = 0; i < 2; ++i) {
-    ImageColor c = src.GetPaletteColor(i);
-    white[i] = Luma(c.red, c.green, c.blue) >= 128;
-  }
+  const bool white[2] = {IsLight(src->GetPaletteColor(0)), IsLight(src->GetPaletteColor(1))};
   ByteWriter wr(out);
   wr.U8(0);
   wr.U8(0);
-  WriteMultiByte(wr, src.GetWidth());
-  WriteMultiByte(wr, src.GetHeight());
-  const size_t rowBytes = static_cast<size_t>(RowBytes(src.GetWidth(), 1));
-  for (uint32_t y = 0; y < src.GetHeight(); ++y) {
-    const uint8_t* s = src.GetRow(y);
+  WriteMultiByte(wr, src->GetWidth());
+  WriteMultiByte(wr, src->GetHeight());
+  const size_t rowBytes = static_cast<size_t>(RowBytes(src->GetWidth(), 1));
+  for (uint32_t y = 0; y < src->GetHeight(); ++y) {
+    const uint8_t* s = src->GetRow(y);
     for (size_t b = 0; b < rowBytes; ++b) {
       uint8_t v = white[1] ? s[b] : 0;
       if (white[0]) v = static_cast<uint8_t>(v | ~s[b]);

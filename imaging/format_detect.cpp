@@ -13,8 +13,6 @@ bool Starts(const uint8_t* p, size_t n, const char* sig, size_t len, size_t at =
   return n >= at + len && std::memcmp(p + at, sig, len) == 0;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 bool IsTiffRaw(const uint8_t* p, size_t n) {
   // Canon CR2 marks its TIFF header; Olympus and Panasonic change the TIFF magic.
   return Starts(p, n, "II*\0", 4) && Starts(p, n, "CR", 2, 8);
@@ -53,23 +51,12 @@ bool IsPcx(const uint8_t* p, size_t n) {
   return xmax >= xmin && ymax >= ymin && p[65] >= 1 && p[65] <= 4;
 }
 
-bool ReadMultiByte(const uint8_t* p, size_t n, size_t& pos, uint64_t& value) {
-  value = 0;
-  for (int i = 0; i < 5; ++i) {
-    if (pos >= n) return false;
-    uint8_t b = p[pos++];
-    value = (value << 7) | (b & 0x7F);
-    if (!(b & 0x80)) return true;
-  }
-  return false;
-}
-
 bool IsWbmp(const uint8_t* p, size_t n) {
   if (n < 4 || p[0] != 0 || p[1] != 0) return false;
-  size_t pos = 2;
+  ByteReader r(p + 2, n - 2);
   uint64_t w, h;
-  if (!ReadMultiByte(p, n, pos, w) || !ReadMultiByte(p, n, pos, h) || w == 0 || h == 0) return false;
-  return pos + (w + 7) / 8 * h == n;
+  if (!ReadWbmpNumber(r, w) || !ReadWbmpNumber(r, h) || w == 0 || h == 0) return false;
+  return 2 + r.Pos() + (w + 7) / 8 * h == n;
 }
 
 bool IsTga(const uint8_t* p, size_t n) {

@@ -1,11 +1,9 @@
 #include "image.h"
 
-#include <cstring>
 #include <new>
 
 #include "codec.h"
 
-using imaging::CodecAccess;
 using imaging::ImageColor;
 
 namespace {
@@ -42,30 +40,29 @@ CxImage::CxImage(const char* filename, uint32_t imagetype) : m_type(imagetype) {
 void CxImage::SetPixelLimit(uint64_t pixels) { g_pixelLimit = pixels ? pixels : 1; }
 uint64_t CxImage::GetPixelLimit() { return g_pixelLimit; }
 
-void CxImage::Fail(const char* message) { m_lastError = message; }
+bool CxImage::Fail(const char* message) {
+  m_lastError = message;
+  return false;
+}
+
+bool CxImage::FailEmpty(const char* message) {
+  Destroy();
+  m_numFrames = 0;
+  return Fail(message);
+}
 
 bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imagetype) {
   Destroy();
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) {
-    Fail("unsupported bit depth");
-    return false;
-  }
-  if (!imaging::DimensionsAllowed(width, height)) {
-    Fail("image dimensions outside the limit");
-    return false;
-  }
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return Fail("unsupported bit depth");
+  if (!imaging::DimensionsAllowed(width, height)) return Fail("image dimensions outside the limit");
   uint64_t stride = imaging::RowBytes(width, bpp, 4);
-  if (stride * height > kMaxBufferBytes) {
-    Fail("image buffer too large");
-    return false;
-  }
+  if (stride * height > kMaxBufferBytes) return Fail("image buffer too large");
   try {
     m_bits.assign(static_cast<size_t>(stride * height), 0);
     if (bpp <= 8) m_palette.resize(size_t(1) << bpp);
   } catch (const std::bad_alloc&) {
     Destroy();
-    Fail("out of memory");
-    return false;
+    return Fail("out of memory");
   }
   m_width = width;
   m_height = height;
@@ -170,16 +167,7 @@ ImageColor CxImage::GetPixelColor(uint32_t x, uint32_t y) const {
 
 bool CxImage::SetPixelColor(uint32_t x, uint32_t y, ImageColor c) {
   if (x >= m_width || y >= m_height || !IsValid()) return false;
-  if (IsIndexed()) {
-    // The nearest palette entry.
-    uint32_t best = 0, bestDist = UINT32_MAX;
-    for (uint32_t i = 0; i < m_palette.size(); ++i) {
-      int dr = m_palette[i].red - c.red, dg = m_palette[i].green - c.green, db = m_palette[i].blue - c.blue;
-      uint32_t d = uint32_t(dr * dr + dg * dg + db * db);
-      if (d < bestDist) bestDist = d, best = i;
-    }
-    return SetPixelIndex(x, y, static_cast<uint8_t>(best));
-  }
+  if (IsIndexed()) return SetPixelIndex(x, y, imaging::NearestIndex(m_palette, c.red, c.green, c.blue));
   uint8_t* p = GetRow(y) + size_t(x) * (m_bpp / 8);
   p[0] = c.blue;
   p[1] = c.green;
@@ -200,12 +188,8 @@ uint32_t CxImage::GetCodecOption(uint32_t imagetype) const {
 
 bool CxImage::DecodeAs(const uint8_t* data, size_t size, uint32_t imagetype) {
   const imaging::Codec* codec = imaging::FindCodec(imagetype);
-  if (!codec || !codec->decode) {
-    Fail("no decoder for this format in this build");
-    return false;
-  }
+  if (!codec || !codec->decode) return Fail("no decoder for this format in this build");
   CxImage decoded(imagetype);
-  decoded.m_frame = m_frame;
   bool ok = false;
   try {
     ok = codec->decode(imaging::DecodeInput{data, size, m_frame}, decoded);
@@ -214,10 +198,13 @@ bool CxImage::DecodeAs(const uint8_t* data, size_t size, uint32_t imagetype) {
   } catch (...) {
     decoded.m_lastError = "decoder failure";
   }
-  if (!ok || !decoded.IsValid()) {
-    Fail(decoded.m_lastError.empty() ? "decoder failure" : decoded.m_lastError.c_str());
-    return false;
-  }
+  if (!ok || !decoded.IsValid())
+    return Fail(decoded.m_lastError.empty() ? "decoder failure" : decoded.m_lastError.c_str());
+  TakePixels(decoded, imagetype, decoded.m_numFrames > 0 ? decoded.m_numFrames : 1);
+  return true;
+}
+
+void CxImage::TakePixels(CxImage& decoded, uint32_t imagetype, long frames) {
   m_width = decoded.m_width;
   m_height = decoded.m_height;
   m_bpp = decoded.m_bpp;
@@ -228,19 +215,15 @@ bool CxImage::DecodeAs(const uint8_t* data, size_t size, uint32_t imagetype) {
   m_ydpi = decoded.m_ydpi;
   m_transIndex = decoded.m_transIndex;
   m_transColor = decoded.m_transColor;
-  m_numFrames = decoded.m_numFrames > 0 ? decoded.m_numFrames : 1;
+  m_numFrames = frames;
   m_type = imagetype;
   m_lastError.clear();
-  return true;
 }
 
 bool CxImage::Decode(const uint8_t* data, size_t size, uint32_t imagetype) {
   Destroy();
   m_numFrames = 0;
-  if (!data || size == 0) {
-    Fail("no data");
-    return false;
-  }
+  if (!data || size == 0) return Fail("no data");
   bool tried[imaging::FormatCount] = {};
   std::string firstError;
   if (imagetype != imaging::FormatUnknown && imagetype < imaging::FormatCount) {
@@ -266,29 +249,16 @@ bool CxImage::Decode(const uint8_t* data, size_t size, uint32_t imagetype) {
 bool CxImage::Decode(FILE* file, uint32_t imagetype) {
   std::vector<uint8_t> data;
   try {
-    if (!file || !ReadWholeFile(file, data)) {
-      Destroy();
-      m_numFrames = 0;
-      Fail("cannot read the file");
-      return false;
-    }
+    if (!file || !ReadWholeFile(file, data)) return FailEmpty("cannot read the file");
   } catch (const std::bad_alloc&) {
-    Destroy();
-    m_numFrames = 0;
-    Fail("out of memory");
-    return false;
+    return FailEmpty("out of memory");
   }
   return Decode(data.data(), data.size(), imagetype);
 }
 
 bool CxImage::Load(const char* filename, uint32_t imagetype) {
   FILE* file = filename ? std::fopen(filename, "rb") : nullptr;
-  if (!file) {
-    Destroy();
-    m_numFrames = 0;
-    Fail("cannot open the file");
-    return false;
-  }
+  if (!file) return FailEmpty("cannot open the file");
   bool ok = Decode(file, imagetype);
   std::fclose(file);
   return ok;
@@ -296,15 +266,9 @@ bool CxImage::Load(const char* filename, uint32_t imagetype) {
 
 bool CxImage::Encode(std::vector<uint8_t>& out, uint32_t imagetype) {
   out.clear();
-  if (!IsValid()) {
-    Fail("no image");
-    return false;
-  }
+  if (!IsValid()) return Fail("no image");
   const imaging::Codec* codec = imaging::FindCodec(imagetype);
-  if (!codec || !codec->encode) {
-    Fail("no encoder for this format in this build");
-    return false;
-  }
+  if (!codec || !codec->encode) return Fail("no encoder for this format in this build");
   std::string error;
   bool ok = false;
   try {
@@ -321,18 +285,16 @@ bool CxImage::Encode(std::vector<uint8_t>& out, uint32_t imagetype) {
   return ok;
 }
 
-bool CxImage::Encode(FILE* file, uint32_t imagetype) {
-  if (!file) {
-    Fail("no file");
-    return false;
-  }
-  std::vector<uint8_t> data;
-  if (!Encode(data, imagetype)) return false;
-  if (std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fflush(file) != 0) {
-    Fail("cannot write the file");
-    return false;
-  }
+bool CxImage::WriteBytes(FILE* file, const std::vector<uint8_t>& data) {
+  if (std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fflush(file) != 0)
+    return Fail("cannot write the file");
   return true;
+}
+
+bool CxImage::Encode(FILE* file, uint32_t imagetype) {
+  if (!file) return Fail("no file");
+  std::vector<uint8_t> data;
+  return Encode(data, imagetype) && WriteBytes(file, data);
 }
 
 bool CxImage::Encode(std::vector<uint8_t>& out, CxImage** images, int pagecount, uint32_t imagetype) {
@@ -354,46 +316,25 @@ bool CxImage::Encode(std::vector<uint8_t>& out, CxImage** images, int pagecount,
 }
 
 bool CxImage::Encode(FILE* file, CxImage** images, int pagecount, uint32_t imagetype) {
-  if (!file) {
-    Fail("no file");
-    return false;
-  }
+  if (!file) return Fail("no file");
   std::vector<uint8_t> data;
-  if (!Encode(data, images, pagecount, imagetype)) {
-    Fail("cannot encode the pages");
-    return false;
-  }
-  if (std::fwrite(data.data(), 1, data.size(), file) != data.size() || std::fflush(file) != 0) {
-    Fail("cannot write the file");
-    return false;
-  }
-  return true;
+  if (!Encode(data, images, pagecount, imagetype)) return Fail("cannot encode the pages");
+  return WriteBytes(file, data);
 }
 
 bool CxImage::Save(const char* filename, uint32_t imagetype) {
+  if (!filename) return Fail("no file name");
   std::vector<uint8_t> data;
-  if (!filename || !Encode(data, imagetype)) {
-    if (!filename) Fail("no file name");
-    return false;
-  }
+  if (!Encode(data, imagetype)) return false;
   FILE* file = std::fopen(filename, "wb");
-  if (!file) {
-    Fail("cannot create the file");
-    return false;
-  }
-  bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) Fail("cannot write the file");
+  if (!file) return Fail("cannot create the file");
+  bool ok = WriteBytes(file, data);
+  if (std::fclose(file) != 0 && ok) ok = Fail("cannot write the file");
   return ok;
 }
 
 bool CxImage::CreateFromDIB(const void* dib, size_t size) {
-  m_numFrames = 0;
-  if (!dib || size == 0) {
-    Destroy();
-    Fail("no DIB");
-    return false;
-  }
+  if (!dib || size == 0) return FailEmpty("no DIB");
   CxImage decoded(imaging::FormatBmp);
   imaging::DibInfo info;
   bool ok = false;
@@ -402,20 +343,8 @@ bool CxImage::CreateFromDIB(const void* dib, size_t size) {
   } catch (const std::bad_alloc&) {
     decoded.m_lastError = "out of memory";
   }
-  if (!ok) {
-    Destroy();
-    Fail(decoded.m_lastError.c_str());
-    return false;
-  }
-  uint32_t options[imaging::FormatCount];
-  std::memcpy(options, m_options, sizeof options);
-  uint8_t quality = m_jpegQuality;
-  long frame = m_frame;
-  *this = std::move(decoded);
-  std::memcpy(m_options, options, sizeof options);
-  m_jpegQuality = quality;
-  m_frame = frame;
-  m_numFrames = 1;
+  if (!ok) return FailEmpty(decoded.m_lastError.c_str());
+  TakePixels(decoded, imaging::FormatBmp, 1);
   return true;
 }
 
@@ -431,6 +360,16 @@ bool CxImage::CopyToDIB(std::vector<uint8_t>& out) const {
 }
 
 namespace imaging {
+
+uint8_t NearestIndex(const std::vector<ImageColor>& palette, int r, int g, int b) {
+  uint32_t best = 0, bestDist = UINT32_MAX;
+  for (uint32_t i = 0; i < palette.size(); ++i) {
+    int dr = palette[i].red - r, dg = palette[i].green - g, db = palette[i].blue - b;
+    uint32_t d = uint32_t(dr * dr + dg * dg + db * db);
+    if (d < bestDist) bestDist = d, best = i;
+  }
+  return static_cast<uint8_t>(best);
+}
 
 bool CanDecode(uint32_t format) {
   const Codec* c = FindCodec(format);

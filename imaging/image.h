@@ -189,7 +189,13 @@ class CxImage {
  private:
   friend struct imaging::CodecAccess;
   bool DecodeAs(const uint8_t* data, size_t size, uint32_t imagetype);
-  void Fail(const char* message);
+  // The pixels and what a decode sets, taken from a decoded image; the codec options,
+  // JPEG quality and frame choice stay this image's.
+  void TakePixels(CxImage& decoded, uint32_t imagetype, long frames);
+  bool WriteBytes(FILE* file, const std::vector<uint8_t>& data);
+  // Both return false, having set the last error; FailEmpty also leaves no image and no frames.
+  bool Fail(const char* message);
+  bool FailEmpty(const char* message);
 
   uint32_t m_width = 0;
   uint32_t m_height = 0;

@@ -41,14 +41,8 @@ class NearestColor {
     uint32_t rgb = (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
     uint32_t slot = ((rgb * 2654435761u) >> 20) & 4095;
     if (m_keys[slot] == rgb) return m_values[slot];
-    uint32_t best = 0, bestDist = UINT32_MAX;
-    for (uint32_t i = 0; i < m_pal.size(); ++i) {
-      int dr = m_pal[i].red - r, dg = m_pal[i].green - g, db = m_pal[i].blue - b;
-      uint32_t d = uint32_t(dr * dr + dg * dg + db * db);
-      if (d < bestDist) bestDist = d, best = i;
-    }
     m_keys[slot] = rgb;
-    m_values[slot] = static_cast<uint8_t>(best);
+    m_values[slot] = imaging::NearestIndex(m_pal, r, g, b);
     return m_values[slot];
   }
 
@@ -59,6 +53,11 @@ class NearestColor {
 };
 
 inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// A channel of a pixel of opacity a shown on the background channel bg.
+inline uint8_t OnBackground(uint32_t v, uint32_t bg, uint32_t a) {
+  return static_cast<uint8_t>((v * a + bg * (255 - a) + 127) / 255);
+}
 
 }  // namespace
 
@@ -73,9 +72,9 @@ bool CxImage::AlphaStrip() {
     uint8_t* d = out.GetRow(y);
     for (uint32_t x = 0; x < m_width; ++x, s += 4, d += 3) {
       uint32_t a = s[3];
-      d[0] = static_cast<uint8_t>((s[0] * a + bg.blue * (255 - a) + 127) / 255);
-      d[1] = static_cast<uint8_t>((s[1] * a + bg.green * (255 - a) + 127) / 255);
-      d[2] = static_cast<uint8_t>((s[2] * a + bg.red * (255 - a) + 127) / 255);
+      d[0] = OnBackground(s[0], bg.blue, a);
+      d[1] = OnBackground(s[1], bg.green, a);
+      d[2] = OnBackground(s[2], bg.red, a);
     }
   }
   m_bits.swap(out.m_bits);
@@ -89,10 +88,7 @@ bool CxImage::IncreaseBpp(uint32_t nbit) {
   if (nbit == m_bpp) return true;
   if (nbit < m_bpp || (nbit != 4 && nbit != 8 && nbit != 24 && nbit != 32)) return false;
   CxImage out;
-  if (!out.Create(m_width, m_height, nbit, m_type)) {
-    m_lastError = out.m_lastError;
-    return false;
-  }
+  if (!out.Create(m_width, m_height, nbit, m_type)) return Fail(out.GetLastError());
   if (nbit <= 8) {
     out.m_palette = m_palette;
     for (uint32_t y = 0; y < m_height; ++y)
@@ -124,16 +120,9 @@ bool CxImage::IncreaseBpp(uint32_t nbit) {
 
 bool CxImage::GrayScale() {
   if (!IsValid()) return false;
-  if (m_bpp == 8 && IsGrayScale()) {
-    bool ramp = m_palette.size() == 256;
-    for (uint32_t i = 0; ramp && i < 256; ++i) ramp = m_palette[i].red == i;
-    if (ramp) return true;
-  }
+  if (imaging::IsGrayRamp(*this)) return true;
   CxImage out;
-  if (!out.Create(m_width, m_height, 8, m_type)) {
-    m_lastError = out.m_lastError;
-    return false;
-  }
+  if (!out.Create(m_width, m_height, 8, m_type)) return Fail(out.GetLastError());
   for (uint32_t y = 0; y < m_height; ++y) {
     uint8_t* d = out.GetRow(y);
     if (IsIndexed()) {
@@ -168,10 +157,7 @@ bool CxImage::DecreaseBpp(uint32_t nbit, bool errordiffusion, const ImageColor* 
   }
   if (nbit == m_bpp && !ppal) return true;
   CxImage out;
-  if (!out.Create(m_width, m_height, nbit, m_type)) {
-    m_lastError = out.m_lastError;
-    return false;
-  }
+  if (!out.Create(m_width, m_height, nbit, m_type)) return Fail(out.GetLastError());
   out.m_palette = pal;
   const bool bilevel = (nbit == 1 && !ppal);
   NearestColor nearest(out.m_palette);
@@ -187,10 +173,9 @@ bool CxImage::DecreaseBpp(uint32_t nbit, bool errordiffusion, const ImageColor* 
       int r = c.red, g = c.green, b = c.blue;
       if (m_bpp == 32) {
         // Transparent parts count as the background they would be shown on.
-        int a = c.alpha;
-        r = (r * a + m_transColor.red * (255 - a) + 127) / 255;
-        g = (g * a + m_transColor.green * (255 - a) + 127) / 255;
-        b = (b * a + m_transColor.blue * (255 - a) + 127) / 255;
+        r = OnBackground(c.red, m_transColor.red, c.alpha);
+        g = OnBackground(c.green, m_transColor.green, c.alpha);
+        b = OnBackground(c.blue, m_transColor.blue, c.alpha);
       }
       if (errordiffusion) {
         int* e = &err0[(size_t(x) + 1) * 3];
@@ -241,10 +226,7 @@ bool CxImage::Resample(long newx, long newy, int mode) {
   // Interpolation needs pixel values: grey ramps or true colour.
   if (mode == 0 && IsIndexed() && !(IsGrayScale() ? GrayScale() : IncreaseBpp(24))) return false;
   CxImage out;
-  if (!out.Create(uint32_t(newx), uint32_t(newy), m_bpp, m_type)) {
-    m_lastError = out.m_lastError;
-    return false;
-  }
+  if (!out.Create(uint32_t(newx), uint32_t(newy), m_bpp, m_type)) return Fail(out.GetLastError());
   out.m_palette = m_palette;
   const uint64_t w = m_width, h = m_height, nw = uint64_t(newx), nh = uint64_t(newy);
   if (mode == 1) {

@@ -15,9 +15,6 @@ constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint16_t kSetWindowExt = 0x020C;
 constexpr long kScreenDpi = 96;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | (uint32_t(Le16(p + 2)) << 16); }
-
 // The last window extent the records set, 0 x 0 when none.
 void WindowExtent(const uint8_t* bits, size_t size, uint32_t& w, uint32_t& h) {
   w = h = 0;

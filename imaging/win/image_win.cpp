@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "image.h"
+#include "codec.h"
 
 namespace {
 
@@ -40,16 +40,14 @@ void FillHeader(const CxImage& image, DibHeader& dib, bool topDown) {
 bool CxImage::CreateFromHANDLE(void* hMem) {
   if (!hMem) {
     Destroy();
-    Fail("no DIB handle");
-    return false;
+    return Fail("no DIB handle");
   }
   SIZE_T size = GlobalSize(hMem);
   const void* dib = GlobalLock(hMem);
   if (!dib || size == 0) {
     if (dib) GlobalUnlock(hMem);
     Destroy();
-    Fail("cannot lock the DIB handle");
-    return false;
+    return Fail("cannot lock the DIB handle");
   }
   bool ok = CreateFromDIB(dib, size);
   GlobalUnlock(hMem);
@@ -75,8 +73,7 @@ bool CxImage::CreateFromHBITMAP(HBITMAP hbmp, HPALETTE hpal, bool transparency) 
   BITMAP bm;
   if (!hbmp || !GetObjectA(hbmp, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0) {
     Destroy();
-    Fail("not a bitmap");
-    return false;
+    return Fail("not a bitmap");
   }
   const uint32_t bits = uint32_t(bm.bmBitsPixel) * bm.bmPlanes;
   const uint32_t bpp = bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : (bits == 32 && transparency) ? 32 : 24;
@@ -88,8 +85,7 @@ bool CxImage::CreateFromHBITMAP(HBITMAP hbmp, HPALETTE hpal, bool transparency) 
   HDC dc = GetDC(nullptr);
   if (!dc) {
     Destroy();
-    Fail("no device context");
-    return false;
+    return Fail("no device context");
   }
   HPALETTE oldPalette = nullptr;
   if (hpal) {
@@ -101,8 +97,7 @@ bool CxImage::CreateFromHBITMAP(HBITMAP hbmp, HPALETTE hpal, bool transparency) 
   ReleaseDC(nullptr, dc);
   if (rows != int(height)) {
     Destroy();
-    Fail("cannot read the bitmap's pixels");
-    return false;
+    return Fail("cannot read the bitmap's pixels");
   }
   if (bpp <= 8) {
     imaging::ImageColor pal[256];
@@ -111,15 +106,7 @@ bool CxImage::CreateFromHBITMAP(HBITMAP hbmp, HPALETTE hpal, bool transparency) 
       pal[i] = imaging::ImageColor::Rgb(dib.colours[i].rgbRed, dib.colours[i].rgbGreen, dib.colours[i].rgbBlue);
     SetPalette(pal, n);
   }
-  if (bpp == 32) {
-    // Bitmaps drawn by GDI leave the fourth byte 0: such a bitmap is opaque.
-    bool anyAlpha = false;
-    for (uint32_t y = 0; y < height && !anyAlpha; ++y)
-      for (uint32_t x = 0; x < width && !anyAlpha; ++x) anyAlpha = GetRow(y)[4 * size_t(x) + 3] != 0;
-    if (!anyAlpha)
-      for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) GetRow(y)[4 * size_t(x) + 3] = 255;
-  }
+  imaging::OpaqueWhenAlphaUnused(*this);
   m_numFrames = 1;
   return true;
 }

@@ -155,12 +155,6 @@ const EncodeCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Formats, EncodeMatchesReference, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::string ToolOutput(const std::string& command) {
-  std::vector<uint8_t> out;
-  Run(command + " 2>&1", &out);
-  return std::string(out.begin(), out.end());
-}
-
 TEST(EncodeStructure, JpegTwoThousandIsLosslessByDefaultAndLossyOnRequest) {
   if (!HaveTool("opj_dump")) GTEST_SKIP() << "opj_dump (libopenjp2-tools) is not installed";
   TempDir dir;

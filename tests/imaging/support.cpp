@@ -37,6 +37,12 @@ int Run(const std::string& command, std::vector<uint8_t>* out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string ToolOutput(const std::string& command) {
+  std::vector<uint8_t> out;
+  Run(command + " 2>&1", &out);
+  return std::string(out.begin(), out.end());
+}
+
 bool Magick(const std::string& args) { return Run("convert " + args + " 2>/dev/null") == 0; }
 
 bool MagickDecode(const std::string& file, Pixels& out, const std::string& options) {

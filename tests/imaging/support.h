@@ -29,6 +29,8 @@ class TempDir {
 bool HaveTool(const std::string& name);
 // Runs a shell command; its standard output goes to *out when given. Returns the exit status.
 int Run(const std::string& command, std::vector<uint8_t>* out = nullptr);
+// What a command writes to its standard output and error.
+std::string ToolOutput(const std::string& command);
 // Runs ImageMagick's convert with the arguments; true on success.
 bool Magick(const std::string& args);
 // ImageMagick's decode of the file's first frame (or of "file[n]"), with further
@@ -48,15 +50,11 @@ bool WriteAlphaPattern(const std::string& path, int width, int height);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 
-}  // namespace imaging_test
-
-namespace imaging_test {
 // A kit image of the test picture at 1, 4, 8, 24 or 32 bits (32: with the alpha ramp).
 CxImage MakeImage(uint32_t bpp, int width = 37, int height = 23);
-}  // namespace imaging_test
 
-namespace imaging_test {
 // An MNG of one frame holding the chunks of a PNG (signature dropped).
 std::vector<uint8_t> WrapPngAsMng(const std::vector<uint8_t>& png, uint32_t width, uint32_t height);
 uint32_t Crc32(const uint8_t* data, size_t size);
+
 }  // namespace imaging_test

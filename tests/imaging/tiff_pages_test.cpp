@@ -34,12 +34,6 @@ CxImage Page(uint32_t bpp, int index) {
   return page;
 }
 
-std::string ToolOutput(const std::string& command) {
-  std::vector<uint8_t> out;
-  Run(command + " 2>&1", &out);
-  return std::string(out.begin(), out.end());
-}
-
 class TiffPages : public ::testing::TestWithParam<Compression> {};
 
 TEST_P(TiffPages, ThreePagesInOneFile) {
