@@ -73,25 +73,19 @@ def icon_image(px, bits):
     return header + palette + b"".join(rows) + and_mask(px)
 
 
-def write_icon(name, images):
+def write_icon(name, images, hotspot=None):
     """images: list of (picture, bits); a cursor when hotspot is given."""
     data = [icon_image(px, bits) for px, bits in images]
-    out = struct.pack("<HHH", 0, 1, len(images))
+    out = struct.pack("<HHH", 0, 2 if hotspot else 1, len(images))
     offset = 6 + 16 * len(images)
     for (px, bits), blob in zip(images, data):
+        # A cursor entry holds its hotspot where an icon entry holds planes and bit count.
+        fields = hotspot or (1, bits)
         out += struct.pack("<BBBBHHII", len(px[0]) % 256, len(px) % 256, 16 if bits == 4 else 0, 0,
-                           1, bits, len(blob), offset)
+                           fields[0], fields[1], len(blob), offset)
         offset += len(blob)
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(out + b"".join(data))
-
-
-def write_cursor(name, px, hotspot):
-    blob = icon_image(px, 4)
-    out = struct.pack("<HHH", 0, 2, 1)
-    out += struct.pack("<BBBBHHII", len(px[0]), len(px), 16, 0, hotspot[0], hotspot[1], len(blob), 22)
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(out + blob)
 
 
 def write_bmp(name, px, bits):
@@ -204,7 +198,7 @@ def main():
     write_icon("scanner.ico", [(scanner_picture(32), 32), (scanner_picture(16), 4)])
     write_bmp("scanner-toolbox.bmp", toolbox_bitmap(), 4)
     write_icon("scanner-grab.ico", [(hand_picture(False), 4)])
-    write_cursor("scanner-pan.cur", hand_picture(True), (10, 8))
+    write_icon("scanner-pan.cur", [(hand_picture(True), 4)], hotspot=(10, 8))
 
 
 if __name__ == "__main__":
