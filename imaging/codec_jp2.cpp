@@ -99,6 +99,22 @@ struct Session {
   }
 };
 
+// openjpeg allocates every component before decoding, so a code stream that
+// declares many full-size components costs memory and time far beyond the pixel
+// limit. The samples of all components together may fill at most four samples per
+// pixel of an allowed image, as much as the widest image this decoder produces.
+bool SamplesAllowed(const opj_image_t& img, uint64_t w, uint64_t h) {
+  const uint64_t limit = 4 * CxImage::GetPixelLimit();
+  uint64_t samples = 0;
+  for (uint32_t c = 0; c < img.numcomps; ++c) {
+    const opj_image_comp_t& k = img.comps[c];
+    if (k.dx == 0 || k.dy == 0) return false;
+    samples += ((w + k.dx - 1) / k.dx) * ((h + k.dy - 1) / k.dy);
+    if (samples > limit) return false;
+  }
+  return true;
+}
+
 bool Decode(const DecodeInput& in, CxImage& out, uint32_t format) {
   if (in.frame > 0) return Fail(out, "no such frame");
   const bool jp2 = format == FormatJp2;
@@ -123,6 +139,7 @@ bool Decode(const DecodeInput& in, CxImage& out, uint32_t format) {
   if (img->x1 <= img->x0 || img->y1 <= img->y0 || !DimensionsAllowed(w, h))
     return Fail(out, "JPEG 2000 dimensions outside the limit");
   if (img->numcomps < 1) return Fail(out, "JPEG 2000 image without components");
+  if (!SamplesAllowed(*img, w, h)) return Fail(out, "JPEG 2000 components outside the limit");
   if (!opj_decode(session.codec, session.stream, img) || !opj_end_decompress(session.codec, session.stream))
     return Fail(out, error.empty() ? "corrupt JPEG 2000 data" : error.c_str());
 

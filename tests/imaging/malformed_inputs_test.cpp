@@ -327,4 +327,39 @@ TEST(MalformedInputs, PixelLimitStopsLargeButValidImages) {
   EXPECT_TRUE(image.Decode(png.data(), png.size(), imaging::FormatPng));
 }
 
+// A JPEG 2000 code stream whose size segment declares `count` full-size 8-bit
+// components of width x height, followed by the tile data of the valid stream.
+Bytes JpcWithComponents(uint16_t count, uint32_t width, uint32_t height) {
+  Bytes b = Encoded(24, imaging::FormatJpc);
+  const size_t siz = Find(b, "\xff\x51");
+  const size_t oldEnd = siz + 2 + (size_t(b[siz + 2]) << 8 | b[siz + 3]);
+  Bytes head(b.begin() + siz, b.begin() + siz + 40);  // marker to component count
+  Be32(6, width)(head), Be32(10, height)(head);        // image size
+  Be32(22, width)(head), Be32(26, height)(head);       // one tile over the image
+  Be32(14, 0)(head), Be32(18, 0)(head), Be32(30, 0)(head), Be32(34, 0)(head);
+  Be16(38, count)(head);
+  for (uint16_t c = 0; c < count; ++c) head.insert(head.end(), {7, 1, 1});
+  Be16(2, uint32_t(head.size() - 2))(head);
+  Bytes out(b.begin(), b.begin() + siz);
+  out.insert(out.end(), head.begin(), head.end());
+  out.insert(out.end(), b.begin() + oldEnd, b.end());
+  return out;
+}
+
+// The decoder allocates every declared component before it decodes, so a small
+// stream declaring many full-size components is refused from its header; the same
+// header with three components passes that check (and fails later on its data).
+TEST(MalformedInputs, JpegTwoThousandComponentsCountAgainstThePixelLimit) {
+  const uint64_t limit = CxImage::GetPixelLimit();
+  CxImage::SetPixelLimit(2048 * 2048);
+  for (uint16_t count : {uint16_t(1000), uint16_t(3)}) {
+    Bytes bytes = JpcWithComponents(count, 2048, 2048);
+    CxImage image;
+    EXPECT_FALSE(image.Decode(bytes.data(), bytes.size(), imaging::FormatJpc));
+    const bool refused = std::strstr(image.GetLastError(), "components outside the limit") != nullptr;
+    EXPECT_EQ(refused, count == 1000) << count << " components: " << image.GetLastError();
+  }
+  CxImage::SetPixelLimit(limit);
+}
+
 }  // namespace
