@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "byte_io.h"
 #include "codec.h"
 
 namespace imaging {
@@ -115,12 +116,51 @@ bool SamplesAllowed(const opj_image_t& img, uint64_t w, uint64_t h) {
   return true;
 }
 
+// Where the code stream begins: at once in a bare stream, in the contents of the
+// 'jp2c' box of a JP2 file; the size when there is none.
+uint64_t CodeStreamOffset(const uint8_t* data, uint64_t size, bool jp2) {
+  if (!jp2) return 0;
+  uint64_t pos = 0;
+  while (size - pos >= 8) {
+    uint64_t length = Be32(data + pos), header = 8;
+    if (length == 1) {
+      if (size - pos < 16) break;
+      length = uint64_t(Be32(data + pos + 8)) << 32 | Be32(data + pos + 12);
+      header = 16;
+    } else if (length == 0) {
+      length = size - pos;
+    }
+    if (length < header || length > size - pos) break;
+    if (std::memcmp(data + pos + 4, "jp2c", 4) == 0) return pos + header;
+    pos += length;
+  }
+  return size;
+}
+
+// Every tile carries at least one tile-part header (SOT and SOD markers, 14 bytes),
+// so data shorter than that per tile its size segment declares is cut. openjpeg
+// sets up every declared tile while it reads the header, which a file of a few
+// hundred bytes can make take seconds, so the count is checked before.
+bool TilesFitTheData(const uint8_t* data, uint64_t size, bool jp2) {
+  const uint64_t at = CodeStreamOffset(data, size, jp2);
+  if (size - at < 42 || Be16(data + at) != 0xFF4F || Be16(data + at + 2) != 0xFF51)
+    return true;  // no size segment to check; openjpeg reports what is wrong
+  const uint8_t* siz = data + at + 4;
+  const uint64_t width = Be32(siz + 4), height = Be32(siz + 8);
+  const uint64_t tileW = Be32(siz + 20), tileH = Be32(siz + 24);
+  const uint64_t tileX = Be32(siz + 28), tileY = Be32(siz + 32);
+  if (tileW == 0 || tileH == 0 || tileX >= width || tileY >= height) return true;
+  const uint64_t tiles = ((width - tileX + tileW - 1) / tileW) * ((height - tileY + tileH - 1) / tileH);
+  return tiles <= (size - at) / 14;
+}
+
 bool Decode(const DecodeInput& in, CxImage& out, uint32_t format) {
   if (in.frame > 0) return Fail(out, "no such frame");
   const bool jp2 = format == FormatJp2;
   if (jp2 ? (in.size < 12 || std::memcmp(in.data, "\0\0\0\x0cjP  \r\n\x87\n", 12) != 0)
           : (in.size < 4 || std::memcmp(in.data, "\xff\x4f\xff\x51", 4) != 0))
     return Fail(out, jp2 ? "not a JP2 file" : "not a JPEG 2000 code stream");
+  if (!TilesFitTheData(in.data, in.size, jp2)) return Fail(out, "JPEG 2000 tiles beyond the data present");
   Stream s{in.data, nullptr, in.size, 0};
   std::string error;
   Session session;

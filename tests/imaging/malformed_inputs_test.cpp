@@ -327,15 +327,17 @@ TEST(MalformedInputs, PixelLimitStopsLargeButValidImages) {
   EXPECT_TRUE(image.Decode(png.data(), png.size(), imaging::FormatPng));
 }
 
-// A JPEG 2000 code stream whose size segment declares `count` full-size 8-bit
-// components of width x height, followed by the tile data of the valid stream.
-Bytes JpcWithComponents(uint16_t count, uint32_t width, uint32_t height) {
-  Bytes b = Encoded(24, imaging::FormatJpc);
+// A valid JPEG 2000 file (JP2 or bare code stream) whose size segment is rewritten
+// to declare `count` 8-bit components of width x height in tiles of tileW x tileH;
+// the tile data stays that of the valid file.
+Bytes Jpeg2000WithSize(uint32_t format, uint16_t count, uint32_t width, uint32_t height, uint32_t tileW,
+                       uint32_t tileH) {
+  Bytes b = Encoded(24, format);
   const size_t siz = Find(b, "\xff\x51");
   const size_t oldEnd = siz + 2 + (size_t(b[siz + 2]) << 8 | b[siz + 3]);
   Bytes head(b.begin() + siz, b.begin() + siz + 40);  // marker to component count
-  Be32(6, width)(head), Be32(10, height)(head);        // image size
-  Be32(22, width)(head), Be32(26, height)(head);       // one tile over the image
+  Be32(6, width)(head), Be32(10, height)(head);
+  Be32(22, tileW)(head), Be32(26, tileH)(head);
   Be32(14, 0)(head), Be32(18, 0)(head), Be32(30, 0)(head), Be32(34, 0)(head);
   Be16(38, count)(head);
   for (uint16_t c = 0; c < count; ++c) head.insert(head.end(), {7, 1, 1});
@@ -343,21 +345,49 @@ Bytes JpcWithComponents(uint16_t count, uint32_t width, uint32_t height) {
   Bytes out(b.begin(), b.begin() + siz);
   out.insert(out.end(), head.begin(), head.end());
   out.insert(out.end(), b.begin() + oldEnd, b.end());
+  if (format == imaging::FormatJp2) {  // the image header box says the same
+    const size_t ihdr = Find(out, "ihdr");
+    Be32(ihdr + 4, height)(out), Be32(ihdr + 8, width)(out), Be16(ihdr + 12, count)(out);
+    const size_t box = Find(out, "jp2c") - 4;  // the code stream box grows with the segment
+    Be32(box, uint32_t(out.size() - box))(out);
+  }
   return out;
 }
 
-// The decoder allocates every declared component before it decodes, so a small
-// stream declaring many full-size components is refused from its header; the same
-// header with three components passes that check (and fails later on its data).
-TEST(MalformedInputs, JpegTwoThousandComponentsCountAgainstThePixelLimit) {
+// openjpeg sets up every declared tile while reading the header and allocates every
+// declared component before decoding, so a small file that declares many of either
+// is refused from its header, with its reason; the same size with three components
+// in one tile passes those checks (and fails later on its data).
+TEST(MalformedInputs, JpegTwoThousandHeadersBeyondTheirData) {
+  struct Row {
+    uint16_t components;
+    uint32_t width, height, tileW, tileH;
+    const char* reason;  // nullptr: neither check refuses it
+  };
+  const Row rows[] = {
+      {1000, 2048, 2048, 2048, 2048, "components outside the limit"},
+      {3, 2048, 2048, 2048, 2048, nullptr},
+      {3, 9, 262151, 9, 7, "tiles beyond the data present"},
+      {3, 2048, 2048, 16, 16, "tiles beyond the data present"},
+  };
   const uint64_t limit = CxImage::GetPixelLimit();
   CxImage::SetPixelLimit(2048 * 2048);
-  for (uint16_t count : {uint16_t(1000), uint16_t(3)}) {
-    Bytes bytes = JpcWithComponents(count, 2048, 2048);
-    CxImage image;
-    EXPECT_FALSE(image.Decode(bytes.data(), bytes.size(), imaging::FormatJpc));
-    const bool refused = std::strstr(image.GetLastError(), "components outside the limit") != nullptr;
-    EXPECT_EQ(refused, count == 1000) << count << " components: " << image.GetLastError();
+  for (uint32_t format : {uint32_t(imaging::FormatJpc), uint32_t(imaging::FormatJp2)}) {
+    for (const Row& r : rows) {
+      Bytes bytes = Jpeg2000WithSize(format, r.components, r.width, r.height, r.tileW, r.tileH);
+      CxImage image;
+      EXPECT_FALSE(image.Decode(bytes.data(), bytes.size(), format));
+      const std::string error = image.GetLastError();
+      const std::string name = std::to_string(r.components) + " components, " + std::to_string(r.width) + " x " +
+                               std::to_string(r.height) + " in tiles of " + std::to_string(r.tileW) + " x " +
+                               std::to_string(r.tileH) + ": " + error;
+      if (r.reason) {
+        EXPECT_NE(error.find(r.reason), std::string::npos) << name;
+      } else {
+        EXPECT_EQ(error.find("outside the limit"), std::string::npos) << name;
+        EXPECT_EQ(error.find("beyond the data"), std::string::npos) << name;
+      }
+    }
   }
   CxImage::SetPixelLimit(limit);
 }
