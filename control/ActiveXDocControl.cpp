@@ -15,13 +15,7 @@ CActiveXDocTemplate::~CActiveXDocTemplate() = default;
 CFrameWnd* CActiveXDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
 {
     CCreateContext context;
-    context.m_pNewViewClass = m_pViewClass;
-    context.m_pCurrentDoc = pDoc;
-    context.m_pNewDocTemplate = this;
-    context.m_pLastView = nullptr;
-    context.m_pCurrentFrame = pOther;
-
-    m_frame = static_cast<CFrameWnd*>(m_pFrameClass->CreateObject());
+    m_frame = NewFrameObject(pDoc, pOther, context);
     if (m_frame == nullptr)
         return nullptr;
     // A frame that fails to create its window deletes itself with it.

@@ -229,6 +229,9 @@ public:
 
 protected:
     CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+    // A new, windowless frame of the frame class, and the context its window is created
+    // with (the view class, pDoc and pOther); NULL when the class makes no frame.
+    CFrameWnd* NewFrameObject(CDocument* pDoc, CFrameWnd* pOther, CCreateContext& context);
     BOOL m_bLoaded = FALSE;
 };
 

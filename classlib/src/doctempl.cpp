@@ -128,14 +128,19 @@ CDocument* CDocTemplate::CreateNewDocument()
     return pDoc;
 }
 
-CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
+CFrameWnd* CDocTemplate::NewFrameObject(CDocument* pDoc, CFrameWnd* pOther, CCreateContext& context)
 {
-    CCreateContext context;
     context.m_pCurrentFrame = pOther;
     context.m_pCurrentDoc = pDoc;
     context.m_pNewViewClass = m_pViewClass;
     context.m_pNewDocTemplate = this;
-    CFrameWnd* pFrame = AfxCreateObjectOf<CFrameWnd>(m_pFrameClass);
+    return AfxCreateObjectOf<CFrameWnd>(m_pFrameClass);
+}
+
+CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
+{
+    CCreateContext context;
+    CFrameWnd* pFrame = NewFrameObject(pDoc, pOther, context);
     if (pFrame == nullptr)
         return nullptr;
     // A frame whose creation fails has deleted itself.
