@@ -1,0 +1,74 @@
+// The viewer's drawing object: the image on screen, the image attributes it is drawn
+// through (the display adjustments live there) and one overlay text drawn over it in
+// one of five styles. The canvas owns m_image and m_attributes.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "clstring.h"
+
+struct CanvasColor
+{
+    int red;
+    int green;
+    int blue;
+};
+
+class CImageCanvas
+{
+public:
+    CImageCanvas() = default;
+    ~CImageCanvas();
+    CImageCanvas(const CImageCanvas&) = delete;
+    CImageCanvas& operator=(const CImageCanvas&) = delete;
+
+    // Replaces the image by the file as GDI+ reads it (kept open while shown) and the
+    // attributes by neutral ones. FALSE for "" (no image) or a file GDI+ cannot read.
+    BOOL Load(const char* path);
+    void Release();
+    // Draws the image at rect (all zeros: the image's own size, written back), then
+    // the overlay. FALSE when the image has no size.
+    BOOL Draw(HDC dc, RECT& rect);
+    SIZE GetImageSize() const;
+    void DrawOverlayText(Gdiplus::Graphics& graphics, const RECT& rect);
+    // Turns the image about its centre inside its own rectangle; the uncovered corners
+    // take the colour. An empty image, or a failed allocation, leaves the canvas as it was.
+    void RotateAt(double angle, int red, int green, int blue);
+
+    // Replace the image or the attributes, freeing what was there.
+    void SetImage(Gdiplus::Image* image);
+    void SetAttributes(Gdiplus::ImageAttributes* attributes);
+
+    // Overlay settings, cut to 259 bytes without splitting a double-byte character.
+    void SetText(const char* text);
+    void SetFontFace(const char* face);
+    void SetTextureFile(const char* path);
+
+    void DrawSolidText(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, const wchar_t* text);
+    void DrawOutlineText(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, const wchar_t* text);
+    void DrawOutlineFilledText(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, const wchar_t* text);
+    void DrawHatchText(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, const wchar_t* text);
+    void DrawTextureText(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, const wchar_t* text);
+
+    BOOL m_showText = TRUE;
+    int m_fontStyle = 0;
+    int m_fontSize = 10;
+    int m_hatchStyle = 0;
+    CanvasColor m_hatchForeColor = {0, 0, 0};
+    CanvasColor m_hatchBackColor = {255, 255, 255};
+    CanvasColor m_outlineColor = {255, 0, 0};
+    CanvasColor m_outlineFillColor = {0, 255, 0};
+    int m_textOffsetX = 0;
+    int m_textOffsetY = 0;
+    int m_textStyle = 0;
+    char m_text[260] = "";
+    char m_fontFace[260] = "Arial";
+    char m_textureFile[260] = "";
+    COLORREF m_textColor = 0x0000FF;
+    Gdiplus::ImageAttributes* m_attributes = nullptr;
+    int m_imageWidth = 0;
+    int m_imageHeight = 0;
+    CString m_filePath;
+    Gdiplus::Image* m_image = nullptr;
+};
