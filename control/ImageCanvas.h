@@ -8,6 +8,10 @@
 
 #include "clstring.h"
 
+// The length of the longest start of text that fits limit bytes without splitting a
+// double-byte character of the code page; the overlay settings are cut by it.
+size_t CanvasCutLength(const char* text, size_t limit, UINT codePage);
+
 struct CanvasColor
 {
     int red;
@@ -28,15 +32,18 @@ public:
     BOOL Load(const char* path);
     void Release();
     // Draws the image at rect (all zeros: the image's own size, written back), then
-    // the overlay. FALSE when the image has no size.
+    // the overlay. Without an image nothing is drawn and the result is TRUE; an image
+    // without size draws nothing, not even the overlay, and gives FALSE.
     BOOL Draw(HDC dc, RECT& rect);
     SIZE GetImageSize() const;
     void DrawOverlayText(Gdiplus::Graphics& graphics, const RECT& rect);
     // Turns the image about its centre inside its own rectangle; the uncovered corners
-    // take the colour. An empty image, or a failed allocation, leaves the canvas as it was.
+    // take the colour. An empty image, one whose 32-bit pixels would pass 2 GB, or a
+    // failed allocation leaves the canvas as it was.
     void RotateAt(double angle, int red, int green, int blue);
 
-    // Replace the image or the attributes, freeing what was there.
+    // Replace the image or the attributes, freeing what was there; the image's size
+    // is kept in m_imageWidth and m_imageHeight.
     void SetImage(Gdiplus::Image* image);
     void SetAttributes(Gdiplus::ImageAttributes* attributes);
 
