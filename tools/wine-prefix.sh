@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Creates the private Wine prefix the tests run in.
 #   tools/wine-prefix.sh [--fresh] PREFIX
-# --fresh throws an existing prefix away first. Fonts: "Arial" and "MS Shell Dlg"
-# are mapped to Liberation Sans, or text drawn with them comes out empty.
+# --fresh throws an existing prefix away first. Fonts: "Arial", "MS Shell Dlg" and
+# "Microsoft Sans Serif" (GDI+'s generic sans-serif family) are mapped to Liberation
+# Sans, or text drawn with them comes out empty.
 set -euo pipefail
 fresh=0
 [ "${1:-}" = "--fresh" ] && { fresh=1; shift; }
@@ -25,7 +26,7 @@ start=$(date +%s)
 "$WINELOADER" wineboot -i >/dev/null 2>&1
 "$WINESERVER" -w
 reg() { "$WINELOADER" reg add "$@" /f >/dev/null 2>&1; }
-for face in "Arial" "MS Shell Dlg" "MS Shell Dlg 2"; do
+for face in "Arial" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
   reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "Liberation Sans"
 done
 reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS Shell Dlg" /t REG_SZ /d "Liberation Sans"
