@@ -52,3 +52,19 @@ endfunction()
 if(NOT SCANNER_WIN32)
   find_package(GTest REQUIRED)
 endif()
+
+# scanner_add_benchmark(TARGET SOURCES src... LIBRARIES lib...): a program that prints
+# its times beside a peer's, run by hand, never a test. Times under the sanitizers
+# mean nothing, so sanitized builds have none: the bench preset builds the native
+# ones (target "benchmarks"), win64 the Windows ones.
+add_custom_target(benchmarks)
+function(scanner_add_benchmark target)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBRARIES" ${ARGN})
+  if(SCANNER_NATIVE AND SCANNER_SANITIZE)
+    return()
+  endif()
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LIBRARIES})
+  target_compile_definitions(${target} PRIVATE SCANNER_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
+  add_dependencies(benchmarks ${target})
+endfunction()

@@ -19,7 +19,7 @@ packages=(
   # rebuilding the PDF base fonts for the cross-built MuPDF
   afdko fonts-urw-base35
   # independent checkers used by the tests
-  imagemagick libtiff-tools qpdf poppler-utils libimage-exiftool-perl zbar-tools zint mupdf-tools zip
+  imagemagick libtiff-tools qpdf poppler-utils libimage-exiftool-perl zbar-tools zint mupdf-tools zip unzip
   libopenjp2-tools libraw-bin
   python3
 )

@@ -3,40 +3,19 @@
 // documents and mutool's renders (NAME-DPIdpi-PAGE.ppm); the test runs in that folder.
 #include <mupdf/fitz.h>
 
+#include "mupdf_raster.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Raster {
-  int Width = 0;
-  int Height = 0;
-  std::vector<unsigned char> Rgb;
-};
-
-// A binary PPM with 8-bit samples, as mutool draw writes it.
-bool ReadPpm(const std::string& path, Raster& image)
-{
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file)
-    return false;
-  int maxval = 0;
-  bool ok = std::fscanf(file, "P6 %d %d %d", &image.Width, &image.Height, &maxval) == 3 &&
-            maxval == 255 && image.Width > 0 && image.Height > 0 && std::fgetc(file) != EOF;
-  if (ok) {
-    image.Rgb.resize(size_t(image.Width) * size_t(image.Height) * 3);
-    ok = std::fread(image.Rgb.data(), 1, image.Rgb.size(), file) == image.Rgb.size();
-  }
-  std::fclose(file);
-  return ok;
-}
+using namespace mupdf_test;
 
 class MuContext {
 public:
@@ -108,46 +87,6 @@ bool RenderPage(fz_context* ctx, fz_document* doc, int number, int dpi, Raster& 
   if (!rgb)
     error = "pixmap is not RGB";
   return rgb;
-}
-
-// Anti-aliased edges may differ by a few levels between builds; a shape, glyph or
-// image that is missing or misplaced changes many pixels by much more.
-constexpr int kFarLevels = 40;
-constexpr double kMaxMeanLevels = 0.5;
-constexpr double kMaxFarShare = 0.001;
-constexpr double kMinInkShare = 0.02;
-
-struct Difference {
-  double MeanLevels = 0;  // mean absolute difference per sample
-  double FarShare = 0;    // pixels with a channel off by more than kFarLevels
-};
-
-Difference Compare(const Raster& got, const Raster& want)
-{
-  Difference d;
-  const size_t pixels = want.Rgb.size() / 3;
-  size_t total = 0, far = 0;
-  for (size_t p = 0; p < pixels; ++p) {
-    int worst = 0;
-    for (size_t c = 0; c < 3; ++c) {
-      const int delta = std::abs(int(got.Rgb[p * 3 + c]) - int(want.Rgb[p * 3 + c]));
-      total += size_t(delta);
-      worst = std::max(worst, delta);
-    }
-    far += worst > kFarLevels;
-  }
-  d.MeanLevels = double(total) / double(want.Rgb.size());
-  d.FarShare = double(far) / double(pixels);
-  return d;
-}
-
-// Share of pixels that are not white: a blank reference would make the comparison empty.
-double InkShare(const Raster& image)
-{
-  size_t ink = 0;
-  for (size_t i = 0; i < image.Rgb.size(); i += 3)
-    ink += image.Rgb[i] < 250 || image.Rgb[i + 1] < 250 || image.Rgb[i + 2] < 250;
-  return double(ink) * 3 / double(image.Rgb.size());
 }
 
 struct Document {

@@ -64,6 +64,7 @@ struct Row {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::printf("imaging_benchmark: build type %s\n", SCANNER_BUILD_TYPE);
   imaging_test::TempDir temp;
   std::string dir = argc > 1 ? argv[1] : "";
   auto path = [&](const std::string& name) { return dir.empty() ? temp.Path(name) : dir + "/" + name; };
