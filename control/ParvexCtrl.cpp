@@ -232,18 +232,6 @@ void CParvexCtrl::SetEnableDropFile(BOOL value)
         DragAcceptFiles(value);
 }
 
-short CParvexCtrl::GetFileHeight()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-short CParvexCtrl::GetFileWidth()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
 BOOL CParvexCtrl::GetHighQuality()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -5,6 +5,8 @@
 
 #include "ActiveXDocControl.h"
 #include "CTwain.h"
+#include "ImageCanvas.h"
+#include "OmviraPDFReader.h"
 
 // The type library's identifiers, as in resources/scanner.idl.
 extern const GUID kScannerLib;
@@ -30,6 +32,9 @@ public:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
     void OnUniChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+    // Draws the text overlay over an export of width x height pixels.
+    void RenderOverlayForExport(Gdiplus::Graphics& graphics, int width, int height);
 
     enum {
         dispidAboutBox = -552,
@@ -516,6 +521,11 @@ private:
     HCURSOR LoadGrabCursor(const CString& fileName) const;
     void ResetPrintLayout();
     void LoadSourceManagerOnWindow();
+    CImageCanvas* GetCanvas() const;
+    template <class Change>
+    void ChangeCanvas(Change change);
+    // Empties the canvas and recomputes the scroll sizes once no page is left.
+    void ClearShownPage(CScribbleView& viewer);
     static void DeleteTempFile(const CString& path);
 
 public:
@@ -587,6 +597,7 @@ public:
     int m_pdfRenderDPIX = 96;
     int m_pdfRenderDPIY = 96;
     BOOL m_isPdf = FALSE;
+    OmviraPDFReader m_pdfReader;
     CString m_pdfUserPassword;
     BYTE m_transparentIndex = 0;
     BOOL m_enableDropFile = FALSE;

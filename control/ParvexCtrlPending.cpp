@@ -53,13 +53,7 @@ SCANNER_STORED_PROPERTY(PrintStartPage, short, m_printStartPage, Always)
 SCANNER_STORED_PROPERTY(PrintStretch, BOOL, m_printStretch, Always)
 SCANNER_STORED_PROPERTY(PrintVertAlign, short, m_printVertAlign, Always)
 SCANNER_STORED_PROPERTY(ShowCustomCursor, BOOL, m_showCustomCursor, InDesignMode)
-SCANNER_STORED_PROPERTY(ShowText, BOOL, m_showText, Always)
 SCANNER_STORED_PROPERTY(TIFCompression, short, m_tifCompression, InDesignMode)
-SCANNER_STORED_PROPERTY(TextColor, OLE_COLOR, m_textColor, Always)
-SCANNER_STORED_STRING_PROPERTY(TextFontName, m_textFontName, Always)
-SCANNER_STORED_PROPERTY(TextFontSize, short, m_textFontSize, Always)
-SCANNER_STORED_PROPERTY(TextFontStyle, short, m_textFontStyle, Always)
-SCANNER_STORED_PROPERTY(TextStyle, short, m_textStyle, Always)
 SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
 SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
 SCANNER_STORED_PROPERTY(BarCodeReadCustomRotation, double, m_barCodeReadCustomRotation, InDesignMode)
@@ -179,12 +173,6 @@ void CParvexCtrl::SetShowTwainUI(BOOL value)
     NotifyBound(dispidShowTwainUI, BoundNotify::InDesignMode);
 }
 
-short CParvexCtrl::GetTotalPage()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
 void CParvexCtrl::OnImageReady(HANDLE, TW_IMAGEINFO*)
 {
 }
@@ -300,11 +288,6 @@ short CParvexCtrl::Crop2ImageFile(LPCTSTR, LPCTSTR)
     return 0;
 }
 
-void CParvexCtrl::DrawText(short, short, LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
 short CParvexCtrl::GetExifTagsCount()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -410,26 +393,6 @@ BOOL CParvexCtrl::SetExifStringValue(LPCTSTR, LPCTSTR)
     return FALSE;
 }
 
-void CParvexCtrl::SetHashBrushValue(short, OLE_COLOR, OLE_COLOR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::SetOutlineTextBackColor(OLE_COLOR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::SetOutlineTextBorderColor(OLE_COLOR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::SetTextureBrushImage(LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
 void CParvexCtrl::VScroll(short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -501,18 +464,6 @@ BOOL CParvexCtrl::ApplyChange()
     return FALSE;
 }
 
-BOOL CParvexCtrl::DeleteAllPages()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-BOOL CParvexCtrl::DeletePage(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
 void CParvexCtrl::DirectMergeTIF(LPCTSTR)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -526,12 +477,6 @@ void CParvexCtrl::DirectScanClearAllPages(LPCTSTR)
 void CParvexCtrl::DirectScanInit(BOOL, LPCTSTR, LPCTSTR)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-short CParvexCtrl::GetActivePageNo()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
 }
 
 void CParvexCtrl::GetCaptureArea(double* iLeft, double* iTop, double* iWidth, double* iHeight)
@@ -638,20 +583,10 @@ BOOL CParvexCtrl::PDFSetTextColor(short, short, short)
     return FALSE;
 }
 
-void CParvexCtrl::RotateAt(double)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
 BOOL CParvexCtrl::SelectImageSourceByIndex(short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return FALSE;
-}
-
-void CParvexCtrl::SetActivePageNo(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
 }
 
 void CParvexCtrl::SetCaptureArea(double, double, double, double)
@@ -660,11 +595,6 @@ void CParvexCtrl::SetCaptureArea(double, double, double, double)
 }
 
 void CParvexCtrl::SetScrollBarPos(long, long)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::LoadImage(LPCTSTR)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
 }

@@ -11,6 +11,19 @@ class CDocManager;
 class CDocTemplate;
 class CDocument;
 
+// The wait cursor for the object's lifetime; the cursor before it comes back at the end.
+class CWaitCursor
+{
+public:
+    CWaitCursor() : m_previous(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+    ~CWaitCursor() { ::SetCursor(m_previous); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};
+
 // Recent files, most recent first, kept in the profile section lpszSection as the
 // entries lpszEntryFormat ("File%d", numbered from 1).
 class CRecentFileList

@@ -1,0 +1,261 @@
+// The viewer's page list: loading a file into pages, clearing, deleting one page and
+// rendering a document page on its first visit.
+#include "ScribbleView.h"
+
+#include "ParvexCtrl.h"
+#include "ScanImage.h"
+#include "image.h"
+
+#include <algorithm>
+
+namespace {
+
+// Frames above this many pixels are not decoded by the kit: the page falls back to the
+// file's first frame as GDI+ reads it.
+const uint64_t MAX_TIFF_PIXELS = 63135000;
+
+enum class PageRoad { Tiff, Document, Image };
+
+// Case-sensitive, as the page roads are chosen.
+bool EndsWith(const CString& path, const char* tail)
+{
+    const int n = static_cast<int>(std::strlen(tail));
+    return path.GetLength() >= n && std::strcmp(static_cast<const char*>(path) + path.GetLength() - n, tail) == 0;
+}
+
+// ".TIFF" and ".Tif" load as single images.
+PageRoad ChoosePageRoad(const CString& path)
+{
+    if (EndsWith(path, "TIF") || EndsWith(path, "tif") || EndsWith(path, "tiff"))
+        return PageRoad::Tiff;
+    if (EndsWith(path, "oxps") || EndsWith(path, "xps") || CScribbleView::IsPdfPath(path))
+        return PageRoad::Document;
+    return PageRoad::Image;
+}
+
+// Lowers the kit's pixel limit for one decode, so an oversized frame is refused from
+// its header, before any pixel buffer is allocated.
+class CPixelLimitScope
+{
+public:
+    explicit CPixelLimitScope(uint64_t limit) : m_saved(CxImage::GetPixelLimit())
+    {
+        CxImage::SetPixelLimit(std::min(limit, m_saved));
+    }
+    ~CPixelLimitScope() { CxImage::SetPixelLimit(m_saved); }
+    CPixelLimitScope(const CPixelLimitScope&) = delete;
+    CPixelLimitScope& operator=(const CPixelLimitScope&) = delete;
+
+private:
+    uint64_t m_saved;
+};
+
+long CountTiffFrames(const CString& path)
+{
+    try {
+        CxImage image;
+        image.Load(path, imaging::FormatTif);
+        return image.GetNumFrames();
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Frame i as a bitmap for the view's device context; NULL when the kit cannot decode
+// it or it is above the frame limit.
+HBITMAP DecodeTiffFrame(const CString& path, long frame, HDC dc)
+{
+    try {
+        CPixelLimitScope limit(MAX_TIFF_PIXELS);
+        CxImage image;
+        image.SetFrame(frame);
+        if (!image.Load(path, imaging::FormatTif))
+            return nullptr;
+        return image.MakeBitmap(dc);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The file's first frame as GDI+ reads it, on a black background; NULL when unreadable.
+HBITMAP ReadFirstFrameWithGdiplus(const CString& path)
+{
+    const CA2W widePath(path);
+    Gdiplus::Bitmap bitmap(widePath);
+    HBITMAP handle = nullptr;
+    if (bitmap.GetLastStatus() != Gdiplus::Ok || bitmap.GetHBITMAP(Gdiplus::Color(0), &handle) != Gdiplus::Ok)
+        return nullptr;
+    return handle;
+}
+
+// An in-memory copy of the handle's pixels, without a palette (an empty bitmap for
+// NULL); the handle is deleted.
+Gdiplus::Bitmap* TakeBitmap(HBITMAP handle)
+{
+    Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromHBITMAP(handle, nullptr);
+    if (handle != nullptr)
+        ::DeleteObject(handle);
+    return bitmap;
+}
+
+} // namespace
+
+bool CScribbleView::IsPdfPath(const CString& path)
+{
+    return EndsWith(path, "PDF") || EndsWith(path, "pdf");
+}
+
+CScanImage* CScribbleView::PageAt(int index) const
+{
+    POSITION pos = m_pages.FindIndex(index);
+    return pos != nullptr ? static_cast<CScanImage*>(m_pages.GetAt(pos)) : nullptr;
+}
+
+void CScribbleView::FreePageImage(CScanImage* page)
+{
+    delete page->m_attributes;
+    page->m_attributes = nullptr;
+    delete page->m_bitmap;
+    page->m_bitmap = nullptr;
+}
+
+void CScribbleView::DeletePageFile(const CScanImage* page)
+{
+    if (!page->m_keepFile)
+        ::DeleteFileA(page->m_filePath);
+}
+
+void CScribbleView::AppendPage(Gdiplus::Bitmap* bitmap, const CString& path, BOOL pdfPending, int documentPage)
+{
+    CScanImage* page = new CScanImage;
+    page->m_bitmap = bitmap;
+    page->m_filePath = path;
+    page->m_attributes = bitmap != nullptr ? new Gdiplus::ImageAttributes : nullptr;
+    page->m_keepFile = TRUE;
+    page->m_pdfPending = pdfPending;
+    page->m_documentPage = documentPage;
+    m_pages.AddTail(page);
+    m_currentPage = static_cast<int>(m_pages.GetCount()) - 1;
+    ++m_pageCounter;
+}
+
+void CScribbleView::LoadPages()
+{
+    if (m_control == nullptr)
+        return;
+    const CString path = m_control->m_pageFilePath;
+    ClearPages();
+    if (path.IsEmpty())
+        return;
+    m_pageCounter = 0;
+    // Until a page is made current the view shows the file as GDI+ reads it.
+    m_canvas.Load(path);
+    switch (ChoosePageRoad(path)) {
+    case PageRoad::Tiff:
+        LoadTiffPages(path);
+        break;
+    case PageRoad::Document:
+        LoadDocumentPages(path);
+        break;
+    case PageRoad::Image:
+        AppendPage(new Gdiplus::Bitmap(CA2W(path)), path, FALSE, 0);
+        break;
+    }
+}
+
+// Every frame is decoded now into an in-memory bitmap; the last one ends as the current
+// page while the view goes on showing the first frame.
+void CScribbleView::LoadTiffPages(const CString& path)
+{
+    const long frames = CountTiffFrames(path);
+    for (long i = 0; i < frames; ++i) {
+        HDC dc = ::GetDC(m_hWnd);
+        HBITMAP handle = DecodeTiffFrame(path, i, dc);
+        ::ReleaseDC(m_hWnd, dc);
+        if (handle == nullptr)
+            handle = ReadFirstFrameWithGdiplus(path);
+        AppendPage(TakeBitmap(handle), path, FALSE, 0);
+    }
+}
+
+// Only the first page is rendered now; the others render on their first visit.
+void CScribbleView::LoadDocumentPages(const CString& path)
+{
+    CParvexCtrl& control = *m_control;
+    OmviraPDFReader& reader = control.m_pdfReader;
+    if (!reader.openDocument(path, m_pdfPassword))
+        return;
+    const int count = reader.getPageCount();
+    control.m_pdfKeyword = reader.getKeyword();
+    control.m_pdfAuthor = reader.getAuthor();
+    control.m_pdfTitle = reader.getTitle();
+    control.m_pdfSubject = reader.getSubject();
+    control.m_pdfProducer = reader.getProducer();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            AppendPage(nullptr, path, TRUE, i);
+            continue;
+        }
+        reader.Go(0);
+        AppendPage(TakeBitmap(reader.getPDFHBITMAP(0, static_cast<float>(m_pdfRenderDpi))), path, TRUE, 0);
+    }
+    reader.closeDocument();
+    m_currentPage = 0;
+    m_pageChanged = TRUE;
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
+HBITMAP CScribbleView::RenderPdfPage(const CString& path, int pageNo)
+{
+    if (m_control == nullptr)
+        return nullptr;
+    OmviraPDFReader& reader = m_control->m_pdfReader;
+    if (!reader.openDocument(path, m_pdfPassword))
+        return nullptr;
+    reader.Go(pageNo - 1);
+    HBITMAP handle = reader.getPDFHBITMAP(pageNo - 1, static_cast<float>(m_pdfRenderDpi));
+    reader.closeDocument();
+    return handle;
+}
+
+void CScribbleView::RenderPendingPage(CScanImage* page)
+{
+    if (!page->m_pdfPending || page->m_bitmap != nullptr)
+        return;
+    page->m_bitmap = TakeBitmap(RenderPdfPage(page->m_filePath, page->m_documentPage + 1));
+    delete page->m_attributes;
+    page->m_attributes = new Gdiplus::ImageAttributes;
+}
+
+// The canvas lets go of its file first, so that page files can be deleted.
+void CScribbleView::ClearPages()
+{
+    m_canvas.Load("");
+    ReleasePages(TRUE);
+}
+
+void CScribbleView::ReleasePages(BOOL deleteFiles)
+{
+    while (!m_pages.IsEmpty()) {
+        CScanImage* page = static_cast<CScanImage*>(m_pages.RemoveHead());
+        const bool hadBitmap = page->m_bitmap != nullptr;
+        FreePageImage(page);
+        if (deleteFiles && hadBitmap)
+            DeletePageFile(page);
+        delete page;
+    }
+}
+
+void CScribbleView::DeletePage(int pageNo)
+{
+    POSITION pos = m_pages.FindIndex(pageNo - 1);
+    if (pos == nullptr)
+        return;
+    CScanImage* page = static_cast<CScanImage*>(m_pages.GetAt(pos));
+    FreePageImage(page);
+    m_pages.RemoveAt(pos);
+    m_canvas.Load("");
+    DeletePageFile(page);
+    delete page;
+}
