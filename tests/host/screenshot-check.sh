@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a scenario that writes a screenshot of the control to the path appended to its
 # command, and checks with ImageMagick that the picture is a readable image of the
-# window's size and that each given pixel has its colour.
-#   screenshot-check.sh WORK_DIR WIDTHxHEIGHT ["X Y #RRGGBB what"]... -- COMMAND...
+# window's size, that each given pixel has its colour and that each given region holds
+# between MIN and MAX pixels of a colour.
+#   screenshot-check.sh WORK_DIR WIDTHxHEIGHT ["X Y #RRGGBB what" | "region X Y W H #RRGGBB MIN MAX what"]...
+#                       -- COMMAND...
 set -u
 work=$1
 size=$2
@@ -28,7 +30,23 @@ else
   status=1
 fi
 pixel() { convert "$image" -crop "1x1+$1+$2" txt:- | grep -Eo '#[0-9A-F]{6}' | head -1; }
+# Pixels of the region W x H at X, Y whose every channel is within 25% of the colour.
+count() {
+  convert "$image" -crop "$3x$4+$1+$2" +repage \( +clone -fill "$5" -colorize 100 \) -compose difference \
+    -composite -separate -evaluate-sequence max -threshold 25% -negate -format '%[fx:round(mean*w*h)]' info:
+}
 for row in "${pixels[@]}"; do
+  if [ "${row%% *}" = region ]; then
+    read -r _ x y w h colour min max what <<<"$row"
+    got=$(count "$x" "$y" "$w" "$h" "$colour")
+    if [ -n "$got" ] && [ "$got" -ge "$min" ] && [ "$got" -le "$max" ]; then
+      echo "region ${w}x$h+$x+$y has $got pixels of $colour: $what"
+    else
+      echo "region ${w}x$h+$x+$y has ${got:-unreadable} pixels of $colour, expected $min to $max: $what"
+      status=1
+    fi
+    continue
+  fi
   read -r x y want what <<<"$row"
   got=$(pixel "$x" "$y")
   if [ "$got" = "$want" ]; then

@@ -150,6 +150,10 @@ TEST_P(ControlObjectMembers, BehaveAsTheControlObjectDefinesThem)
     EXPECT_EQ(control.Get(L"View").v.iVal, 0);
     EXPECT_EQ(control.IsDirty(), S_OK);
 
+    // TextFontStyle is stored only while the viewer frame exists.
+    ASSERT_EQ(control.Put(L"TextFontStyle", CVar(short(3))), S_OK);
+    EXPECT_EQ(control.Get(L"TextFontStyle").v.iVal, 0) << "no frame: the value stays";
+
     // ShowImage and TextAlphaValue puts change nothing.
     const CVar showImage = control.Get(L"ShowImage");
     const CVar alpha = control.Get(L"TextAlphaValue");

@@ -1,0 +1,334 @@
+// The page list through the control on a running form: a multi-page TIFF, a document
+// whose pages render on their first visit, single images, deleting pages, and the frame
+// size limit. Every fixture page has a width of its own, so FileWidth tells which page
+// the viewer shows.
+#include "AtlHost.h"
+#include "ScannerControl.h"
+
+#include <psapi.h>
+
+#include <cmath>
+
+namespace {
+
+// The fixture's full Windows path (the test runs in the fixture folder).
+std::wstring Fixture(const wchar_t* name)
+{
+    wchar_t full[MAX_PATH] = {};
+    ::GetFullPathNameW(name, MAX_PATH, full, nullptr);
+    return full;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Pixels across a document page of the given points at 96 dpi, as the reader renders it.
+int PixelsAt96(int points)
+{
+    return static_cast<int>(std::ceil(points * 96.0 / 72.0 - 0.01));
+}
+
+// Page n of doc.pdf is 200 + 10n points wide.
+int DocPageWidth(int n)
+{
+    return PixelsAt96(200 + 10 * n);
+}
+
+// The control placed in "AtlAxWin" on a form in run mode.
+class PageListTest : public ScannerTest
+{
+protected:
+    void SetUp() override
+    {
+        ScannerTest::SetUp();
+        CRef<IUnknown> unknown;
+        ASSERT_EQ(m_host.Place(kProgId, 480, 360, unknown.Out()), S_OK);
+        ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
+        PumpMessages(100);
+    }
+    void TearDown() override
+    {
+        control.Reset();
+        m_host.DestroyContainer();
+        ScannerTest::TearDown();
+    }
+
+    CVar Call(const wchar_t* name, std::vector<CVar> args = {})
+    {
+        CCall call;
+        Invoke(call, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD, std::move(args));
+        EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
+        return call.result;
+    }
+    CVar Get(const wchar_t* name) { return GetProperty(control.Get(), IdOf(control.Get(), name)); }
+    void Put(const wchar_t* name, const CVar& value)
+    {
+        EXPECT_EQ(PutProperty(control.Get(), IdOf(control.Get(), name), value), S_OK) << Narrow(name);
+    }
+    void Load(const std::wstring& path)
+    {
+        Call(L"LoadImage", {CVar(path.c_str())});
+        PumpMessages(50);
+    }
+    void ShowPage(short n)
+    {
+        Call(L"SetActivePageNo", {CVar(n)});
+        PumpMessages(20);
+    }
+    short Short(const wchar_t* name) { return Get(name).v.iVal; }
+    short ActivePage() { return Call(L"GetActivePageNo").v.iVal; }
+    bool Deleted(const wchar_t* method, std::vector<CVar> args = {})
+    {
+        return Call(method, std::move(args)).v.boolVal == VARIANT_TRUE;
+    }
+
+    CRef<IDispatch> control;
+
+private:
+    CAtlHost m_host;
+};
+
+TEST_F(PageListTest, TiffFramesBecomePagesAndTheLastIsCurrent)
+{
+    Load(Fixture(L"three.tif"));
+    EXPECT_EQ(Short(L"TotalPage"), 3);
+    EXPECT_EQ(ActivePage(), 3) << "the last frame is the current page";
+    EXPECT_EQ(Short(L"FileWidth"), 300) << "the view still shows the file's first frame";
+    EXPECT_EQ(Short(L"FileHeight"), 200);
+
+    const struct { short page; short width, height; } frames[] = {{1, 300, 200}, {2, 320, 210}, {3, 340, 220}};
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.page);
+        ShowPage(frame.page);
+        EXPECT_EQ(ActivePage(), frame.page);
+        EXPECT_EQ(Short(L"FileWidth"), frame.width);
+        EXPECT_EQ(Short(L"FileHeight"), frame.height);
+    }
+}
+
+TEST_F(PageListTest, UpperCaseTiffExtensionLoadsOneImage)
+{
+    Load(Fixture(L"scan.TIFF"));
+    EXPECT_EQ(Short(L"TotalPage"), 1);
+    EXPECT_EQ(ActivePage(), 1);
+    ShowPage(1);
+    EXPECT_EQ(Short(L"FileWidth"), 300) << "the first frame only";
+}
+
+TEST_F(PageListTest, SingleImageAndEmptyPath)
+{
+    Load(Fixture(L"photo.png"));
+    EXPECT_EQ(Short(L"TotalPage"), 1);
+    ShowPage(1);
+    EXPECT_EQ(Short(L"FileWidth"), 250);
+    EXPECT_EQ(Short(L"FileHeight"), 180);
+
+    Load(L"");
+    EXPECT_EQ(Short(L"TotalPage"), 0) << "an empty path empties the list";
+    EXPECT_EQ(Short(L"FileWidth"), 0) << "and clears the shown image";
+    EXPECT_EQ(ActivePage(), 0);
+}
+
+TEST_F(PageListTest, DocumentShowsPageOneAndRendersEachPageOnItsFirstVisit)
+{
+    const std::wstring doc = Fixture(L"doc.pdf"), moved = Fixture(L"doc-moved.pdf");
+    Load(doc);
+    EXPECT_EQ(Short(L"TotalPage"), 10);
+    EXPECT_EQ(ActivePage(), 1);
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(1)) << "page 1 is shown at once";
+    EXPECT_EQ(Short(L"FileHeight"), PixelsAt96(150));
+
+    ShowPage(7);
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(7));
+    // Page 7 is kept rendered: without the file it still shows, and page 8 cannot render.
+    ASSERT_TRUE(::MoveFileW(doc.c_str(), moved.c_str()));
+    ShowPage(1);
+    ShowPage(7);
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(7)) << "page 7 rendered once";
+    ShowPage(8);
+    EXPECT_EQ(ActivePage(), 8);
+    EXPECT_EQ(Short(L"FileWidth"), 0) << "page 8 could not render: an empty page";
+    ASSERT_TRUE(::MoveFileW(moved.c_str(), doc.c_str()));
+    ShowPage(8);
+    EXPECT_EQ(Short(L"FileWidth"), 0) << "a failed page is not rendered again";
+
+    // The resolution was taken by LoadImage.
+    Put(L"PDFRenderDPIX", CVar(short(192)));
+    ShowPage(2);
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(2)) << "still 96 dpi";
+}
+
+TEST_F(PageListTest, PageNumbersOutOfRange)
+{
+    Load(Fixture(L"doc.pdf"));
+    ShowPage(4);
+    ASSERT_EQ(Short(L"FileWidth"), DocPageWidth(4));
+    for (short n : {short(0), short(-5)}) {
+        SCOPED_TRACE(n);
+        ShowPage(4);
+        ShowPage(n);
+        EXPECT_EQ(ActivePage(), 1);
+        EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(1));
+    }
+    ShowPage(4);
+    ShowPage(11);
+    EXPECT_EQ(ActivePage(), 4) << "beyond the last page nothing changes";
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(4));
+}
+
+TEST_F(PageListTest, PendingPagesRenderTheirOwnDocumentPageAfterADeletion)
+{
+    const std::wstring doc = Fixture(L"doc.pdf");
+    Load(doc);
+    EXPECT_TRUE(Deleted(L"DeletePage", {CVar(short(2))}));
+    EXPECT_EQ(Short(L"TotalPage"), 9);
+    ShowPage(2);
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(3)) << "the second page is now the document's third";
+
+    // Pending pages delete like any other; the document stays.
+    EXPECT_TRUE(Deleted(L"DeletePage", {CVar(short(9))}));
+    EXPECT_TRUE(Deleted(L"DeletePage", {CVar(short(5))}));
+    EXPECT_EQ(Short(L"TotalPage"), 7);
+    ShowPage(7);
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(9)) << "pages 1, 3, 4, 5, 7, 8, 9 are left";
+    ShowPage(5);
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(7));
+    EXPECT_TRUE(Deleted(L"DeletePage", {CVar(short(0))})) << "no page 0: nothing deleted";
+    EXPECT_TRUE(Deleted(L"DeletePage", {CVar(short(8))}));
+    EXPECT_EQ(Short(L"TotalPage"), 7);
+    EXPECT_TRUE(FileExists(doc));
+}
+
+TEST_F(PageListTest, DocumentInformationReplacesThePdfProperties)
+{
+    Put(L"PDFTitle", CVar(L"before"));
+    Put(L"PDFCreator", CVar(L"mine"));
+    Load(Fixture(L"doc.pdf"));
+    // The values pdfinfo reads from the fixture.
+    const struct { const wchar_t* property; const wchar_t* value; } info[] = {
+        {L"PDFTitle", L"Ten pages"}, {L"PDFAuthor", L"Page list test"}, {L"PDFSubject", L"Paging"},
+        {L"PDFKeyword", L"pages, widths"}, {L"PDFProducer", L"make_page_fixtures"}, {L"PDFCreator", L"mine"}};
+    for (const auto& row : info)
+        EXPECT_EQ(Text(Get(row.property)), row.value) << Narrow(row.property);
+}
+
+TEST_F(PageListTest, WrongPasswordGivesNoPagesAndKeepsTheProperties)
+{
+    Load(Fixture(L"photo.png"));
+    Put(L"PDFTitle", CVar(L"kept"));
+    Put(L"PDFUserPassword", CVar(L"wrong"));
+    Load(Fixture(L"locked.pdf"));
+    EXPECT_EQ(Short(L"TotalPage"), 0);
+    EXPECT_EQ(Short(L"FileWidth"), 0);
+    EXPECT_EQ(Text(Get(L"PDFTitle")), L"kept");
+
+    Put(L"PDFUserPassword", CVar(L"open sesame"));
+    Load(Fixture(L"locked.pdf"));
+    EXPECT_EQ(Short(L"TotalPage"), 10);
+    EXPECT_EQ(Short(L"FileWidth"), DocPageWidth(1));
+    EXPECT_EQ(Text(Get(L"PDFTitle")), L"Ten pages");
+}
+
+TEST_F(PageListTest, XpsAndOxpsDocumentsLoad)
+{
+    for (const wchar_t* name : {L"fixture.xps", L"fixture.oxps"}) {
+        SCOPED_TRACE(Narrow(name));
+        Load(Fixture(name));
+        EXPECT_EQ(Short(L"TotalPage"), 2);
+        EXPECT_EQ(ActivePage(), 1);
+        EXPECT_EQ(Short(L"FileWidth"), 320);
+        EXPECT_EQ(Short(L"FileHeight"), 240);
+    }
+}
+
+TEST_F(PageListTest, DeletingLoadedPagesNeverDeletesTheUsersFile)
+{
+    for (const wchar_t* name : {L"photo.png", L"three.tif", L"doc.pdf"}) {
+        SCOPED_TRACE(Narrow(name));
+        const std::wstring path = Fixture(name);
+        Load(path);
+        EXPECT_TRUE(Deleted(L"DeletePage", {CVar(short(1))}));
+        EXPECT_TRUE(FileExists(path));
+        Load(path);
+        EXPECT_TRUE(Deleted(L"DeleteAllPages"));
+        EXPECT_TRUE(Deleted(L"DeleteAllPages")) << "twice in a row";
+        EXPECT_EQ(Short(L"TotalPage"), 0);
+        EXPECT_EQ(Short(L"FileWidth"), 0);
+        EXPECT_TRUE(FileExists(path));
+    }
+}
+
+TEST_F(PageListTest, DeletingTheLastPageClearsTheView)
+{
+    Load(Fixture(L"photo.png"));
+    ShowPage(1);
+    ASSERT_EQ(Short(L"FileWidth"), 250);
+    EXPECT_TRUE(Deleted(L"DeletePage", {CVar(short(1))}));
+    EXPECT_EQ(Short(L"FileWidth"), 0);
+    EXPECT_EQ(ActivePage(), 0);
+}
+
+// A frame above the limit gives the page the file's first frame as GDI+ reads it. The
+// first row declares 65536 x 65537 pixels, whose 32-bit product wraps to 65536.
+TEST_F(PageListTest, FramesAboveTheLimitShowTheFirstFrame)
+{
+    for (const wchar_t* name : {L"huge.tif", L"over.tif"}) {
+        SCOPED_TRACE(Narrow(name));
+        Load(Fixture(name));
+        EXPECT_EQ(Short(L"TotalPage"), 2);
+        ShowPage(2);
+        EXPECT_EQ(Short(L"FileWidth"), 64);
+        EXPECT_EQ(Short(L"FileHeight"), 48);
+    }
+}
+
+// The process's largest working set so far, in bytes. Its own ctest entry runs this test
+// alone, so the peak before the load is the control's start.
+SIZE_T PeakWorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakWorkingSetSize;
+}
+
+// A 7946 x 7946 grey frame, just above the limit, is refused from its header: decoded it
+// would take 63 MB, and four times that as a bitmap for the screen.
+TEST_F(PageListTest, FrameAboveTheLimitIsNotDecoded)
+{
+    const SIZE_T before = PeakWorkingSet();
+    Load(Fixture(L"over.tif"));
+    ASSERT_EQ(Short(L"TotalPage"), 2);
+    const SIZE_T grown = PeakWorkingSet() - before;
+    EXPECT_LT(grown, SIZE_T(32) << 20) << "the peak working set grew by " << (grown >> 20) << " MB";
+}
+
+TEST_F(PageListTest, TextFontStyleIsStoredWithTheViewer)
+{
+    Put(L"TextFontStyle", CVar(short(3)));
+    EXPECT_EQ(Short(L"TextFontStyle"), 3);
+}
+
+// Without the viewer frame the page members do nothing and answer FALSE or 0.
+TEST_F(ScannerTest, PageMembersInDesignModeAnswerFalseOrZero)
+{
+    CScannerControl control(Mode::Design);
+    ASSERT_TRUE(control.Create());
+    ASSERT_TRUE(control.Activate(160, 120));
+    const auto call = [&](const wchar_t* name, std::vector<CVar> args) {
+        CCall c;
+        Invoke(c, control.dispatch.Get(), control.Id(name), DISPATCH_METHOD, std::move(args));
+        EXPECT_EQ(c.hr, S_OK);
+        return CVar(c.result);
+    };
+    call(L"LoadImage", {CVar(Fixture(L"three.tif").c_str())});
+    EXPECT_EQ(control.Get(L"TotalPage").v.iVal, 0);
+    EXPECT_EQ(call(L"GetActivePageNo", {}).v.iVal, 0);
+    EXPECT_EQ(call(L"DeleteAllPages", {}).v.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(call(L"DeletePage", {CVar(short(1))}).v.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(control.Get(L"FileWidth").v.iVal, 0);
+}
+
+} // namespace
