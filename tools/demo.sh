@@ -2,7 +2,8 @@
 # The demo: the bridge program scans three pages from the virtual scanner under Wine,
 # driven through its WM_COPYDATA protocol as the control drives it; the pages it hands
 # over are shown side by side in build/demo/scanned-pages.png. Then the control is
-# registered and placed on a window by the scripted host; its picture goes to
+# registered and placed on a window by the scripted host, loads those pages as one
+# multi-page TIFF, shows the second with a text over it; its picture goes to
 # build/demo/control.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,10 +32,11 @@ identify "${pages[@]}"
 montage "${pages[@]}" -tile x1 -geometry +8+8 -background gray70 "$demo/scanned-pages.png"
 echo "== pages handed over by the bridge: $demo/scanned-pages.png"
 
-echo "== the control on a window"
+echo "== the control on a window, showing the scanned pages"
+convert "${pages[@]}" -compress LZW "$demo/scanned-pages.tif"
 "$here/wine-run" regsvr32 /s "Z:$top/build/win64/control/scanner.ocx"
 "$here/with-display.sh" "$here/wine-run" "$top/build/win64/tests/host/scripthost.exe" \
   --control SCANNER.ScannerCtrl.1 --name Scanner --size 480x360 \
-  "Z:$top/tools/demo-control.vbs" "Z:${demo//\//\\}\\control.bmp"
+  "Z:$top/tools/demo-control.vbs" "Z:${demo//\//\\}\\scanned-pages.tif" "Z:${demo//\//\\}\\control.bmp"
 convert "$demo/control.bmp" "$demo/control.png"
 echo "== the control's window: $demo/control.png"
