@@ -1,0 +1,48 @@
+// The viewer's arithmetic, free of any window: the image rectangle of each view mode,
+// the fit of mode 10, the scroll totals, the pan step rule and the zoom clamp.
+#pragma once
+
+struct ViewRect
+{
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+struct ViewExtent
+{
+    int cx;
+    int cy;
+};
+
+// What a view mode reads and may write back: the origin of the image in the client
+// area (mode 10 sets it) and the zoom factor of mode 8 (capped at 100; mode 10 sets it).
+struct ViewPlacement
+{
+    int originX;
+    int originY;
+    double viewSize;
+};
+
+// The image rectangle in client coordinates for an image of imageW x imageH pixels
+// (0 x 0: none) in a client area of clientW x clientH. Modes 1-7 scale the image by
+// 1/4, 1/3, 1/2, 3/4, 1, 1.5 and 2 at the origin, mode 8 by viewSize (empty at the
+// origin when viewSize is not above 0), mode 9 stretches it over the client area and
+// mode 10 fits it centred (empty, placement unchanged, without a client area); any
+// other mode draws it at 100%.
+ViewRect CalcViewRect(int mode, int imageW, int imageH, int clientW, int clientH, ViewPlacement& placement);
+
+// The scrollable area: the image rectangle with the origin added to its right and
+// bottom, except in mode 9, where it is the client area; never negative.
+ViewExtent ScrollTotal(int mode, const ViewRect& image, int originX, int originY, int clientW, int clientH);
+
+// A pan step of the mouse moved by (dx, dy) = start - point: each axis moves only when
+// the drawn image exceeds the client area on it (horizontally, also only when the
+// client area fits inside the image at 100%).
+ViewExtent PanStep(int dx, int dy, const ViewRect& image, int imageW, int imageH, int clientW, int clientH);
+
+// The zoom factors after a request: 0 keeps an axis, below 1/64 (negative too) gives
+// 1/64; above 64 (or NaN) on either axis refuses the whole request (false, nothing
+// changed).
+bool ClampZoom(double requestX, double requestY, double& zoomX, double& zoomY);
