@@ -15,7 +15,8 @@ cmake --build --preset win64 -j2 --target pdf_render_bench >/dev/null
 work=$root/build/win64/pdf-render-bench
 mkdir -p "$work"
 maker=tests/pdfreader/make_bench_document.sh
-doc=$work/scans-$(sha256sum "$maker" | cut -c1-12).pdf
+# Named by the scripts that write it, so that a change to them writes it anew.
+doc=$work/scans-$(cat "$maker" tests/deps/pdf_writer.sh | sha256sum | cut -c1-12).pdf
 if [ ! -f "$doc" ]; then
   rm -f "$work"/scans-*.pdf
   echo "pdf-render-bench: writing the document" >&2

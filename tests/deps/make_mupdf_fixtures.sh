@@ -13,19 +13,12 @@ for tool in mutool convert identify qpdf zip; do
 done
 rm -rf "$out"; mkdir -p "$out"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/pdf_writer.sh"
 
 # --- PDF, written with exact xref offsets, then compressed by qpdf ---
 convert -size 48x32 gradient:'#d02020-#2040d0' -quality 92 "$work/im1.jpg"
 convert -size 32x32 radial-gradient:white-'#208020' -define jp2:quality=40 "$work/im2.jp2"
-pdf="$work/plain.pdf"
-offsets=()
-printf '%%PDF-1.5\n%%\xe2\xe3\xcf\xd3\n' >"$pdf"
-obj() { offsets+=("$(stat -c %s "$pdf")"); printf '%d 0 obj\n' "${#offsets[@]}" >>"$pdf"; cat >>"$pdf"; printf '\nendobj\n' >>"$pdf"; }
-stream() { # DICT_ENTRIES FILE
-  offsets+=("$(stat -c %s "$pdf")")
-  printf '%d 0 obj\n<< %s /Length %d >>\nstream\n' "${#offsets[@]}" "$1" "$(stat -c %s "$2")" >>"$pdf"
-  cat "$2" >>"$pdf"; printf '\nendstream\nendobj\n' >>"$pdf"
-}
+pdf_start "$work/plain.pdf" 1.5
 size() { identify -format "/Width %w /Height %h" "$1"; }
 cat >"$work/page1" <<'EOF'
 0.85 0.1 0.1 rg 16 16 96 56 re f
@@ -39,26 +32,21 @@ cat >"$work/page2" <<'EOF'
 0.1 0.6 0.2 rg 40 40 160 80 re f
 BT /F2 26 Tf 1 1 1 rg 56 70 Td (Page two) Tj ET
 EOF
-obj <<<'<< /Type /Catalog /Pages 2 0 R >>'
-obj <<<'<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>'
-obj <<<'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 160] /Contents 5 0 R
+pdf_obj <<<'<< /Type /Catalog /Pages 2 0 R >>'
+pdf_obj <<<'<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>'
+pdf_obj <<<'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 160] /Contents 5 0 R
    /Resources << /Font << /F1 7 0 R >> /XObject << /Im1 9 0 R /Im2 10 0 R >> >> >>'
-obj <<<'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 160] /Contents 6 0 R
+pdf_obj <<<'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 160] /Contents 6 0 R
    /Resources << /Font << /F2 8 0 R >> >> >>'
-stream "" "$work/page1"
-stream "" "$work/page2"
-obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'
-obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding /WinAnsiEncoding >>'
-stream "/Type /XObject /Subtype /Image $(size "$work/im1.jpg") /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode" "$work/im1.jpg"
-stream "/Type /XObject /Subtype /Image $(size "$work/im2.jp2") /Filter /JPXDecode" "$work/im2.jp2"
-xref=$(stat -c %s "$pdf")
-{
-  printf 'xref\n0 %d\n0000000000 65535 f \n' $(( ${#offsets[@]} + 1 ))
-  for o in "${offsets[@]}"; do printf '%010d 00000 n \n' "$o"; done
-  printf 'trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' $(( ${#offsets[@]} + 1 )) "$xref"
-} >>"$pdf"
-qpdf --check "$pdf" >/dev/null
-qpdf --compress-streams=y --object-streams=generate "$pdf" "$out/fixture.pdf"
+pdf_stream "" "$work/page1"
+pdf_stream "" "$work/page2"
+pdf_obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'
+pdf_obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding /WinAnsiEncoding >>'
+pdf_stream "/Type /XObject /Subtype /Image $(size "$work/im1.jpg") /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode" "$work/im1.jpg"
+pdf_stream "/Type /XObject /Subtype /Image $(size "$work/im2.jp2") /Filter /JPXDecode" "$work/im2.jp2"
+pdf_finish 1
+qpdf --check "$work/plain.pdf" >/dev/null
+qpdf --compress-streams=y --object-streams=generate "$work/plain.pdf" "$out/fixture.pdf"
 
 # --- XPS: a zip of XML parts ---
 x="$work/xps"

@@ -9,6 +9,7 @@ for tool in convert identify qpdf; do
   command -v "$tool" >/dev/null || { echo "make_bench_document: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../deps/pdf_writer.sh"
 pages=10
 
 lines() { # PAGE: the page's text, one line each
@@ -30,21 +31,13 @@ for p in $(seq 1 $pages); do
 done
 
 # --- the PDF, written with exact xref offsets, then compressed by qpdf ---
-pdf="$work/plain.pdf"
-offsets=()
-printf '%%PDF-1.5\n%%\xe2\xe3\xcf\xd3\n' >"$pdf"
-obj() { offsets+=("$(stat -c %s "$pdf")"); printf '%d 0 obj\n' "${#offsets[@]}" >>"$pdf"; cat >>"$pdf"; printf '\nendobj\n' >>"$pdf"; }
-stream() { # DICT_ENTRIES FILE
-  offsets+=("$(stat -c %s "$pdf")")
-  printf '%d 0 obj\n<< %s /Length %d >>\nstream\n' "${#offsets[@]}" "$1" "$(stat -c %s "$2")" >>"$pdf"
-  cat "$2" >>"$pdf"; printf '\nendstream\nendobj\n' >>"$pdf"
-}
+pdf_start "$work/plain.pdf" 1.5
 # Objects: 1 catalog, 2 pages, 3 font, then per page: page, contents, image.
 kids=""
 for p in $(seq 1 $pages); do kids="$kids $(( 4 + (p - 1) * 3 )) 0 R"; done
-obj <<<'<< /Type /Catalog /Pages 2 0 R >>'
-obj <<<"<< /Type /Pages /Kids [$kids ] /Count $pages >>"
-obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'
+pdf_obj <<<'<< /Type /Catalog /Pages 2 0 R >>'
+pdf_obj <<<"<< /Type /Pages /Kids [$kids ] /Count $pages >>"
+pdf_obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'
 for p in $(seq 1 $pages); do
   page=$(( 4 + (p - 1) * 3 ))
   {
@@ -53,16 +46,11 @@ for p in $(seq 1 $pages); do
     sed -e 's/[()\\]/\\&/g' -e 's/^/(/' -e 's/$/) Tj T*/' "$work/vector$p"
     printf 'ET\n0.7 0.1 0.1 RG 1.5 w 40 40 515.28 761.89 re S\n'
   } >"$work/content$p"
-  obj <<<"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Contents $(( page + 1 )) 0 R
+  pdf_obj <<<"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Contents $(( page + 1 )) 0 R
    /Resources << /Font << /F1 3 0 R >> /XObject << /Scan $(( page + 2 )) 0 R >> >> >>"
-  stream "" "$work/content$p"
-  stream "/Type /XObject /Subtype /Image $(identify -format '/Width %w /Height %h' "$work/scan$p.jpg") /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode" "$work/scan$p.jpg"
+  pdf_stream "" "$work/content$p"
+  pdf_stream "/Type /XObject /Subtype /Image $(identify -format '/Width %w /Height %h' "$work/scan$p.jpg") /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode" "$work/scan$p.jpg"
 done
-xref=$(stat -c %s "$pdf")
-{
-  printf 'xref\n0 %d\n0000000000 65535 f \n' $(( ${#offsets[@]} + 1 ))
-  for o in "${offsets[@]}"; do printf '%010d 00000 n \n' "$o"; done
-  printf 'trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' $(( ${#offsets[@]} + 1 )) "$xref"
-} >>"$pdf"
-qpdf --check "$pdf" >/dev/null
-qpdf --compress-streams=y --object-streams=generate "$pdf" "$out"
+pdf_finish 1
+qpdf --check "$work/plain.pdf" >/dev/null
+qpdf --compress-streams=y --object-streams=generate "$work/plain.pdf" "$out"

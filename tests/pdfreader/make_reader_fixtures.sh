@@ -26,6 +26,7 @@ done
 mkdir -p "$out"; out=$(cd "$out" && pwd)
 bash "$here/../deps/make_mupdf_fixtures.sh" "$out"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+. "$here/../deps/pdf_writer.sh"
 cd "$out"
 
 # --- OpenXPS: the same parts under the ECMA-388 namespaces and relationship ---
@@ -47,31 +48,20 @@ creator='Parvex Scan Station'
 created="D:20240102103000+01'00'"
 modified='D:20240315084512Z'
 utf16hex() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -tx1 -v | tr -d ' \n'; }
-pdf="$work/info.pdf"
-offsets=()
-printf '%%PDF-1.7\n%%\xe2\xe3\xcf\xd3\n' >"$pdf"
-obj() { offsets+=("$(stat -c %s "$pdf")"); printf '%d 0 obj\n' "${#offsets[@]}" >>"$pdf"; cat >>"$pdf"; printf '\nendobj\n' >>"$pdf"; }
-content='0.2 0.3 0.7 rg 20 20 200 40 re f
-BT /F1 18 Tf 0 g 24 100 Td (Invoices) Tj ET'
-obj <<<'<< /Type /Catalog /Pages 2 0 R >>'
-obj <<<'<< /Type /Pages /Kids [3 0 R] /Count 1 >>'
-obj <<<'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 160] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>'
-obj <<<"<< /Length ${#content} >>
-stream
-$content
-endstream"
-obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'
-obj <<<"<< /Title <FEFF$(utf16hex "$title")> /Author (Jana Kelvane-M\\374ller) /Subject ($subject)
+printf '%s' '0.2 0.3 0.7 rg 20 20 200 40 re f
+BT /F1 18 Tf 0 g 24 100 Td (Invoices) Tj ET' >"$work/content"
+pdf_start "$work/info.pdf" 1.7
+pdf_obj <<<'<< /Type /Catalog /Pages 2 0 R >>'
+pdf_obj <<<'<< /Type /Pages /Kids [3 0 R] /Count 1 >>'
+pdf_obj <<<'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 160] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>'
+pdf_stream "" "$work/content"
+pdf_obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'
+pdf_obj <<<"<< /Title <FEFF$(utf16hex "$title")> /Author (Jana Kelvane-M\\374ller) /Subject ($subject)
    /Keywords (Omvira; Scan; Gr\\374\\337e) /Producer ($producer) /Creator ($creator)
    /CreationDate ($created) /ModDate ($modified) >>"
-xref=$(stat -c %s "$pdf")
-{
-  printf 'xref\n0 %d\n0000000000 65535 f \n' $(( ${#offsets[@]} + 1 ))
-  for o in "${offsets[@]}"; do printf '%010d 00000 n \n' "$o"; done
-  printf 'trailer\n<< /Size %d /Root 1 0 R /Info 6 0 R >>\nstartxref\n%d\n%%%%EOF\n' $(( ${#offsets[@]} + 1 )) "$xref"
-} >>"$pdf"
-qpdf --check "$pdf" >/dev/null
-cp "$pdf" info.pdf
+pdf_finish 1 6
+qpdf --check "$work/info.pdf" >/dev/null
+cp "$work/info.pdf" info.pdf
 
 # pdfinfo reads back what was written, else the expected values would be wrong.
 report() { # FILE [PASSWORD]

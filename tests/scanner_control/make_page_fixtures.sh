@@ -18,6 +18,8 @@ for tool in convert tiffcp qpdf python3; do
 done
 rm -rf "$out"; mkdir -p "$out"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../deps/pdf_writer.sh"
 
 convert -size 300x200 xc:white -fill black -draw 'rectangle 20,20 120,80' -monochrome -compress Group4 "$work/f1.tif"
 convert -size 320x210 gradient:black-white -colorspace Gray -depth 8 -compress LZW "$work/f2.tif"
@@ -27,46 +29,28 @@ cp "$out/three.tif" "$out/scan.TIFF"
 convert -size 250x180 xc:'#20a040' "$out/photo.png"
 convert -size 200x100 xc:'#0000ff' -fill '#ff0000' -draw 'rectangle 0,0 99,99' "$out/halves.png"
 
+# doc.pdf: objects 1 catalog, 2 pages, 3 font, then per page n its contents 2n + 2 and
+# the page 2n + 3, then 24 the Info dictionary.
+pdf_start "$out/doc.pdf" 1.7
+kids=""
+for n in $(seq 1 10); do kids="$kids${kids:+ }$(( 2 * n + 3 )) 0 R"; done
+pdf_obj <<<'<< /Type /Catalog /Pages 2 0 R >>'
+pdf_obj <<<"<< /Type /Pages /Kids [$kids] /Count 10 >>"
+pdf_obj <<<'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'
+for n in $(seq 1 10); do
+  w=$(( 200 + 10 * n ))
+  # Each page its own shade: red 0.20 + 0.06n.
+  printf '0.%02d 0.4 0.7 rg 0 0 %d 150 re f BT /F1 24 Tf 0 g 20 60 Td (Page %d) Tj ET' \
+    $(( 20 + 6 * n )) "$w" "$n" >"$work/content$n"
+  pdf_stream "" "$work/content$n"
+  pdf_obj <<<"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 $w 150] /Contents $(( 2 * n + 2 )) 0 R /Resources << /Font << /F1 3 0 R >> >> >>"
+done
+pdf_obj <<<'<< /Title (Ten pages) /Author (Page list test) /Subject (Paging) /Keywords (pages, widths) /Producer (make_page_fixtures) /Creator (fixture script) >>'
+pdf_finish 1 24
+
 python3 - "$out" <<'PY'
-import struct, sys, zlib
+import struct, sys
 out = sys.argv[1]
-
-def pdf(path, pages, info):
-    objs = []
-    def add(body):
-        objs.append(body)
-        return len(objs)
-    catalog = add(None)
-    pages_obj = add(None)
-    font = add(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    kids = []
-    for n, (w, h) in enumerate(pages, 1):
-        grey = 0.2 + 0.06 * n
-        content = (b"%.2f 0.4 0.7 rg 0 0 %d %d re f BT /F1 24 Tf 0 g 20 60 Td (Page %d) Tj ET"
-                   % (grey, w, h, n))
-        stream = add(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-        kids.append(add(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R "
-                        b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (pages_obj, w, h, stream, font)))
-    objs[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % pages_obj
-    objs[pages_obj - 1] = (b"<< /Type /Pages /Kids [%s] /Count %d >>"
-                           % (b" ".join(b"%d 0 R" % k for k in kids), len(kids)))
-    info_obj = add(b"<< " + b" ".join(b"/%s (%s)" % (k.encode(), v.encode("latin-1")) for k, v in info) + b" >>")
-    data = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for i, body in enumerate(objs, 1):
-        offsets.append(len(data))
-        data += b"%d 0 obj\n%s\nendobj\n" % (i, body)
-    xref = len(data)
-    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for o in offsets:
-        data += b"%010d 00000 n \n" % o
-    data += b"trailer\n<< /Size %d /Root %d 0 R /Info %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objs) + 1, catalog, info_obj, xref)
-    open(path, "wb").write(data)
-
-pdf(out + "/doc.pdf", [(200 + 10 * n, 150) for n in range(1, 11)],
-    [("Title", "Ten pages"), ("Author", "Page list test"), ("Subject", "Paging"),
-     ("Keywords", "pages, widths"), ("Producer", "make_page_fixtures"), ("Creator", "python")])
 
 # Little-endian TIFF: an 8-bit grey 64x48 frame, then a grey frame whose declared size the
 # kit must refuse before it allocates; the second frame's one strip holds a few bytes only.
@@ -97,6 +81,5 @@ qpdf --check "$out/doc.pdf" >/dev/null
 qpdf --encrypt "open sesame" owner 256 -- "$out/doc.pdf" "$out/locked.pdf"
 
 # The document reader's XPS and OXPS fixtures: two pages of 320 x 240 at 96 dpi.
-here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/../pdfreader/make_reader_fixtures.sh" "$work/reader" >/dev/null
 cp "$work/reader/fixture.xps" "$work/reader/fixture.oxps" "$out/"
