@@ -19,6 +19,13 @@ struct CanvasColor
     int blue;
 };
 
+// An OLE colour's channels as they are: red the low byte; system colours are not translated.
+inline CanvasColor ColorChannels(DWORD color)
+{
+    return {static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+            static_cast<int>((color >> 16) & 0xFF)};
+}
+
 class CImageCanvas
 {
 public:

@@ -48,6 +48,7 @@ BEGIN_MESSAGE_MAP(CParvexCtrl, CActiveXDocControl)
     ON_WM_CREATE()
     ON_WM_UNICHAR()
     ON_WM_DESTROY()
+    ON_MESSAGE(WM_SCAN_PAGE_ADDED, &CParvexCtrl::OnScanPageAdded)
 END_MESSAGE_MAP()
 
 CParvexCtrl::CParvexCtrl()
@@ -312,26 +313,4 @@ void CParvexCtrl::DrawImage(short, short, LPCTSTR, OLE_COLOR, short)
 void CParvexCtrl::DirectMergePDF(LPCTSTR)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-BSTR CParvexCtrl::GetGrabScrollCursorFileName()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return m_grabScrollCursorFileName.AllocSysString();
-}
-
-// The viewer's grab cursor follows the name, once the window has loaded one.
-void CParvexCtrl::SetGrabScrollCursorFileName(LPCTSTR value)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    SetModifiedFlag();
-    m_grabScrollCursorFileName = value;
-    CScribbleView* viewer = AmbientUserMode() ? GetViewer() : nullptr;
-    if (viewer == nullptr)
-        return;
-    if (viewer->m_grabCursor != nullptr) {
-        ::DestroyCursor(viewer->m_grabCursor);
-        viewer->m_grabCursor = LoadGrabCursor(m_grabScrollCursorFileName);
-    }
-    viewer->Invalidate(TRUE);
 }

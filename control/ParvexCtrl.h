@@ -8,6 +8,9 @@
 #include "ImageCanvas.h"
 #include "OmviraPDFReader.h"
 
+// Posted by the viewer to the control window for every scanned page it added.
+const UINT WM_SCAN_PAGE_ADDED = WM_USER + 320;
+
 // The type library's identifiers, as in resources/scanner.idl.
 extern const GUID kScannerLib;
 extern const IID kDScanner;
@@ -32,6 +35,7 @@ public:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
     void OnUniChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    LRESULT OnScanPageAdded(WPARAM wParam, LPARAM lParam);
 
     // Draws the text overlay over an export of width x height pixels.
     void RenderOverlayForExport(Gdiplus::Graphics& graphics, int width, int height);

@@ -4,17 +4,6 @@
 
 #include "ScribbleView.h"
 
-namespace {
-
-// An OLE colour's channels as they are: red the low byte; system colours are not translated.
-CanvasColor ColorChannels(OLE_COLOR color)
-{
-    return {static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-            static_cast<int>((color >> 16) & 0xFF)};
-}
-
-} // namespace
-
 // The canvas of the viewer, NULL without one.
 CImageCanvas* CParvexCtrl::GetCanvas() const
 {

@@ -37,7 +37,6 @@
     }
 
 SCANNER_STORED_STRING_PROPERTY(FileName, m_fileName, Never)
-SCANNER_STORED_STRING_PROPERTY(CursorFileName, m_cursorFileName, InDesignMode)
 SCANNER_STORED_PROPERTY(JPEGQuality, short, m_jpegQuality, InDesignMode)
 SCANNER_STORED_PROPERTY(OutputGrayScale, BOOL, m_outputGrayScale, InDesignMode)
 SCANNER_STORED_PROPERTY(PrintColCount, short, m_printColCount, Always)
@@ -52,7 +51,6 @@ SCANNER_STORED_PROPERTY(PrintSpaceY, short, m_printSpaceY, Always)
 SCANNER_STORED_PROPERTY(PrintStartPage, short, m_printStartPage, Always)
 SCANNER_STORED_PROPERTY(PrintStretch, BOOL, m_printStretch, Always)
 SCANNER_STORED_PROPERTY(PrintVertAlign, short, m_printVertAlign, Always)
-SCANNER_STORED_PROPERTY(ShowCustomCursor, BOOL, m_showCustomCursor, InDesignMode)
 SCANNER_STORED_PROPERTY(TIFCompression, short, m_tifCompression, InDesignMode)
 SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
 SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
@@ -75,7 +73,6 @@ SCANNER_STORED_PROPERTY(ClearImageBuffer, BOOL, m_clearImageBuffer, InDesignMode
 SCANNER_STORED_PROPERTY(Contrast, double, m_contrast, InDesignMode)
 SCANNER_STORED_PROPERTY(DPI, short, m_dpi, Always)
 SCANNER_STORED_PROPERTY(DuplexEnabled, BOOL, m_duplexEnabled, Always)
-SCANNER_STORED_PROPERTY(EnablePanning, BOOL, m_enablePanning, Always)
 SCANNER_STORED_PROPERTY(FeederEnabled, BOOL, m_feederEnabled, Always)
 SCANNER_STORED_PROPERTY(Gamma, double, m_gamma, InDesignMode)
 SCANNER_STORED_PROPERTY(HideProgressBar, BOOL, m_hideProgressBar, Always)
@@ -102,62 +99,6 @@ SCANNER_STORED_PROPERTY(PrintSetPaperSource, short, m_printSetPaperSource, Alway
 SCANNER_STORED_PROPERTY(PrintSetQuality, short, m_printSetQuality, Always)
 SCANNER_STORED_PROPERTY(PrintUseDefaultPreference, BOOL, m_printUseDefaultPreference, Always)
 SCANNER_STORED_PROPERTY(Saturation, double, m_saturation, InDesignMode)
-
-// The view mode is stored only while an image is shown, which needs the viewer's canvas.
-short CParvexCtrl::GetView()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return m_view;
-}
-
-void CParvexCtrl::SetView(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    SetModifiedFlag();
-}
-
-double CParvexCtrl::GetViewSize()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!AmbientUserMode() || m_frame == nullptr)
-        return 0.0;
-    return m_viewSize;
-}
-
-void CParvexCtrl::SetViewSize(double value)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!AmbientUserMode())
-        return;
-    SetModifiedFlag();
-    if (GetViewer() != nullptr)
-        m_viewSize = value;
-}
-
-// The origin of the shown image lives in the viewer.
-long CParvexCtrl::GetFileLeft()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-void CParvexCtrl::SetFileLeft(long)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    SetModifiedFlag();
-}
-
-long CParvexCtrl::GetFileTop()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-void CParvexCtrl::SetFileTop(long)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    SetModifiedFlag();
-}
 
 BOOL CParvexCtrl::GetShowTwainUI()
 {
@@ -306,23 +247,6 @@ BSTR CParvexCtrl::GetExifTagsValue(short)
     return CString().AllocSysString();
 }
 
-short CParvexCtrl::GetHorzScrollBarPos()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-short CParvexCtrl::GetVertScrollBarPos()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-void CParvexCtrl::HScroll(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
 void CParvexCtrl::ImportFromPictureBox(IPictureDisp*)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -357,11 +281,6 @@ BOOL CParvexCtrl::ReadBinary(IUnknown*)
     return FALSE;
 }
 
-void CParvexCtrl::Redraw()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
 void CParvexCtrl::Rotate(short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -382,20 +301,10 @@ void CParvexCtrl::Rotate90()
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
 }
 
-void CParvexCtrl::SetBackgroundColor(OLE_COLOR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
 BOOL CParvexCtrl::SetExifStringValue(LPCTSTR, LPCTSTR)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return FALSE;
-}
-
-void CParvexCtrl::VScroll(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
 }
 
 BOOL CParvexCtrl::WriteBinary(IUnknown*)
@@ -590,11 +499,6 @@ BOOL CParvexCtrl::SelectImageSourceByIndex(short)
 }
 
 void CParvexCtrl::SetCaptureArea(double, double, double, double)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::SetScrollBarPos(long, long)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
 }

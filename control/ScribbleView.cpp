@@ -1,35 +1,88 @@
 #include "ScribbleView.h"
 
+#include "ParvexCtrl.h"
 #include "ScanImage.h"
+#include "ScribbleDoc.h"
+#include "ViewGeometry.h"
+#include "scanner_res.h"
 
 IMPLEMENT_DYNCREATE(CScribbleView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CScribbleView, CScrollView)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_SETCURSOR()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
+    ON_WM_CHAR()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
+
+CScribbleView::CScribbleView()
+    : m_panCursor(::LoadCursorA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDC_PAN_SCROLL)))
+{
+}
 
 // The records go with their bitmaps and attributes; page files stay where they are.
 CScribbleView::~CScribbleView()
 {
     m_canvas.Release();
     ReleasePages(FALSE);
+    if (m_cacheDC != nullptr)
+        ::DeleteDC(m_cacheDC);
+    if (m_cacheBitmap != nullptr)
+        ::DeleteObject(m_cacheBitmap);
+    delete m_pageBitmap;
+    delete m_originalCopy;
     if (m_grabCursor != nullptr)
         ::DestroyCursor(m_grabCursor);
+    if (m_customCursor != nullptr)
+        ::DestroyCursor(m_customCursor);
 }
 
+// The page list, the canvas, the page bitmap, the zoom and the view mode stay.
 void CScribbleView::OnInitialUpdate()
 {
     m_currentPage = -1;
+    m_pendingPageFiles.RemoveAll();
     m_originX = 0;
     m_originY = 0;
     m_backgroundColor = {0, 0, 0};
     m_pageChanged = FALSE;
     m_pageCounter = 0;
+    // Double clicks arrive only with the class style.
+    ::SetClassLongPtrA(m_hWnd, GCL_STYLE, ::GetClassLongPtrA(m_hWnd, GCL_STYLE) | CS_DBLCLKS);
     UpdateScrollSizes();
-    CScrollView::OnInitialUpdate();
+    CView::OnInitialUpdate();
+}
+
+// A stroke of the document changes nothing the viewer shows.
+void CScribbleView::OnUpdate(CView*, LPARAM, CObject* pHint)
+{
+    if (pHint != nullptr && pHint->IsKindOf(RUNTIME_CLASS(CStroke)))
+        return;
+    Invalidate(TRUE);
+}
+
+void CScribbleView::OnSize(UINT nType, int cx, int cy)
+{
+    CScrollView::OnSize(nType, cx, cy);
+    CView::OnInitialUpdate();
 }
 
 void CScribbleView::OnDraw(CDC* pDC)
 {
+    if (m_control != nullptr && m_control->m_directScanEnabled) {
+        ClearPages();
+        return;
+    }
+    TakeInPendingPages();
     if (m_pageChanged) {
         m_pageChanged = FALSE;
         ShowCurrentPage();
@@ -64,27 +117,115 @@ void CScribbleView::CopyPageToCanvas(const CScanImage& page)
                           : nullptr);
 }
 
+CSize CScribbleView::ClientSize() const
+{
+    RECT client = {};
+    GetClientRect(&client);
+    return CSize(client.right - client.left, client.bottom - client.top);
+}
+
 void CScribbleView::CalcImageRect(RECT& rect)
 {
-    const SIZE size = m_canvas.GetImageSize();
-    rect = {m_originX, m_originY, m_originX + static_cast<int>(size.cx), m_originY + static_cast<int>(size.cy)};
+    const SIZE image = m_canvas.GetImageSize();
+    const CSize client = ClientSize();
+    ViewPlacement placement = {m_originX, m_originY, m_viewSize};
+    const ViewRect r = CalcViewRect(m_viewMode, image.cx, image.cy, client.cx, client.cy, placement);
+    m_originX = placement.originX;
+    m_originY = placement.originY;
+    m_viewSize = placement.viewSize;
+    rect = {r.left, r.top, r.right, r.bottom};
 }
 
 // The scrollable area spans the origin and the drawn image; a page is the client area
 // and a line a tenth of it.
 void CScribbleView::UpdateScrollSizes()
 {
-    RECT client = {};
-    GetClientRect(&client);
     RECT image;
     CalcImageRect(image);
-    image.right += m_originX;
-    image.bottom += m_originY;
-    const SIZE total = {image.right - image.left, image.bottom - image.top};
-    const SIZE page = {client.right - client.left, client.bottom - client.top};
-    const SIZE line = {page.cx / 10, page.cy / 10};
-    SetScrollSizes(MM_TEXT, total, page, line);
+    const CSize client = ClientSize();
+    const ViewExtent total = ScrollTotal(m_viewMode, {image.left, image.top, image.right, image.bottom}, m_originX,
+                                         m_originY, client.cx, client.cy);
+    SetScrollSizes(MM_TEXT, CSize(total.cx, total.cy), client, CSize(client.cx / 10, client.cy / 10));
     Invalidate(TRUE);
+}
+
+// The area around the image takes the background colour; the image's own rectangle is
+// left to the paint.
+BOOL CScribbleView::OnEraseBkgnd(CDC* pDC)
+{
+    HBRUSH brush =
+        ::CreateSolidBrush(RGB(m_backgroundColor.red, m_backgroundColor.green, m_backgroundColor.blue));
+    RECT client = {};
+    GetClientRect(&client);
+    const HDC dc = pDC->GetSafeHdc();
+    if (m_canvas.m_image == nullptr) {
+        ::FillRect(dc, &client, brush);
+    } else {
+        RECT image;
+        CalcImageRect(image);
+        // The image rectangle is in scrolled coordinates; the erase draws in client ones.
+        const CPoint scroll = GetDeviceScrollPosition();
+        ::OffsetRect(&image, -scroll.x, -scroll.y);
+        HRGN clip = ::CreateRectRgnIndirect(&client);
+        ::SelectClipRgn(dc, clip);
+        ::ExcludeClipRect(dc, image.left, image.top, image.right, image.bottom);
+        ::FillRect(dc, &client, brush);
+        ::SelectClipRgn(dc, nullptr);
+        ::DeleteObject(clip);
+    }
+    ::DeleteObject(brush);
+    return TRUE;
+}
+
+// Scrolling repaints the whole viewer instead of moving its pixels.
+BOOL CScribbleView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
+{
+    const int xOrig = GetScrollPos(SB_HORZ);
+    const int yOrig = GetScrollPos(SB_VERT);
+    CPoint pos;
+    if (!ClampScroll(sizeScroll, pos))
+        return FALSE;
+    if (bDoScroll) {
+        Invalidate(FALSE);
+        if (pos.x != xOrig)
+            SetScrollPos(SB_HORZ, pos.x, TRUE);
+        if (pos.y != yOrig)
+            SetScrollPos(SB_VERT, pos.y, TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CScribbleView::SetZoom(double zx, double zy)
+{
+    return ClampZoom(zx, zy, m_zoomX, m_zoomY) ? TRUE : FALSE;
+}
+
+HBITMAP CScribbleView::ScaleBitmap(HBITMAP source, double factor)
+{
+    BITMAP info = {};
+    if (source == nullptr || ::GetObjectA(source, sizeof(info), &info) == 0)
+        return nullptr;
+    const double width = info.bmWidth * factor, height = info.bmHeight * factor;
+    if (!(width >= 1.0 && height >= 1.0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF))
+        return nullptr;
+    const int cx = static_cast<int>(width), cy = static_cast<int>(height);
+    HDC screen = ::GetDC(nullptr);
+    HDC sourceDC = ::CreateCompatibleDC(screen);
+    HDC targetDC = ::CreateCompatibleDC(screen);
+    HBITMAP scaled = ::CreateCompatibleBitmap(screen, cx, cy);
+    ::ReleaseDC(nullptr, screen);
+    if (scaled != nullptr) {
+        HGDIOBJ oldSource = ::SelectObject(sourceDC, source);
+        HGDIOBJ oldTarget = ::SelectObject(targetDC, scaled);
+        ::SetStretchBltMode(targetDC, HALFTONE);
+        ::SetBrushOrgEx(targetDC, 0, 0, nullptr);
+        ::StretchBlt(targetDC, 0, 0, cx, cy, sourceDC, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        ::SelectObject(sourceDC, oldSource);
+        ::SelectObject(targetDC, oldTarget);
+    }
+    ::DeleteDC(sourceDC);
+    ::DeleteDC(targetDC);
+    return scaled;
 }
 
 // Each call starts again from the page's own bitmap and attributes, so angles do not

@@ -1,10 +1,12 @@
 // The viewer: the view the control's frame holds. It keeps the page list, shows the
-// current page through its image canvas, and gets its grab cursor and its back-pointer
-// from the control when the window is created.
+// current page through its image canvas in one of the view modes, scrolls and pans,
+// takes arriving page files in, and fires the control's stock mouse and key events.
 #pragma once
 
 #include "cldoc.h"
 #include "ImageCanvas.h"
+
+#include <gdiplus.h>
 
 class CParvexCtrl;
 class CScanImage;
@@ -13,18 +15,30 @@ class CScribbleView : public CScrollView
 {
     DECLARE_DYNCREATE(CScribbleView)
 public:
-    CScribbleView() = default;
+    CScribbleView();
     ~CScribbleView() override;
 
+    BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
     void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnDraw(CDC* pDC) override;
 
-    // The image rectangle in client coordinates for the view mode.
+    // The image rectangle in client coordinates for the view mode; mode 10 also sets
+    // the origin and m_viewSize.
     void CalcImageRect(RECT& rect);
     // Scroll sizes from the image rectangle, then an invalidation with erase.
     void UpdateScrollSizes();
+    // FALSE, changing nothing, when a factor is above 64.
+    BOOL SetZoom(double zx, double zy);
+    // The source scaled by the factor with halftone stretching, as a new bitmap the
+    // caller owns; NULL when the factor gives no pixels or the bitmap cannot be made.
+    static HBITMAP ScaleBitmap(HBITMAP source, double factor);
     // Shows the current page turned by the angle, starting from the page's own bitmap.
     void RotateAt(double angle);
+    // Takes a scanned page file into the page list at once (the scan roads hand every
+    // page over here): scaled when BufferResizeMode asks, posted to the control as
+    // WM_SCAN_PAGE_ADDED; a file GDI+ cannot read is left where it is.
+    void QueuePageFile(const CString& path);
 
     // The page list. LoadPages replaces it by the pages of CParvexCtrl::m_pageFilePath.
     void LoadPages();
@@ -40,37 +54,82 @@ public:
     // the render failed, and is not rendered again.
     void RenderPendingPage(CScanImage* page);
 
-    HCURSOR m_grabCursor = nullptr;
-    CParvexCtrl* m_control = nullptr;
-    CImageCanvas m_canvas;
-
+    HCURSOR m_panCursor = nullptr;
+    BYTE m_dragging = 0;
+    BOOL m_panningEnabled = TRUE;
+    CPoint m_dragStart;
     // Copies of PDFUserPassword and PDFRenderDPIX taken by LoadImage.
     CString m_pdfPassword;
     short m_pdfRenderDpi = 96;
     BOOL m_pageChanged = FALSE;
     int m_pageCounter = 0;
     CObList m_pages{10};
+    // Scanned page files not taken in yet, oldest first.
+    CStringList m_pendingPageFiles;
     int m_currentPage = -1;
+    double m_clientWidth = 0.0;
+    HCURSOR m_grabCursor = nullptr;
+    CParvexCtrl* m_control = nullptr;
+    CImageCanvas m_canvas;
+    BOOL m_showCustomCursor = FALSE;
+    CString m_cursorFileName;
+    short m_mouseMode = 0;
     int m_originX = 0;
     int m_originY = 0;
+    HBITMAP m_cacheBitmap = nullptr;
+    HDC m_cacheDC = nullptr;
+    // Rubber-band ends in zoomed image pixels: x1, x2 horizontal, y1, y2 vertical.
+    int m_selectionRect[4] = {};
+    SIZE m_imageSize = {};
+    SIZE m_zoomedSize = {};
+    BYTE m_rightButtonPans = 1;
+    RECT m_clientRect = {};
+    CString m_fileName;
+    double m_zoomX = 1.0;
+    double m_zoomY = 1.0;
+    Gdiplus::Bitmap* m_pageBitmap = nullptr;
+    Gdiplus::Bitmap* m_originalCopy = nullptr;
     CanvasColor m_backgroundColor = {0, 0, 0};
     double m_viewSize = 0.0;
     short m_viewMode = 0;
     RECT m_lastDrawnRect = {};
 
 protected:
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnSize(UINT nType, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonUp(UINT nFlags, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnCaptureChanged(CWnd* pWnd);
     DECLARE_MESSAGE_MAP()
 
 private:
     static void FreePageImage(CScanImage* page);
-    // Empties the list; with deleteFiles the temporary files of pages that had a bitmap go too.
-    void ReleasePages(BOOL deleteFiles);
     // Deletes the page's file unless it is the user's; the canvas must not hold it open.
     static void DeletePageFile(const CScanImage* page);
+    // Empties the list; with deleteFiles the temporary files of pages that had a bitmap go too.
+    void ReleasePages(BOOL deleteFiles);
     void AppendPage(Gdiplus::Bitmap* bitmap, const CString& path, BOOL pdfPending, int documentPage);
     void LoadTiffPages(const CString& path);
     void LoadDocumentPages(const CString& path);
     // Hands the current page to the canvas when it is one of the pages taken in.
     void ShowCurrentPage();
     void CopyPageToCanvas(const CScanImage& page);
+    void TakeInPendingPages();
+    void TakeInPage(const CString& path);
+    // The page's GDI+ bitmap: the file itself, or its copy scaled by BufferResizeScale
+    // when the page is wider than BufferResizeMaxWidth (the file when scaling fails).
+    Gdiplus::Bitmap* ScannedPageBitmap(const CString& path);
+    // Press of the left button, or of the right one acting as it.
+    void StartPan(UINT nFlags, CPoint point);
+    void EndPan();
+    CSize ClientSize() const;
+    HCURSOR m_customCursor = nullptr;
 };

@@ -259,3 +259,61 @@ void CScribbleView::DeletePage(int pageNo)
     DeletePageFile(page);
     delete page;
 }
+
+void CScribbleView::QueuePageFile(const CString& path)
+{
+    m_pendingPageFiles.AddTail(path);
+    TakeInPendingPages();
+}
+
+// Every waiting page in its order of arrival, also while the viewer is not painted.
+void CScribbleView::TakeInPendingPages()
+{
+    while (!m_pendingPageFiles.IsEmpty())
+        TakeInPage(m_pendingPageFiles.RemoveHead());
+}
+
+// The view shows the arrived file at full size; the page joins the list (scaled when
+// asked) and becomes the shown one only through a page change.
+void CScribbleView::TakeInPage(const CString& path)
+{
+    m_canvas.Load(path);
+    Gdiplus::Bitmap* bitmap = ScannedPageBitmap(path);
+    const bool added = bitmap != nullptr && bitmap->GetWidth() > 0;
+    if (added) {
+        CScanImage* page = new CScanImage;
+        page->m_bitmap = bitmap;
+        page->m_attributes = new Gdiplus::ImageAttributes;
+        page->m_filePath = path;
+        page->m_keepFile = FALSE;
+        page->m_pdfPending = FALSE;
+        m_pages.AddTail(page);
+    } else {
+        delete bitmap;
+    }
+    m_currentPage = m_pages.IsEmpty() ? 0 : static_cast<int>(m_pages.GetCount()) - 1;
+    ++m_pageCounter;
+    UpdateScrollSizes();
+    if (added && m_control != nullptr)
+        ::PostMessageA(m_control->m_hWnd, WM_SCAN_PAGE_ADDED, 0, 0);
+}
+
+Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path)
+{
+    const CA2W widePath(path);
+    if (m_control != nullptr && m_control->m_bufferResizeMode &&
+        m_canvas.m_imageWidth > m_control->m_bufferResizeMaxWidth) {
+        HBITMAP full = nullptr;
+        {
+            Gdiplus::Bitmap file(widePath);
+            if (file.GetLastStatus() != Gdiplus::Ok || file.GetHBITMAP(Gdiplus::Color(0), &full) != Gdiplus::Ok)
+                full = nullptr;
+        }
+        HBITMAP scaled = ScaleBitmap(full, m_control->m_bufferResizeScale);
+        if (full != nullptr)
+            ::DeleteObject(full);
+        if (scaled != nullptr)
+            return TakeBitmap(scaled);
+    }
+    return new Gdiplus::Bitmap(widePath);
+}

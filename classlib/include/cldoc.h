@@ -184,6 +184,9 @@ public:
 
 protected:
     void ScrollToDevicePosition(POINT ptDev);
+    // The scroll position after a shift, clamped to 0 .. the limit, with an axis that has
+    // no enabled scroll bar kept; FALSE when it equals the current one.
+    BOOL ClampScroll(CSize sizeScroll, CPoint& position) const;
 
     int m_nMapMode = MM_TEXT;
     CSize m_totalLog;

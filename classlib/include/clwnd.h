@@ -201,6 +201,9 @@ public:
 #define ON_WM_SETFOCUS() \
     CL_ON_WM(WM_SETFOCUS, void(CWnd*), &ThisClass::OnSetFocus, \
              (p_->*pmf_)(CWnd::FromHandle(reinterpret_cast<HWND>(a_.wParam))); return 0)
+#define ON_WM_CAPTURECHANGED() \
+    CL_ON_WM(WM_CAPTURECHANGED, void(CWnd*), &ThisClass::OnCaptureChanged, \
+             (p_->*pmf_)(CWnd::FromHandle(reinterpret_cast<HWND>(a_.lParam))); return 0)
 #define ON_WM_MOUSEACTIVATE() \
     CL_ON_WM(WM_MOUSEACTIVATE, int(CWnd*, UINT, UINT), &ThisClass::OnMouseActivate, \
              return (p_->*pmf_)(CWnd::FromHandle(reinterpret_cast<HWND>(a_.wParam)), LOWORD(a_.lParam), \

@@ -443,7 +443,7 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT, BOOL bDoScroll)
     return bResult;
 }
 
-BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
+BOOL CScrollView::ClampScroll(CSize sizeScroll, CPoint& position) const
 {
     const DWORD style = GetStyle();
     CScrollBar* pBar = GetScrollBarCtrl(SB_VERT);
@@ -457,16 +457,24 @@ BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
     const int yOrig = GetScrollPos(SB_VERT);
     const int64_t xWanted = static_cast<int64_t>(xOrig) + sizeScroll.cx;
     const int64_t yWanted = static_cast<int64_t>(yOrig) + sizeScroll.cy;
-    const int x = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(xWanted, GetScrollLimit(SB_HORZ))));
-    const int y = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(yWanted, GetScrollLimit(SB_VERT))));
-    if (x == xOrig && y == yOrig)
+    position.x = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(xWanted, GetScrollLimit(SB_HORZ))));
+    position.y = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(yWanted, GetScrollLimit(SB_VERT))));
+    return position.x != xOrig || position.y != yOrig;
+}
+
+BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
+{
+    const int xOrig = GetScrollPos(SB_HORZ);
+    const int yOrig = GetScrollPos(SB_VERT);
+    CPoint pos;
+    if (!ClampScroll(sizeScroll, pos))
         return FALSE;
     if (bDoScroll) {
-        ScrollWindow(-(x - xOrig), -(y - yOrig));
-        if (x != xOrig)
-            SetScrollPos(SB_HORZ, x);
-        if (y != yOrig)
-            SetScrollPos(SB_VERT, y);
+        ScrollWindow(-(pos.x - xOrig), -(pos.y - yOrig));
+        if (pos.x != xOrig)
+            SetScrollPos(SB_HORZ, pos.x);
+        if (pos.y != yOrig)
+            SetScrollPos(SB_VERT, pos.y);
     }
     return TRUE;
 }

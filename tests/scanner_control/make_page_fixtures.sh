@@ -9,6 +9,7 @@
 # huge.tif     a 64x48 grey frame, then a frame declaring 65536 x 65537 pixels
 # over.tif     a 64x48 grey frame, then a grey frame of 7946 x 7946, just above the limit
 # photo.png    a 250x180 image for the single-image road
+# box.png      400x300 red, wide.png 2000x1000 red: the view modes by their boxes
 # halves.png   200x100, the left half red, the right half blue: turning shows
 # fixture.xps, fixture.oxps  two pages of 320 x 240 at 96 dpi
 set -euo pipefail
@@ -27,6 +28,8 @@ convert -size 340x220 xc:'#2060c0' -fill '#e02020' -draw 'rectangle 0,0 170,110'
 tiffcp "$work/f1.tif" "$work/f2.tif" "$work/f3.tif" "$out/three.tif"
 cp "$out/three.tif" "$out/scan.TIFF"
 convert -size 250x180 xc:'#20a040' "$out/photo.png"
+convert -size 400x300 xc:'#ff0000' "$out/box.png"
+convert -size 2000x1000 xc:'#ff0000' "$out/wide.png"
 convert -size 200x100 xc:'#0000ff' -fill '#ff0000' -draw 'rectangle 0,0 99,99' "$out/halves.png"
 
 # doc.pdf: objects 1 catalog, 2 pages, 3 font, then per page n its contents 2n + 2 and

@@ -1,0 +1,177 @@
+// The viewer's mouse, keys and cursor: panning with the left button (or the right one
+// acting as it), scrolling keys, the custom cursor, and the control's stock events.
+#include "ScribbleView.h"
+
+#include "ParvexCtrl.h"
+#include "ViewGeometry.h"
+
+namespace {
+
+// Button and Shift of the mouse events both carry the message's key-state flags.
+short KeyFlags(UINT nFlags)
+{
+    return static_cast<short>(nFlags);
+}
+
+// Shift 1 and Ctrl 2; Alt is not reported.
+short ShiftState()
+{
+    return static_cast<short>((::GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (::GetKeyState(VK_CONTROL) < 0 ? 2 : 0));
+}
+
+// The events carry a copy of the code: a change made by the host is not used.
+USHORT KeyCode(UINT nChar)
+{
+    return static_cast<USHORT>(nChar);
+}
+
+} // namespace
+
+// The capture keeps the release and the moves outside the viewer coming to it, so a
+// drag always ends.
+void CScribbleView::StartPan(UINT nFlags, CPoint point)
+{
+    if (!m_panningEnabled)
+        return;
+    ::SetCursor(m_panCursor);
+    m_dragStart = point;
+    m_dragging = 1;
+    SetCapture();
+    if (m_control != nullptr) {
+        m_control->FireClick();
+        m_control->FireMouseDown(KeyFlags(nFlags), KeyFlags(nFlags), point.x, point.y);
+    }
+}
+
+void CScribbleView::EndPan()
+{
+    m_dragging = 0;
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+}
+
+void CScribbleView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    StartPan(nFlags, point);
+}
+
+void CScribbleView::OnLButtonUp(UINT, CPoint)
+{
+    if (m_panningEnabled)
+        EndPan();
+}
+
+// Another window took the mouse: the drag is over.
+void CScribbleView::OnCaptureChanged(CWnd*)
+{
+    m_dragging = 0;
+}
+
+void CScribbleView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_control != nullptr)
+        m_control->FireMouseMove(KeyFlags(nFlags), KeyFlags(nFlags), point.x, point.y);
+    if (!m_panningEnabled || !m_dragging || m_canvas.m_image == nullptr || m_viewMode == 9 || m_viewMode == 10)
+        return;
+    RECT image;
+    CalcImageRect(image);
+    const SIZE size = m_canvas.GetImageSize();
+    const CSize client = ClientSize();
+    const ViewExtent step = PanStep(m_dragStart.x - point.x, m_dragStart.y - point.y,
+                                    {image.left, image.top, image.right, image.bottom}, size.cx, size.cy, client.cx,
+                                    client.cy);
+    const CPoint position = GetDeviceScrollPosition();
+    ScrollToPosition(CPoint(position.x + step.cx, position.y + step.cy));
+    m_dragStart = point;
+}
+
+void CScribbleView::OnLButtonDblClk(UINT, CPoint)
+{
+    if (m_control != nullptr)
+        m_control->FireDblClick();
+    Default();
+}
+
+// Mode 12 takes the right button for itself.
+void CScribbleView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_viewMode == 12)
+        return;
+    if (m_mouseMode == 0 && m_rightButtonPans)
+        StartPan(nFlags, point);
+    Default();
+}
+
+void CScribbleView::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_panningEnabled)
+        EndPan();
+    if (m_control != nullptr)
+        m_control->FireMouseUp(KeyFlags(nFlags), KeyFlags(nFlags), point.x, point.y);
+    Default();
+}
+
+void CScribbleView::OnKeyDown(UINT nChar, UINT, UINT)
+{
+    switch (nChar) {
+    case VK_PRIOR:
+        SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+        break;
+    case VK_NEXT:
+        SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+        break;
+    case VK_LEFT:
+        SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
+        break;
+    case VK_RIGHT:
+        SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+        break;
+    case VK_UP:
+        SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+        break;
+    case VK_DOWN:
+        SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        break;
+    default:
+        break;
+    }
+    if (m_control != nullptr) {
+        USHORT code = KeyCode(nChar);
+        m_control->FireKeyDown(&code, ShiftState());
+    }
+    Default();
+}
+
+void CScribbleView::OnKeyUp(UINT nChar, UINT, UINT)
+{
+    if (m_control != nullptr) {
+        USHORT code = KeyCode(nChar);
+        m_control->FireKeyUp(&code, ShiftState());
+    }
+    Default();
+}
+
+void CScribbleView::OnChar(UINT nChar, UINT, UINT)
+{
+    if (m_control != nullptr) {
+        USHORT code = KeyCode(nChar);
+        m_control->FireKeyPress(&code);
+    }
+}
+
+// The custom cursor file is read at every call; without one no cursor is set. The
+// class cursor never applies.
+BOOL CScribbleView::OnSetCursor(CWnd*, UINT, UINT)
+{
+    if (!m_showCustomCursor || m_cursorFileName.IsEmpty())
+        return TRUE;
+    HCURSOR cursor =
+        static_cast<HCURSOR>(::LoadImageA(nullptr, m_cursorFileName, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+    ::SetCursor(cursor);
+    // The previous file's cursor goes once the new one is current.
+    if (m_customCursor != nullptr)
+        ::DestroyCursor(m_customCursor);
+    m_customCursor = cursor;
+    return TRUE;
+}
