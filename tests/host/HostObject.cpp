@@ -1,6 +1,7 @@
 #include "HostObject.h"
 
 #include "HostRun.h"
+#include "Input.h"
 #include "Screenshot.h"
 
 #include <iterator>
@@ -20,7 +21,21 @@ enum : DISPID {
   ID_TEMPFOLDER,
   ID_SCRIPTFOLDER,
   ID_FAILURES,
+  ID_MOUSEDOWN,
+  ID_MOUSEMOVE,
+  ID_MOUSEUP,
+  ID_DOUBLECLICK,
+  ID_KEYDOWN,
+  ID_KEYUP,
+  ID_KEYPRESS,
+  ID_HIDE,
+  ID_SHOW,
+  ID_VISIBLE,
 };
+
+// How long messages are dispatched after input is sent, so that the control has
+// handled it before the script goes on.
+const DWORD kInputSettleMs = 30;
 
 struct Member {
   const wchar_t* Name;
@@ -42,6 +57,16 @@ const Member kMembers[] = {
     {L"TempFolder", ID_TEMPFOLDER, 0, 0},
     {L"ScriptFolder", ID_SCRIPTFOLDER, 0, 0},
     {L"Failures", ID_FAILURES, 0, 0},
+    {L"MouseDown", ID_MOUSEDOWN, 2, 3},
+    {L"MouseMove", ID_MOUSEMOVE, 2, 2},
+    {L"MouseUp", ID_MOUSEUP, 2, 3},
+    {L"DoubleClick", ID_DOUBLECLICK, 2, 2},
+    {L"KeyDown", ID_KEYDOWN, 1, 1},
+    {L"KeyUp", ID_KEYUP, 1, 1},
+    {L"KeyPress", ID_KEYPRESS, 1, 1},
+    {L"Hide", ID_HIDE, 0, 0},
+    {L"Show", ID_SHOW, 0, 0},
+    {L"Visible", ID_VISIBLE, 0, 0},
 };
 
 const Member* FindMember(DISPID id) {
@@ -254,8 +279,85 @@ STDMETHODIMP CHostObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
     case ID_FAILURES:
       ReturnLong(result, m_run.Failures);
       return S_OK;
+    case ID_MOUSEDOWN:
+      return Mouse(member->Name, params, MouseAction::Down, error, argError);
+    case ID_MOUSEMOVE:
+      return Mouse(member->Name, params, MouseAction::Move, error, argError);
+    case ID_MOUSEUP:
+      return Mouse(member->Name, params, MouseAction::Up, error, argError);
+    case ID_DOUBLECLICK:
+      return Mouse(member->Name, params, MouseAction::DoubleClick, error, argError);
+    case ID_KEYDOWN:
+      return Key(member->Name, params, true, false, error, argError);
+    case ID_KEYUP:
+      return Key(member->Name, params, false, true, error, argError);
+    case ID_KEYPRESS:
+      return Key(member->Name, params, true, true, error, argError);
+    case ID_HIDE:
+    case ID_SHOW:
+      ShowWindow(m_run.Window, id == ID_HIDE ? SW_HIDE : SW_SHOW);
+      m_run.Wait(kInputSettleMs);
+      return S_OK;
+    case ID_VISIBLE:
+      if (result) {
+        result->vt = VT_BOOL;
+        result->boolVal = IsWindowVisible(m_run.Window) ? VARIANT_TRUE : VARIANT_FALSE;
+      }
+      return S_OK;
   }
   return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT CHostObject::Mouse(const wchar_t* member, DISPPARAMS* params, MouseAction action,
+                           EXCEPINFO* error, UINT* argError) {
+  VARIANT x, y, button;
+  HRESULT hr;
+  if (FAILED(hr = Argument(params, 0, VT_I4, &x, argError)) ||
+      FAILED(hr = Argument(params, 1, VT_I4, &y, argError)))
+    return hr;
+  const std::wstring name = std::wstring(L"Host.") + member;
+  MouseButton which = MouseButton::Left;
+  if (params->cArgs > 2) {
+    if (FAILED(hr = Argument(params, 2, VT_I4, &button, argError)))
+      return hr;
+    if (button.lVal != 1 && button.lVal != 2)
+      return Raise(error, E_INVALIDARG,
+                   name + L": button must be 1 (left) or 2 (right), not " +
+                       std::to_wstring(button.lVal));
+    which = button.lVal == 1 ? MouseButton::Left : MouseButton::Right;
+  }
+  HWND control = m_run.ControlWindow();
+  if (!control)
+    return Raise(error, E_FAIL, name + L": there is no control window to send input to");
+  std::wstring reason;
+  hr = SendMouse(control, POINT{x.lVal, y.lVal}, action, which, &reason);
+  if (FAILED(hr))
+    return Raise(error, hr, name + L" " + std::to_wstring(x.lVal) + L", " +
+                                std::to_wstring(y.lVal) + L": " + reason);
+  m_run.Wait(kInputSettleMs);
+  return S_OK;
+}
+
+HRESULT CHostObject::Key(const wchar_t* member, DISPPARAMS* params, bool down, bool up,
+                         EXCEPINFO* error, UINT* argError) {
+  VARIANT vk;
+  HRESULT hr = Argument(params, 0, VT_I4, &vk, argError);
+  if (FAILED(hr))
+    return hr;
+  const std::wstring name = std::wstring(L"Host.") + member;
+  if (vk.lVal < 1 || vk.lVal > 254)
+    return Raise(error, E_INVALIDARG,
+                 name + L": the virtual key code must be 1 to 254, not " +
+                     std::to_wstring(vk.lVal));
+  HWND control = m_run.ControlWindow();
+  if (!control)
+    return Raise(error, E_FAIL, name + L": there is no control window to send input to");
+  std::wstring reason;
+  hr = SendKey(control, static_cast<WORD>(vk.lVal), down, up, &reason);
+  if (FAILED(hr))
+    return Raise(error, hr, name + L" " + std::to_wstring(vk.lVal) + L": " + reason);
+  m_run.Wait(kInputSettleMs);
+  return S_OK;
 }
 
 HRESULT CHostObject::Screenshot(const std::wstring& path, EXCEPINFO* error) {

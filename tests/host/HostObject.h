@@ -9,11 +9,31 @@
 //   Arg(i), ArgCount             the command-line arguments after the script, from 0
 //   TempFolder, ScriptFolder     folders ending in a backslash
 //   Failures                     failures so far
+//   MouseDown x, y[, button]     press a mouse button (1 left, the default; 2 right) at x, y
+//   MouseMove x, y               move the pointer to x, y
+//   MouseUp x, y[, button]       release a mouse button at x, y
+//   DoubleClick x, y             two left clicks at x, y
+//   KeyDown vk, KeyUp vk         press, release the key with virtual key code vk (1 to 254)
+//   KeyPress vk                  press and release it
+//   Hide, Show                   hide, show the host's window; work goes on while hidden
+//   Visible                      True while the host's window is visible
+// Input is real: SendInput puts it in the system queue, as a user's would be. x, y are in
+// client pixels of the control's own window (the one the container holds), whatever child
+// of it is under the point; each pointer action moves the pointer there first. The host's
+// window is made the foreground window before any input. The focus is left alone for the
+// mouse; for keys it stays where it is when it is inside the control's window, and else
+// goes to the deepest visible, enabled child of that window at its centre (the window
+// itself when it has none). After sending, messages are dispatched for 30 ms, so that the
+// control has handled the input when the call returns. Input needs a control with a
+// window, a visible host window and points on the screen that lie on the host's own
+// windows; without them the call is a script error.
 #pragma once
 #include <windows.h>
 #include <oaidl.h>
 
 #include <string>
+
+#include "Input.h"
 
 class CHostRun;
 
@@ -33,6 +53,10 @@ class CHostObject final : public IDispatch {
 
  private:
   HRESULT Screenshot(const std::wstring& path, EXCEPINFO* error);
+  HRESULT Mouse(const wchar_t* member, DISPPARAMS* params, MouseAction action,
+                EXCEPINFO* error, UINT* argError);
+  HRESULT Key(const wchar_t* member, DISPPARAMS* params, bool down, bool up, EXCEPINFO* error,
+              UINT* argError);
 
   CHostRun& m_run;
   LONG m_refs = 1;

@@ -2,6 +2,8 @@
 
 #include "Output.h"
 
+#include <ole2.h>
+
 CHostRun::~CHostRun() { DetachEngine(); }
 
 void CHostRun::DetachEngine() {
@@ -71,6 +73,21 @@ bool CHostRun::WaitForEvent(const std::wstring& name, DWORD timeoutMs) {
 long CHostRun::EventCount(const std::wstring& name) const {
   auto it = m_events.find(name);
   return it == m_events.end() ? 0 : it->second.Fired;
+}
+
+HWND CHostRun::ControlWindow() const {
+  if (!Container || !Control)
+    return nullptr;
+  HWND window = nullptr;
+  IOleWindow* oleWindow = nullptr;
+  if (SUCCEEDED(Control->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&oleWindow)))) {
+    if (FAILED(oleWindow->GetWindow(&window)))
+      window = nullptr;
+    oleWindow->Release();
+  }
+  if (!window || !IsChild(Window, window))
+    window = GetWindow(Container, GW_CHILD);
+  return window && IsWindow(window) ? window : nullptr;
 }
 
 void CHostRun::OnEvent(const std::wstring& item, const std::wstring& name, DISPPARAMS* params) {

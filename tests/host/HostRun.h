@@ -30,6 +30,9 @@ class CHostRun {
 
   const CHostOptions& Options;
   HWND Window = nullptr;
+  // The "AtlAxWin" window holding the control, and the control (not owned); null without one.
+  HWND Container = nullptr;
+  IUnknown* Control = nullptr;
   int Checks = 0;
   int Failures = 0;
   int ScriptErrors = 0;
@@ -51,6 +54,10 @@ class CHostRun {
   // fired before the wait (for instance inside the method that started it) counts.
   bool WaitForEvent(const std::wstring& name, DWORD timeoutMs);
   long EventCount(const std::wstring& name) const;
+
+  // The control's own window: the one its IOleWindow gives, else the container's first
+  // child; nullptr when there is no control or it has no window.
+  HWND ControlWindow() const;
 
   // Records an event and calls the script's Sub <item>_<name>, when it has one.
   void OnEvent(const std::wstring& item, const std::wstring& name, DISPPARAMS* params);

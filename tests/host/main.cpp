@@ -328,6 +328,8 @@ int RunHost(const CHostOptions& options) {
       PrintError(L"scripthost: " + CreationFailure(options.Control));
       exitCode = EXIT_HOST_ERROR;
     } else {
+      run.Container = container;
+      run.Control = control.Get();
       *controlClass.Out() = ControlClassInfo(control.Get());
       hr = CEventSink::Connect(control.Get(), options.Name, run, &sink);
       if (hr == S_FALSE)
@@ -350,6 +352,7 @@ int RunHost(const CHostOptions& options) {
     sink->Release();
   }
   controlClass.Reset();
+  run.Control = nullptr;
   control.Reset();
   if (container)
     DestroyWindow(container);

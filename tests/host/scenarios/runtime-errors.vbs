@@ -14,5 +14,9 @@ Case "host-argument"
   Host.Log Host.Arg(9)
 Case "screenshot-format"
   Host.Screenshot Host.TempFolder & "screenshot.png"
+Case "mouse-without-control"
+  Host.MouseDown 10, 20
+Case "key-without-control"
+  Host.KeyPress 65
 End Select
 Host.Log "after the error"

@@ -1,7 +1,11 @@
 // A small ActiveX control in plain COM that the scripted host is tested with: two
 // properties and a read-only one, a method that fires an event at once and one that
-// fires it from a timer, and a window that paints its colour and caption.
+// fires it from a timer, and a window that paints its colour and caption. Its window
+// and an optional inner child over the yellow block log the mouse and key messages
+// they receive, so scripts can check what input arrived where; a left click gives the
+// clicked one the focus. A margin keeps the window that far in from the site's edges.
 #include <windows.h>
+#include <windowsx.h>
 #include <ole2.h>
 #include <olectl.h>
 #include <initguid.h>
@@ -19,14 +23,22 @@ LONG g_locks;
 
 const wchar_t kProgId[] = L"HostTest.TestCtrl.1";
 const wchar_t kWindowClass[] = L"HostTestCtrlWindow";
+const wchar_t kInnerClass[] = L"HostTestCtrlInner";
 const COLORREF kInnerColor = RGB(255, 255, 0);
 
 enum : DISPID {
   ID_CAPTION = 1,
   ID_COLOR = 2,
   ID_FIRECOUNT = 3,
+  ID_INPUTLOG = 4,
+  ID_INPUTCOUNT = 5,
+  ID_INNER = 6,
+  ID_FOCUS = 7,
+  ID_WINDOWVISIBLE = 8,
+  ID_MARGIN = 9,
   ID_FIRE = 10,
   ID_FIREAFTER = 11,
+  ID_CLEARINPUT = 12,
   ID_EVENT_FIRED = 1,
 };
 
@@ -278,6 +290,7 @@ class CTestControl final : public IDispatch,
       return S_OK;
     DestroyWindow(m_window);
     m_window = nullptr;
+    m_inner = nullptr;
     m_pending.clear();
     if (m_inPlaceSite) {
       m_inPlaceSite->OnInPlaceDeactivate();
@@ -288,9 +301,8 @@ class CTestControl final : public IDispatch,
   }
   STDMETHODIMP UIDeactivate() override { return S_OK; }
   STDMETHODIMP SetObjectRects(LPCRECT pos, LPCRECT) override {
-    if (m_window)
-      MoveWindow(m_window, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top,
-                 TRUE);
+    m_siteRect = *pos;
+    PlaceWindow();
     return S_OK;
   }
   STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
@@ -380,13 +392,94 @@ class CTestControl final : public IDispatch,
     FireFired(event.Value, event.Text.c_str());
   }
 
-  void OnPaint() {
+  void OnPaint(HWND window) {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_window, &ps);
+    HDC dc = BeginPaint(window, &ps);
     RECT rect;
-    GetClientRect(m_window, &rect);
-    Paint(dc, rect);
-    EndPaint(m_window, &ps);
+    GetClientRect(window, &rect);
+    if (window == m_window) {
+      Paint(dc, rect);
+    } else {
+      HBRUSH brush = CreateSolidBrush(kInnerColor);
+      FillRect(dc, &rect, brush);
+      DeleteObject(brush);
+    }
+    EndPaint(window, &ps);
+  }
+
+  // The window takes the rectangle the site gives, less the margin on every side.
+  void PlaceWindow() {
+    if (m_window)
+      MoveWindow(m_window, m_siteRect.left + m_margin, m_siteRect.top + m_margin,
+                 m_siteRect.right - m_siteRect.left - 2 * m_margin,
+                 m_siteRect.bottom - m_siteRect.top - 2 * m_margin, TRUE);
+  }
+
+  void OnSize(HWND window) {
+    if (window == m_window)
+      PlaceInner();
+  }
+
+  // The inner child covers the yellow block, which the control keeps in its middle.
+  void PlaceInner() {
+    if (!m_window)
+      return;
+    if (m_innerWanted && !m_inner) {
+      m_inner = CreateWindowExW(0, kInnerClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_window,
+                                nullptr, g_module, this);
+    } else if (!m_innerWanted && m_inner) {
+      DestroyWindow(m_inner);
+      m_inner = nullptr;
+    }
+    if (m_inner) {
+      RECT rect;
+      GetClientRect(m_window, &rect);
+      MoveWindow(m_inner, rect.right / 4, rect.bottom / 4, rect.right - rect.right / 4 * 2,
+                 rect.bottom - rect.bottom / 4 * 2, TRUE);
+    }
+  }
+
+  // One log entry per input message: its name, then the point in the receiving
+  // window's client coordinates and the buttons and modifiers held, or the key code
+  // and whether the key is an extended one.
+  void RecordInput(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const wchar_t* name = nullptr;
+    bool mouse = true;
+    switch (message) {
+      case WM_MOUSEMOVE: name = L"MOUSEMOVE"; break;
+      case WM_LBUTTONDOWN: name = L"LBUTTONDOWN"; break;
+      case WM_LBUTTONUP: name = L"LBUTTONUP"; break;
+      case WM_LBUTTONDBLCLK: name = L"LBUTTONDBLCLK"; break;
+      case WM_RBUTTONDOWN: name = L"RBUTTONDOWN"; break;
+      case WM_RBUTTONUP: name = L"RBUTTONUP"; break;
+      case WM_RBUTTONDBLCLK: name = L"RBUTTONDBLCLK"; break;
+      case WM_KEYDOWN: name = L"KEYDOWN"; mouse = false; break;
+      case WM_KEYUP: name = L"KEYUP"; mouse = false; break;
+      case WM_CHAR: name = L"CHAR"; mouse = false; break;
+      default: return;
+    }
+    std::wstring entry = window == m_window ? L"" : L"inner ";
+    entry += name;
+    if (mouse) {
+      entry += L" " + std::to_wstring(GET_X_LPARAM(lparam)) + L" " +
+               std::to_wstring(GET_Y_LPARAM(lparam));
+      if (wparam & MK_LBUTTON)
+        entry += L" +L";
+      if (wparam & MK_RBUTTON)
+        entry += L" +R";
+      if (wparam & MK_SHIFT)
+        entry += L" +Shift";
+      if (wparam & MK_CONTROL)
+        entry += L" +Ctrl";
+    } else {
+      entry += L" " + std::to_wstring(wparam);
+      if (lparam & (1 << 24))
+        entry += L" ext";
+    }
+    if (!m_inputLog.empty())
+      m_inputLog += L"; ";
+    m_inputLog += entry;
+    ++m_inputCount;
   }
 
  private:
@@ -449,6 +542,12 @@ class CTestControl final : public IDispatch,
   ITypeInfo* m_typeInfo = nullptr;
   CEventPoint m_events;
   HWND m_window = nullptr;
+  HWND m_inner = nullptr;
+  bool m_innerWanted = false;
+  RECT m_siteRect = {0, 0, 0, 0};
+  long m_margin = 0;
+  std::wstring m_inputLog;
+  long m_inputCount = 0;
   SIZEL m_extent;
   std::wstring m_caption = L"Test control";
   COLORREF m_color = RGB(0, 128, 255);
@@ -517,10 +616,74 @@ STDMETHODIMP CTestControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAM
       }
       return S_OK;
     case ID_FIRECOUNT:
+    case ID_INPUTCOUNT:
       if (put || !result)
         return DISP_E_MEMBERNOTFOUND;
       result->vt = VT_I4;
-      result->lVal = m_fireCount;
+      result->lVal = id == ID_FIRECOUNT ? m_fireCount : m_inputCount;
+      return S_OK;
+    case ID_INPUTLOG:
+    case ID_FOCUS: {
+      if (put || !result)
+        return DISP_E_MEMBERNOTFOUND;
+      const HWND focus = GetFocus();
+      const wchar_t* where = !focus              ? L""
+                             : focus == m_window ? L"control"
+                             : focus == m_inner  ? L"inner"
+                                                 : L"elsewhere";
+      result->vt = VT_BSTR;
+      result->bstrVal = SysAllocString(id == ID_INPUTLOG ? m_inputLog.c_str() : where);
+      return S_OK;
+    }
+    case ID_WINDOWVISIBLE:
+      if (put || !result)
+        return DISP_E_MEMBERNOTFOUND;
+      result->vt = VT_BOOL;
+      result->boolVal = m_window && IsWindowVisible(m_window) ? VARIANT_TRUE : VARIANT_FALSE;
+      return S_OK;
+    case ID_MARGIN:
+      if (put) {
+        if (params->cArgs != 1)
+          return DISP_E_BADPARAMCOUNT;
+        if (FAILED(VariantChangeType(&value, &params->rgvarg[0], 0, VT_I4)) || value.lVal < 0) {
+          if (argError)
+            *argError = 0;
+          return DISP_E_TYPEMISMATCH;
+        }
+        m_margin = value.lVal;
+        PlaceWindow();
+        return S_OK;
+      }
+      if (!get || !result)
+        return DISP_E_MEMBERNOTFOUND;
+      result->vt = VT_I4;
+      result->lVal = m_margin;
+      return S_OK;
+    case ID_INNER:
+      if (put) {
+        if (params->cArgs != 1)
+          return DISP_E_BADPARAMCOUNT;
+        if (FAILED(VariantChangeType(&value, &params->rgvarg[0], 0, VT_BOOL))) {
+          if (argError)
+            *argError = 0;
+          return DISP_E_TYPEMISMATCH;
+        }
+        m_innerWanted = value.boolVal != VARIANT_FALSE;
+        PlaceInner();
+        return S_OK;
+      }
+      if (!get || !result)
+        return DISP_E_MEMBERNOTFOUND;
+      result->vt = VT_BOOL;
+      result->boolVal = m_innerWanted ? VARIANT_TRUE : VARIANT_FALSE;
+      return S_OK;
+    case ID_CLEARINPUT:
+      if (!(flags & DISPATCH_METHOD))
+        return DISP_E_MEMBERNOTFOUND;
+      if (params->cArgs != 0)
+        return DISP_E_BADPARAMCOUNT;
+      m_inputLog.clear();
+      m_inputCount = 0;
       return S_OK;
     case ID_FIRE:
     case ID_FIREAFTER: {
@@ -564,9 +727,31 @@ LRESULT CALLBACK ControlWindowProc(HWND window, UINT message, WPARAM wparam, LPA
     }
     case WM_PAINT:
       if (control) {
-        control->OnPaint();
+        control->OnPaint(window);
         return 0;
       }
+      break;
+    case WM_SIZE:
+      if (control)
+        control->OnSize(window);
+      break;
+    case WM_LBUTTONDOWN:
+      // A left click gives the clicked window the focus, as controls do.
+      SetFocus(window);
+      if (control)
+        control->RecordInput(window, message, wparam, lparam);
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      if (control)
+        control->RecordInput(window, message, wparam, lparam);
       break;
     case WM_ERASEBKGND:
       return 1;
@@ -610,15 +795,19 @@ HRESULT CTestControl::InPlaceActivate(IOleClientSite* site, HWND parent, LPCRECT
   HWND siteWindow = nullptr;
   if (FAILED(inPlace->GetWindow(&siteWindow)) || !siteWindow)
     siteWindow = parent;
+  m_siteRect = position;
   m_window = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                             position.left, position.top, position.right - position.left,
-                             position.bottom - position.top, siteWindow, nullptr, g_module, this);
+                             position.left + m_margin, position.top + m_margin,
+                             position.right - position.left - 2 * m_margin,
+                             position.bottom - position.top - 2 * m_margin, siteWindow, nullptr,
+                             g_module, this);
   if (!m_window) {
     inPlace->OnInPlaceDeactivate();
     inPlace->Release();
     return HRESULT_FROM_WIN32(GetLastError());
   }
   m_inPlaceSite = inPlace;
+  PlaceInner();
   return S_OK;
 }
 
@@ -682,13 +871,17 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     g_module = instance;
     DisableThreadLibraryCalls(instance);
     WNDCLASSW wc = {};
+    wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ControlWindowProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = kWindowClass;
     RegisterClassW(&wc);
+    wc.lpszClassName = kInnerClass;
+    RegisterClassW(&wc);
   } else if (reason == DLL_PROCESS_DETACH) {
     UnregisterClassW(kWindowClass, instance);
+    UnregisterClassW(kInnerClass, instance);
   }
   return TRUE;
 }
