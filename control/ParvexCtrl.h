@@ -220,6 +220,9 @@ public:
         dispidLoadImage = 216,
         dispidConnectKelvane = 217,
         dispidDisconnectKelvane = 218,
+#ifdef SCANNER_PAGE_INTAKE_MEMBER
+        dispidQueuePageFile = 900,
+#endif
     };
 
     enum {
@@ -502,6 +505,10 @@ protected:
     void LoadImage(LPCTSTR strFileName);
     BOOL ConnectKelvane();
     void DisconnectKelvane();
+#ifdef SCANNER_PAGE_INTAKE_MEMBER
+    // Only in the test build of the module: hands a page file to the viewer as a scan does.
+    void QueuePageFile(LPCTSTR strFileName);
+#endif
 
     void FireEndScan() { FireEvent(eventidEndScan, EVENT_PARAM(VTS_NONE)); }
     void FireEndAllScan() { FireEvent(eventidEndAllScan, EVENT_PARAM(VTS_NONE)); }

@@ -182,6 +182,9 @@ BEGIN_DISPATCH_MAP(CParvexCtrl, CActiveXDocControl)
     DISP_FUNCTION_ID(CParvexCtrl, "LoadImage", dispidLoadImage, LoadImage, VT_EMPTY, VTS_BSTR)
     DISP_FUNCTION_ID(CParvexCtrl, "ConnectKelvane", dispidConnectKelvane, ConnectKelvane, VT_BOOL, VTS_NONE)
     DISP_FUNCTION_ID(CParvexCtrl, "DisconnectKelvane", dispidDisconnectKelvane, DisconnectKelvane, VT_EMPTY, VTS_NONE)
+#ifdef SCANNER_PAGE_INTAKE_MEMBER
+    DISP_FUNCTION_ID(CParvexCtrl, "QueuePageFile", dispidQueuePageFile, QueuePageFile, VT_EMPTY, VTS_BSTR)
+#endif
 END_DISPATCH_MAP()
 
 BEGIN_EVENT_MAP(CParvexCtrl, CActiveXDocControl)

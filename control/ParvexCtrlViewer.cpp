@@ -215,3 +215,12 @@ LRESULT CParvexCtrl::OnScanPageAdded(WPARAM, LPARAM)
     FireEndScan();
     return 0;
 }
+
+#ifdef SCANNER_PAGE_INTAKE_MEMBER
+void CParvexCtrl::QueuePageFile(LPCTSTR strFileName)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (CScribbleView* viewer = GetViewer())
+        viewer->QueuePageFile(strFileName);
+}
+#endif

@@ -44,9 +44,11 @@ CScannerControl::~CScannerControl()
     EXPECT_EQ(site.refs, 1u) << "the control let go of its site";
 }
 
-bool CScannerControl::Create(bool initNew)
+bool CScannerControl::Create(bool initNew, IClassFactory* factory)
 {
-    HRESULT hr = ::CoCreateInstance(kScannerClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, dispatch.OutVoid());
+    HRESULT hr = factory != nullptr
+                     ? factory->CreateInstance(nullptr, IID_IDispatch, dispatch.OutVoid())
+                     : ::CoCreateInstance(kScannerClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, dispatch.OutVoid());
     EXPECT_EQ(hr, S_OK) << "the registered control was not created";
     if (FAILED(hr))
         return false;

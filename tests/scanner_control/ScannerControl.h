@@ -31,9 +31,10 @@ public:
     CScannerControl(const CScannerControl&) = delete;
     CScannerControl& operator=(const CScannerControl&) = delete;
 
-    // Created by class and given its site (unless NoSite); started with InitNew unless
-    // the test loads it. False after a failure, which the test has been told of.
-    bool Create(bool initNew = true);
+    // Created by class (or by the factory of a module the test loaded) and given its
+    // site (unless NoSite); started with InitNew unless the test loads it. False after a
+    // failure, which the test has been told of.
+    bool Create(bool initNew = true, IClassFactory* factory = nullptr);
     // Activates the control in place in a window of its own, which the site parents.
     bool Activate(int cx = 240, int cy = 180);
     HWND Window() const;

@@ -9,6 +9,7 @@
 # huge.tif     a 64x48 grey frame, then a frame declaring 65536 x 65537 pixels
 # over.tif     a 64x48 grey frame, then a grey frame of 7946 x 7946, just above the limit
 # photo.png    a 250x180 image for the single-image road
+# page1..3.bmp scanned pages 310, 320 and 330 wide; wide2400.bmp 2400x100; broken.bmp unreadable
 # box.png      400x300 red, wide.png 2000x1000 red: the view modes by their boxes
 # halves.png   200x100, the left half red, the right half blue: turning shows
 # fixture.xps, fixture.oxps  two pages of 320 x 240 at 96 dpi
@@ -29,6 +30,11 @@ tiffcp "$work/f1.tif" "$work/f2.tif" "$work/f3.tif" "$out/three.tif"
 cp "$out/three.tif" "$out/scan.TIFF"
 convert -size 250x180 xc:'#20a040' "$out/photo.png"
 convert -size 400x300 xc:'#ff0000' "$out/box.png"
+for page in 1:310 2:320 3:330; do
+  convert -size "${page#*:}x200" xc:'#3070b0' -type TrueColor "BMP3:$out/page${page%%:*}.bmp"
+done
+convert -size 2400x100 xc:'#c08020' -type TrueColor "BMP3:$out/wide2400.bmp"
+printf 'BM this is no bitmap\n' >"$out/broken.bmp"
 convert -size 2000x1000 xc:'#ff0000' "$out/wide.png"
 convert -size 200x100 xc:'#0000ff' -fill '#ff0000' -draw 'rectangle 0,0 99,99' "$out/halves.png"
 

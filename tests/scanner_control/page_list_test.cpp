@@ -2,27 +2,13 @@
 // whose pages render on their first visit, single images, deleting pages, and the frame
 // size limit. Every fixture page has a width of its own, so FileWidth tells which page
 // the viewer shows.
-#include "AtlHost.h"
-#include "ScannerControl.h"
+#include "PlacedControl.h"
 
 #include <psapi.h>
 
 #include <cmath>
 
 namespace {
-
-// The fixture's full Windows path (the test runs in the fixture folder).
-std::wstring Fixture(const wchar_t* name)
-{
-    wchar_t full[MAX_PATH] = {};
-    ::GetFullPathNameW(name, MAX_PATH, full, nullptr);
-    return full;
-}
-
-bool FileExists(const std::wstring& path)
-{
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // Pixels across a document page of the given points at 96 dpi, as the reader renders it.
 int PixelsAt96(int points)
@@ -36,59 +22,7 @@ int DocPageWidth(int n)
     return PixelsAt96(200 + 10 * n);
 }
 
-// The control placed in "AtlAxWin" on a form in run mode.
-class PageListTest : public ScannerTest
-{
-protected:
-    void SetUp() override
-    {
-        ScannerTest::SetUp();
-        CRef<IUnknown> unknown;
-        ASSERT_EQ(m_host.Place(kProgId, 480, 360, unknown.Out()), S_OK);
-        ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
-        PumpMessages(100);
-    }
-    void TearDown() override
-    {
-        control.Reset();
-        m_host.DestroyContainer();
-        ScannerTest::TearDown();
-    }
-
-    CVar Call(const wchar_t* name, std::vector<CVar> args = {})
-    {
-        CCall call;
-        Invoke(call, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD, std::move(args));
-        EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
-        return call.result;
-    }
-    CVar Get(const wchar_t* name) { return GetProperty(control.Get(), IdOf(control.Get(), name)); }
-    void Put(const wchar_t* name, const CVar& value)
-    {
-        EXPECT_EQ(PutProperty(control.Get(), IdOf(control.Get(), name), value), S_OK) << Narrow(name);
-    }
-    void Load(const std::wstring& path)
-    {
-        Call(L"LoadImage", {CVar(path.c_str())});
-        PumpMessages(50);
-    }
-    void ShowPage(short n)
-    {
-        Call(L"SetActivePageNo", {CVar(n)});
-        PumpMessages(20);
-    }
-    short Short(const wchar_t* name) { return Get(name).v.iVal; }
-    short ActivePage() { return Call(L"GetActivePageNo").v.iVal; }
-    bool Deleted(const wchar_t* method, std::vector<CVar> args = {})
-    {
-        return Call(method, std::move(args)).v.boolVal == VARIANT_TRUE;
-    }
-
-    CRef<IDispatch> control;
-
-private:
-    CAtlHost m_host;
-};
+using PageListTest = PlacedControlTest;
 
 TEST_F(PageListTest, TiffFramesBecomePagesAndTheLastIsCurrent)
 {

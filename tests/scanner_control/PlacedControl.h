@@ -1,0 +1,76 @@
+// The scanning control placed on a form in run mode, as a container places it, with the
+// calls the tests make through its dispatch interface, and the page fixtures by name.
+#pragma once
+
+#include "AtlHost.h"
+#include "ScannerControl.h"
+
+// The fixture's full Windows path (the tests run in the fixture folder).
+inline std::wstring Fixture(const wchar_t* name)
+{
+    wchar_t full[MAX_PATH] = {};
+    ::GetFullPathNameW(name, MAX_PATH, full, nullptr);
+    return full;
+}
+
+inline bool FileExists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The control placed in "AtlAxWin" on a form of 480 x 360 in run mode.
+class PlacedControlTest : public ScannerTest
+{
+protected:
+    void SetUp() override
+    {
+        ScannerTest::SetUp();
+        CRef<IUnknown> unknown;
+        ASSERT_EQ(m_host.Place(kProgId, 480, 360, unknown.Out()), S_OK);
+        window = ControlWindow(unknown.Get());
+        ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
+        PumpMessages(100);
+    }
+    void TearDown() override
+    {
+        control.Reset();
+        m_host.DestroyContainer();
+        ScannerTest::TearDown();
+    }
+
+    CVar Call(const wchar_t* name, std::vector<CVar> args = {})
+    {
+        CCall call;
+        Invoke(call, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD, std::move(args));
+        EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
+        return call.result;
+    }
+    CVar Get(const wchar_t* name) { return GetProperty(control.Get(), IdOf(control.Get(), name)); }
+    void Put(const wchar_t* name, const CVar& value)
+    {
+        EXPECT_EQ(PutProperty(control.Get(), IdOf(control.Get(), name), value), S_OK) << Narrow(name);
+    }
+    void Load(const std::wstring& path)
+    {
+        Call(L"LoadImage", {CVar(path.c_str())});
+        PumpMessages(50);
+    }
+    void ShowPage(short n)
+    {
+        Call(L"SetActivePageNo", {CVar(n)});
+        PumpMessages(20);
+    }
+    short Short(const wchar_t* name) { return Get(name).v.iVal; }
+    short ActivePage() { return Call(L"GetActivePageNo").v.iVal; }
+    bool Deleted(const wchar_t* method, std::vector<CVar> args = {})
+    {
+        return Call(method, std::move(args)).v.boolVal == VARIANT_TRUE;
+    }
+
+    CRef<IDispatch> control;
+    HWND window = nullptr;
+
+private:
+    CAtlHost m_host;
+};
+
