@@ -180,17 +180,12 @@ BOOL CScribbleView::OnEraseBkgnd(CDC* pDC)
 // Scrolling repaints the whole viewer instead of moving its pixels.
 BOOL CScribbleView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
 {
-    const int xOrig = GetScrollPos(SB_HORZ);
-    const int yOrig = GetScrollPos(SB_VERT);
     CPoint pos;
     if (!ClampScroll(sizeScroll, pos))
         return FALSE;
     if (bDoScroll) {
         Invalidate(FALSE);
-        if (pos.x != xOrig)
-            SetScrollPos(SB_HORZ, pos.x, TRUE);
-        if (pos.y != yOrig)
-            SetScrollPos(SB_VERT, pos.y, TRUE);
+        SetScrollPositions(pos);
     }
     return TRUE;
 }

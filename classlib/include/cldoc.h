@@ -187,6 +187,8 @@ protected:
     // The scroll position after a shift, clamped to 0 .. the limit, with an axis that has
     // no enabled scroll bar kept; FALSE when it equals the current one.
     BOOL ClampScroll(CSize sizeScroll, CPoint& position) const;
+    // Moves each scroll bar whose position differs, redrawing it.
+    void SetScrollPositions(POINT position);
 
     int m_nMapMode = MM_TEXT;
     CSize m_totalLog;

@@ -462,19 +462,23 @@ BOOL CScrollView::ClampScroll(CSize sizeScroll, CPoint& position) const
     return position.x != xOrig || position.y != yOrig;
 }
 
+void CScrollView::SetScrollPositions(POINT position)
+{
+    if (position.x != GetScrollPos(SB_HORZ))
+        SetScrollPos(SB_HORZ, position.x);
+    if (position.y != GetScrollPos(SB_VERT))
+        SetScrollPos(SB_VERT, position.y);
+}
+
 BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
 {
-    const int xOrig = GetScrollPos(SB_HORZ);
-    const int yOrig = GetScrollPos(SB_VERT);
+    const CPoint orig(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
     CPoint pos;
     if (!ClampScroll(sizeScroll, pos))
         return FALSE;
     if (bDoScroll) {
-        ScrollWindow(-(pos.x - xOrig), -(pos.y - yOrig));
-        if (pos.x != xOrig)
-            SetScrollPos(SB_HORZ, pos.x);
-        if (pos.y != yOrig)
-            SetScrollPos(SB_VERT, pos.y);
+        ScrollWindow(orig.x - pos.x, orig.y - pos.y);
+        SetScrollPositions(pos);
     }
     return TRUE;
 }
