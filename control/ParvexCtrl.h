@@ -540,7 +540,7 @@ private:
     static void DeleteTempFile(const CString& path);
 
 public:
-    // Members in declaration order; the Parts of the viewer, page list, scan session,
+    // Members in declaration order; the viewer, page list, scan session,
     // output and printing read and write them.
     HWND m_bridgeWindow = nullptr;
     BOOL m_bridgeConnected = FALSE;
