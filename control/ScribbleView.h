@@ -130,6 +130,7 @@ private:
     // Press of the left button, or of the right one acting as it.
     void StartPan(UINT nFlags, CPoint point);
     void EndPan();
+    void ReleasePanCapture();
     CSize ClientSize() const;
     HCURSOR m_customCursor = nullptr;
 };

@@ -47,6 +47,11 @@ void CScribbleView::EndPan()
 {
     m_dragging = 0;
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+}
+
+// A release always lets the mouse go, also when the host turned panning off mid-drag.
+void CScribbleView::ReleasePanCapture()
+{
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
 }
@@ -60,12 +65,14 @@ void CScribbleView::OnLButtonUp(UINT, CPoint)
 {
     if (m_panningEnabled)
         EndPan();
+    ReleasePanCapture();
 }
 
 // Another window took the mouse: the drag is over.
 void CScribbleView::OnCaptureChanged(CWnd*)
 {
-    m_dragging = 0;
+    if (m_dragging)
+        EndPan();
 }
 
 void CScribbleView::OnMouseMove(UINT nFlags, CPoint point)
@@ -107,6 +114,7 @@ void CScribbleView::OnRButtonUp(UINT nFlags, CPoint point)
 {
     if (m_panningEnabled)
         EndPan();
+    ReleasePanCapture();
     if (m_control != nullptr)
         m_control->FireMouseUp(KeyFlags(nFlags), KeyFlags(nFlags), point.x, point.y);
     Default();

@@ -277,8 +277,12 @@ void CScribbleView::TakeInPendingPages()
 // asked) and becomes the shown one only through a page change.
 void CScribbleView::TakeInPage(const CString& path)
 {
-    m_canvas.Load(path);
-    Gdiplus::Bitmap* bitmap = ScannedPageBitmap(path);
+    // Without the control no page is made, but the arrival is counted.
+    Gdiplus::Bitmap* bitmap = nullptr;
+    if (m_control != nullptr) {
+        m_canvas.Load(path);
+        bitmap = ScannedPageBitmap(path);
+    }
     const bool added = bitmap != nullptr && bitmap->GetWidth() > 0;
     if (added) {
         CScanImage* page = new CScanImage;
@@ -294,14 +298,14 @@ void CScribbleView::TakeInPage(const CString& path)
     m_currentPage = m_pages.IsEmpty() ? 0 : static_cast<int>(m_pages.GetCount()) - 1;
     ++m_pageCounter;
     UpdateScrollSizes();
-    if (added && m_control != nullptr)
+    if (added)
         ::PostMessageA(m_control->m_hWnd, WM_SCAN_PAGE_ADDED, 0, 0);
 }
 
 Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path)
 {
     const CA2W widePath(path);
-    if (m_control != nullptr && m_control->m_bufferResizeMode &&
+    if (m_control->m_bufferResizeMode &&
         m_canvas.m_imageWidth > m_control->m_bufferResizeMaxWidth) {
         HBITMAP full = nullptr;
         {

@@ -131,6 +131,10 @@ ViewExtent ScrollTotal(int mode, const ViewRect& image, int originX, int originY
     if (mode == 9) {
         cx = clientW;
         cy = clientH;
+    } else if (mode == 8 && (image.right <= image.left || image.bottom <= image.top)) {
+        // A zoom of 0 or less draws nothing, so there is nothing to scroll to either.
+        cx = 0;
+        cy = 0;
     } else {
         cx = int64_t{image.right} + originX - image.left;
         cy = int64_t{image.bottom} + originY - image.top;

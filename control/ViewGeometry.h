@@ -34,7 +34,8 @@ struct ViewPlacement
 ViewRect CalcViewRect(int mode, int imageW, int imageH, int clientW, int clientH, ViewPlacement& placement);
 
 // The scrollable area: the image rectangle with the origin added to its right and
-// bottom, except in mode 9, where it is the client area; never negative.
+// bottom, except in mode 9, where it is the client area, and for an empty rectangle of
+// mode 8 (a zoom of 0 or less), where it is 0; never negative.
 ViewExtent ScrollTotal(int mode, const ViewRect& image, int originX, int originY, int clientW, int clientH);
 
 // A pan step of the mouse moved by (dx, dy) = start - point: each axis moves only when

@@ -192,4 +192,30 @@ TEST_F(ViewerTest, CursorsOverTheViewer)
     ::DeleteFileW(cursorPath.c_str());
 }
 
+// A press takes the mouse; the release gives it back even when the host turned panning
+// off in between, and losing the mouse to another window ends the drag.
+TEST_F(ViewerTest, ReleaseAlwaysLetsTheMouseGo)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowLarge(7));
+    ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_EQ(::GetCapture(), viewer) << "a press takes the capture";
+    Put(L"EnablePanning", CVar::Bool(false));
+    ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    EXPECT_NE(::GetCapture(), viewer) << "the release gives it back";
+    Put(L"EnablePanning", CVar::Bool(true));
+    const POINT before = Position();
+    ::SendMessageW(viewer, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+    EXPECT_EQ(Position().x, before.x) << "no drag is left over";
+    EXPECT_EQ(Position().y, before.y);
+
+    ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    const HWND form = ::GetAncestor(viewer, GA_ROOT);
+    ::SetCapture(form);
+    EXPECT_EQ(CurrentCursor(), ::LoadCursorA(nullptr, IDC_ARROW)) << "a lost capture ends the drag";
+    ::ReleaseCapture();
+    ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 40));
+    EXPECT_EQ(Position().x, before.x);
+    EXPECT_EQ(Position().y, before.y);
+}
+
 } // namespace
