@@ -538,6 +538,16 @@ private:
     // Empties the canvas and recomputes the scroll sizes once no page is left.
     void ClearShownPage(CScribbleView& viewer);
     static void DeleteTempFile(const CString& path);
+    // A display adjustment put: stored; handed to the viewer and applied to the canvas in
+    // run mode while an image is shown, or whenever there is a viewer for saturation.
+    void PutAdjustment(float& stored, float CScribbleView::*applied, double value, DISPID dispid,
+                       bool anyViewer, bool updateNow);
+    // Scores CScribbleView::m_pageBitmap into m_blankPageConfidence, 0 first; FALSE when
+    // there is none or it cannot be read.
+    BOOL ComputeBlankPageConfidence();
+    // Runs a page conversion of the viewer and shows the current page from its result.
+    template <class Convert>
+    void ConvertViewerPages(Convert convert);
 
 public:
     // Members in declaration order; the viewer, page list, scan session,

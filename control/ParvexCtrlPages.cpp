@@ -48,7 +48,7 @@ BOOL CParvexCtrl::DeletePage(short iPageNo)
 
 void CParvexCtrl::ClearShownPage(CScribbleView& viewer)
 {
-    viewer.m_canvas.Load("");
+    viewer.ClearCanvas();
     viewer.UpdateScrollSizes();
     viewer.Invalidate(TRUE);
 }

@@ -65,18 +65,14 @@ SCANNER_STORED_PROPERTY(PDFUseJPEGCompression, BOOL, m_pdfUseJPEGCompression, Al
 SCANNER_STORED_PROPERTY(PDFJPEGQuality, short, m_pdfJPEGQuality, Always)
 SCANNER_STORED_PROPERTY(PDFOutputPDFA, BOOL, m_pdfOutputPDFA, Always)
 SCANNER_STORED_PROPERTY(AutoFeedEnabled, BOOL, m_autoFeedEnabled, Always)
-SCANNER_STORED_PROPERTY(Brightness, double, m_brightness, InDesignMode)
 SCANNER_STORED_PROPERTY(BufferResizeMode, BOOL, m_bufferResizeMode, Always)
 SCANNER_STORED_PROPERTY(BufferResizeMaxWidth, short, m_bufferResizeMaxWidth, Always)
 SCANNER_STORED_PROPERTY(BufferResizeScale, double, m_bufferResizeScale, Always)
 SCANNER_STORED_PROPERTY(ClearImageBuffer, BOOL, m_clearImageBuffer, InDesignMode)
-SCANNER_STORED_PROPERTY(Contrast, double, m_contrast, InDesignMode)
 SCANNER_STORED_PROPERTY(DPI, short, m_dpi, Always)
 SCANNER_STORED_PROPERTY(DuplexEnabled, BOOL, m_duplexEnabled, Always)
 SCANNER_STORED_PROPERTY(FeederEnabled, BOOL, m_feederEnabled, Always)
-SCANNER_STORED_PROPERTY(Gamma, double, m_gamma, InDesignMode)
 SCANNER_STORED_PROPERTY(HideProgressBar, BOOL, m_hideProgressBar, Always)
-SCANNER_STORED_PROPERTY(Hue, double, m_hue, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFAuthor, m_pdfAuthor, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFCreator, m_pdfCreator, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFPaperSize, m_pdfPaperSize, InDesignMode)
@@ -98,7 +94,6 @@ SCANNER_STORED_PROPERTY(PrintSetPaperSize, short, m_printSetPaperSize, Always)
 SCANNER_STORED_PROPERTY(PrintSetPaperSource, short, m_printSetPaperSource, Always)
 SCANNER_STORED_PROPERTY(PrintSetQuality, short, m_printSetQuality, Always)
 SCANNER_STORED_PROPERTY(PrintUseDefaultPreference, BOOL, m_printUseDefaultPreference, Always)
-SCANNER_STORED_PROPERTY(Saturation, double, m_saturation, InDesignMode)
 
 BOOL CParvexCtrl::GetShowTwainUI()
 {
@@ -128,63 +123,6 @@ short CParvexCtrl::SaveBySize(LPCTSTR, LPCTSTR, short, short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return 0;
-}
-
-double CParvexCtrl::BlankPageGetConfidence()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0.0;
-}
-
-BOOL CParvexCtrl::BlankPageIsBlank(double)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-void CParvexCtrl::ConvertTo16bppRGB555()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::ConvertTo16bppRGB565()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::ConvertTo1bpp()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::ConvertTo24bpp()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::ConvertTo32bpp()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::ConvertTo32bppARGB()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::ConvertTo4bpp()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::ConvertTo8bpp()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::ConvertTo8bppGrayScale()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
 }
 
 BOOL CParvexCtrl::Copy2Clipboard()
@@ -362,12 +300,6 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR, BOOL, short)
 }
 
 BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR, BOOL, short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-BOOL CParvexCtrl::ApplyChange()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return FALSE;

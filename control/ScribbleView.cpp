@@ -46,7 +46,8 @@ CScribbleView::~CScribbleView()
         ::DestroyCursor(m_customCursor);
 }
 
-// The page list, the canvas, the page bitmap, the zoom and the view mode stay.
+// The page list, the canvas, the page bitmap, the zoom and the view mode stay; the
+// display adjustments turn neutral, the canvas attributes keep what was set.
 void CScribbleView::OnInitialUpdate()
 {
     m_currentPage = -1;
@@ -56,6 +57,11 @@ void CScribbleView::OnInitialUpdate()
     m_backgroundColor = {0, 0, 0};
     m_pageChanged = FALSE;
     m_pageCounter = 0;
+    m_hue = 0.0f;
+    m_gamma = 1.0f;
+    m_contrast = 1.0f;
+    m_saturation = 1.0f;
+    m_brightness = 0.0f;
     // Double clicks arrive only with the class style.
     ::SetClassLongPtrA(m_hWnd, GCL_STYLE, ::GetClassLongPtrA(m_hWnd, GCL_STYLE) | CS_DBLCLKS);
     UpdateScrollSizes();
@@ -110,6 +116,7 @@ void CScribbleView::ShowCurrentPage()
 // never changed by what the display does to them.
 void CScribbleView::CopyPageToCanvas(const CScanImage& page)
 {
+    m_shownPage = &page;
     m_canvas.SetAttributes(page.m_attributes != nullptr ? page.m_attributes->Clone() : nullptr);
     Gdiplus::Bitmap* bitmap = page.m_bitmap;
     m_canvas.SetImage(bitmap != nullptr

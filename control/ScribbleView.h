@@ -53,6 +53,21 @@ public:
     // Renders a pending document page now; the page then holds a bitmap, empty when
     // the render failed, and is not rendered again.
     void RenderPendingPage(CScanImage* page);
+    // Empties the canvas, which then shows no page.
+    void ClearCanvas();
+
+    // Sets the colour matrix of the five display adjustments and the gamma on the canvas
+    // attributes; nothing when the canvas has no attributes.
+    void ApplyColorAdjustments();
+    // Bakes the shown image as last painted (size, turn, adjustments, overlay) into the
+    // current page. FALSE, changing nothing, unless the canvas shows that page, has been
+    // painted and the new bitmap could be made.
+    BOOL ApplyChange();
+    // Converts every page at the shown zoom through the canvas attributes, by code: 0 one
+    // bit, 1 four bits, 2 eight bits halftone, 3 eight bits grey, 4 5-5-5, 5 5-6-5.
+    void ConvertAllPages(int code);
+    // The same page loop to the depth of a 24- or 32-bit GDI+ pixel format.
+    void ConvertAllPagesToFormat(Gdiplus::PixelFormat format);
 
     HCURSOR m_panCursor = nullptr;
     BYTE m_dragging = 0;
@@ -93,6 +108,16 @@ public:
     double m_viewSize = 0.0;
     short m_viewMode = 0;
     RECT m_lastDrawnRect = {};
+    // The display adjustments the canvas applies; OnInitialUpdate makes them neutral.
+    float m_brightness = 0.0f;
+    float m_contrast = 1.0f;
+    float m_gamma = 1.0f;
+    float m_hue = 0.0f;
+    float m_saturation = 1.0f;
+    // Set by the grey 8-bit conversion, cleared by every other one.
+    BOOL m_grayPalette = FALSE;
+    // The page record the canvas took its image from; NULL while it shows a file or nothing.
+    const CScanImage* m_shownPage = nullptr;
 
 protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
@@ -133,4 +158,12 @@ private:
     void ReleasePanCapture();
     CSize ClientSize() const;
     HCURSOR m_customCursor = nullptr;
+
+    struct PageConversion;
+    void ConvertPages(const PageConversion& conversion);
+    // The page at its own size scaled as the shown image is, converted; NULL on failure.
+    Gdiplus::Bitmap* ConvertPage(const CScanImage& page, const PageConversion& conversion);
+    // A new 32-bit ARGB bitmap of the image drawn whole into width x height through the
+    // canvas attributes, with the overlay when asked; NULL when it cannot be made.
+    Gdiplus::Bitmap* DrawThroughAttributes(Gdiplus::Image& image, int width, int height, bool overlay);
 };

@@ -150,6 +150,7 @@ void CScribbleView::LoadPages()
     m_pageCounter = 0;
     // Until a page is made current the view shows the file as GDI+ reads it.
     m_canvas.Load(path);
+    m_shownPage = nullptr;
     switch (ChoosePageRoad(path)) {
     case PageRoad::Tiff:
         LoadTiffPages(path);
@@ -158,7 +159,9 @@ void CScribbleView::LoadPages()
         LoadDocumentPages(path);
         break;
     case PageRoad::Image:
+        // The one page is the file the canvas shows.
         AppendPage(new Gdiplus::Bitmap(CA2W(path)), path, FALSE, 0);
+        m_shownPage = PageAt(m_currentPage);
         break;
     }
 }
@@ -231,8 +234,14 @@ void CScribbleView::RenderPendingPage(CScanImage* page)
 // The canvas lets go of its file first, so that page files can be deleted.
 void CScribbleView::ClearPages()
 {
-    m_canvas.Load("");
+    ClearCanvas();
     ReleasePages(TRUE);
+}
+
+void CScribbleView::ClearCanvas()
+{
+    m_canvas.Load("");
+    m_shownPage = nullptr;
 }
 
 void CScribbleView::ReleasePages(BOOL deleteFiles)
@@ -255,7 +264,7 @@ void CScribbleView::DeletePage(int pageNo)
     CScanImage* page = static_cast<CScanImage*>(m_pages.GetAt(pos));
     FreePageImage(page);
     m_pages.RemoveAt(pos);
-    m_canvas.Load("");
+    ClearCanvas();
     DeletePageFile(page);
     delete page;
 }
@@ -281,6 +290,7 @@ void CScribbleView::TakeInPage(const CString& path)
     Gdiplus::Bitmap* bitmap = nullptr;
     if (m_control != nullptr) {
         m_canvas.Load(path);
+        m_shownPage = nullptr;
         bitmap = ScannedPageBitmap(path);
     }
     const bool added = bitmap != nullptr && bitmap->GetWidth() > 0;
@@ -292,6 +302,8 @@ void CScribbleView::TakeInPage(const CString& path)
         page->m_keepFile = FALSE;
         page->m_pdfPending = FALSE;
         m_pages.AddTail(page);
+        // The canvas shows the arrived file, which is this page.
+        m_shownPage = page;
     } else {
         delete bitmap;
     }
