@@ -13,6 +13,9 @@
 # box.png      400x300 red, wide.png 2000x1000 red: the view modes by their boxes
 # halves.png   200x100, the left half red, the right half blue: turning shows
 # fixture.xps, fixture.oxps  two pages of 320 x 240 at 96 dpi
+# patches.bmp  120x40, six 20x40 colour patches: the display adjustments by their colours
+# marks.tif    three 24-bit pages 200x150, 240x180, 280x210: white, a red middle and 8x8
+#              black corner marks, so a crop or a lost colour shows
 set -euo pipefail
 out=${1:?usage: make_page_fixtures.sh OUT_DIR}
 for tool in convert tiffcp qpdf python3; do
@@ -37,6 +40,19 @@ convert -size 2400x100 xc:'#c08020' -type TrueColor "BMP3:$out/wide2400.bmp"
 printf 'BM this is no bitmap\n' >"$out/broken.bmp"
 convert -size 2000x1000 xc:'#ff0000' "$out/wide.png"
 convert -size 200x100 xc:'#0000ff' -fill '#ff0000' -draw 'rectangle 0,0 99,99' "$out/halves.png"
+convert -size 120x40 xc:black \
+  -fill '#c83c28' -draw 'rectangle 0,0 19,39' -fill '#28b45a' -draw 'rectangle 20,0 39,39' \
+  -fill '#1e3cc8' -draw 'rectangle 40,0 59,39' -fill '#808080' -draw 'rectangle 60,0 79,39' \
+  -fill '#dcdcc8' -draw 'rectangle 80,0 99,39' -fill '#282828' -draw 'rectangle 100,0 119,39' \
+  -type TrueColor "BMP3:$out/patches.bmp"
+for page in 1:200x150 2:240x180 3:280x210; do
+  size=${page#*:}; w=${size%x*}; h=${size#*x}
+  convert -size "$size" xc:white -fill '#e02020' -draw "rectangle $(( w / 4 )),$(( h / 4 )) $(( w * 3 / 4 )),$(( h * 3 / 4 ))" \
+    -fill black -draw "rectangle 0,0 7,7" -draw "rectangle $(( w - 8 )),0 $(( w - 1 )),7" \
+    -draw "rectangle 0,$(( h - 8 )) 7,$(( h - 1 ))" -draw "rectangle $(( w - 8 )),$(( h - 8 )) $(( w - 1 )),$(( h - 1 ))" \
+    -type TrueColor -depth 8 -compress LZW "$work/marks${page%%:*}.tif"
+done
+tiffcp "$work/marks1.tif" "$work/marks2.tif" "$work/marks3.tif" "$out/marks.tif"
 
 # doc.pdf: objects 1 catalog, 2 pages, 3 font, then per page n its contents 2n + 2 and
 # the page 2n + 3, then 24 the Info dictionary.
