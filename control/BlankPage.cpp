@@ -39,16 +39,15 @@ int OtsuThreshold(const uint64_t histogram[256])
         total += histogram[k];
         totalMoment += static_cast<uint64_t>(k) * histogram[k];
     }
-    uint64_t w0 = 0, m0 = 0;
+    // w0 and m0 cover the levels 0..t-1 of the split at t.
+    uint64_t w0 = histogram[0], m0 = 0;
     float best = 0.0f;
     int threshold = 0;
     for (int t = 2; t <= 255; ++t) {
-        w0 += histogram[t - 2];
-        m0 += static_cast<uint64_t>(t - 2) * histogram[t - 2];
-        const uint64_t w0t = w0 + histogram[t - 1];
-        const uint64_t m0t = m0 + static_cast<uint64_t>(t - 1) * histogram[t - 1];
-        const float fw0 = static_cast<float>(w0t), fw1 = static_cast<float>(total - w0t);
-        const float fm0 = static_cast<float>(m0t), fm1 = static_cast<float>(totalMoment - m0t);
+        w0 += histogram[t - 1];
+        m0 += static_cast<uint64_t>(t - 1) * histogram[t - 1];
+        const float fw0 = static_cast<float>(w0), fw1 = static_cast<float>(total - w0);
+        const float fm0 = static_cast<float>(m0), fm1 = static_cast<float>(totalMoment - m0);
         const float diff = fm0 * fw1 - fm1 * fw0;
         float weight = fw0 * fw1;
         if (weight == 0.0f)

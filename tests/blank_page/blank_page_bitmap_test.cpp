@@ -20,15 +20,15 @@ bool IsBlack(int x, int y)
     return x >= 20 && x < 30 && y >= 40 && y < 50;
 }
 
-class GdiplusSession
+class GdiplusScope
 {
 public:
-    GdiplusSession()
+    GdiplusScope()
     {
         Gdiplus::GdiplusStartupInput input;
         m_status = Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
     }
-    ~GdiplusSession()
+    ~GdiplusScope()
     {
         if (m_status == Gdiplus::Ok)
             Gdiplus::GdiplusShutdown(m_token);
@@ -83,7 +83,7 @@ void SetPalette(Gdiplus::Bitmap& bitmap, int entries)
 
 TEST(ScoreBlankPage, OneContentOneScoreInEveryFormat)
 {
-    GdiplusSession gdiplus;
+    GdiplusScope gdiplus;
     ASSERT_EQ(Gdiplus::Ok, gdiplus.m_status);
     const struct
     {
