@@ -90,7 +90,7 @@ void CParvexCtrl::DoPropExchange(CPropExchange* pPX)
 LRESULT CParvexCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // While a source is enabled it sees every message first and may consume it.
-    if (m_sourceEnabled) {
+    if (IsSourceEnabled()) {
         MSG msg = {};
         msg.hwnd = m_hWnd;
         msg.message = message;
