@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BridgeRecord.h"
+#include "PageFileName.h"
 #include "PageNumber.h"
 #include "SourceSetup.h"
 #include "image.h"
@@ -286,6 +287,9 @@ TEST_P(BridgeScanTest, ThreePagesArriveInOrderAsBmpFilesThenDone)
         EXPECT_EQ(name.rfind("Br", 0), 0u);
         EXPECT_EQ(name.find('.'), std::string::npos);
         EXPECT_NE(path.find("\\\\Br"), std::string::npos) << "folder, then a backslash, then the name";
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        EXPECT_TRUE(IsBridgePagePath(path.c_str(), path.size() + 1, temp)) << "the receiver's check takes it";
         CxImage page;
         ASSERT_TRUE(page.Load(path.c_str(), 1)) << page.GetLastError();
         EXPECT_EQ(page.GetWidth(), 300u);
@@ -457,6 +461,23 @@ TEST_F(BridgeTest, ScanFromAnotherProcessThanTheConnectedOneIsRefused)
     CloseHandle(peer.hThread);
     CloseHandle(peer.hProcess);
     CloseHandle(ready);
+}
+
+// A control window created again tells the bridge its new window; the replies follow it.
+TEST_F(BridgeTest, SetPeerMovesTheRepliesToTheNewWindow)
+{
+    StartAndConnect("pages=1\npage_width=1\npage_height=1\n");
+    control.records.clear();
+    ControlWindow recreated;
+    BridgeMessage peer;
+    peer.code = BRIDGE_SETPEER;
+    peer.senderWindow = BridgeWindowToWire(recreated.Handle());
+    recreated.Send(bridgeWindow, peer);
+    recreated.Send(bridgeWindow, ScanRequest(-1, 96));
+    ASSERT_TRUE(PumpUntil([&] { return recreated.Has(BRIDGE_DONE); }, 10000)) << "no done record";
+    EXPECT_EQ(Codes(recreated), (std::vector<uint32_t>{BRIDGE_PAGE, BRIDGE_DONE}));
+    EXPECT_TRUE(control.records.empty());
+    DeletePageFiles(recreated);
 }
 
 TEST_F(BridgeTest, RecordsOfTheWrongSizeAreIgnored)
