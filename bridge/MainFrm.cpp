@@ -1,8 +1,9 @@
 #include "MainFrm.h"
 
-#include <cstdlib>
+#include <string>
 
 #include "BridgeRecord.h"
+#include "PageFileReserve.h"
 #include "image.h"
 #include "kelvane_res.h"
 
@@ -22,8 +23,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 END_MESSAGE_MAP()
 
 static const char kBridgeClassName[] = "KelvaneClass";
-// Names "Br0" to "Br2999"; a full folder fails the page instead of searching forever.
-static const int kPageNameCount = 3000;
 
 static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
@@ -185,13 +184,25 @@ LRESULT CMainFrame::OnSendSourceList(WPARAM, LPARAM)
     return 0;
 }
 
+// A request that cannot start (an index outside the list, a source that does not open or
+// enable) is answered as a failed batch, so the control's wait ends; no other source scans.
 LRESULT CMainFrame::OnStartScan(WPARAM, LPARAM)
 {
-    SelectSourceAt(m_requestedSource);
+    if (!StartScan()) {
+        SendCode(BRIDGE_FAILED);
+        SendCode(BRIDGE_DONE);
+    }
+    return 0;
+}
+
+BOOL CMainFrame::StartScan()
+{
+    if (m_requestedSource < 0 || m_requestedSource >= static_cast<int>(m_sources.size()) ||
+        !SelectSourceAt(m_requestedSource))
+        return FALSE;
     SetShowUI(FALSE);
     SetImageFrame(0, 0, 10, 10);
-    AcquireImages(-1);
-    return 0;
+    return AcquireImages(-1);
 }
 
 int CMainFrame::ApplyScanSettings()
@@ -210,48 +221,19 @@ int CMainFrame::ApplyScanSettings()
     return 1;
 }
 
-// Draws page names until one is free and creates that file, so no other writer's file
-// is replaced; after as many draws as there are names, the names are tried in turn.
-CMainFrame::PageFile CMainFrame::ReservePageFile(const CString& folder, CString* path)
-{
-    srand(::GetTickCount());
-    for (int attempt = 0; attempt < 2 * kPageNameCount; ++attempt) {
-        const int number = attempt < kPageNameCount ? rand() % kPageNameCount : attempt - kPageNameCount;
-        CString candidate;
-        candidate.Format("%s\\Br%d", static_cast<LPCSTR>(folder), number);
-        if (candidate.GetLength() > MAX_PATH - 1)
-            return PageFile::PathTooLong;
-        HANDLE file = ::CreateFileA(candidate, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(file);
-            *path = candidate;
-            return PageFile::Reserved;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return PageFile::Unavailable;
-    }
-    return PageFile::Unavailable;
-}
-
-// A page that cannot be written is reported as a failed transfer, not as a page.
+// A page that cannot be written (no temporary folder, a path over 259 characters, no free
+// name, a failed write) is reported as a failed transfer, not as a page.
 void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
 {
     char folder[MAX_PATH];
     const DWORD length = ::GetTempPathA(MAX_PATH, folder);
-    if (length == 0 || length >= MAX_PATH)
-        return;
-    CString path;
-    switch (ReservePageFile(folder, &path)) {
-    case PageFile::PathTooLong:
-        return;
-    case PageFile::Unavailable:
+    std::string reserved;
+    if (length == 0 || length >= MAX_PATH ||
+        ReservePageFile(folder, "Br", &reserved) != PageFileReservation::Reserved) {
         m_transferFailed = TRUE;
         return;
-    case PageFile::Reserved:
-        break;
     }
+    const CString path(reserved.c_str());
     CxImage image(0);
     if (!image.CreateFromHANDLE(dib) || !image.Save(path, 1)) {
         ::DeleteFileA(path);
