@@ -13,7 +13,7 @@
 
 #ifdef _WIN32
 namespace Gdiplus {
-class GpBitmap;
+class Bitmap;
 }
 #endif
 
@@ -21,9 +21,10 @@ class CExifReader
 {
 public:
 #ifdef _WIN32
-    // The records of all property items of the bitmap, in GDI+'s order. When GDI+
-    // cannot list them, no records (the bitmap keeps GDI+'s status).
-    std::vector<CExifTag> ReadAll(Gdiplus::GpBitmap* bitmap);
+    // The records of all property items of the bitmap, in GDI+'s order, fetched through
+    // the property seam (ExifGdiplus.h). When GDI+ cannot list them, no records and no
+    // maker-note records; the bitmap keeps GDI+'s status.
+    std::vector<CExifTag> ReadAll(Gdiplus::Bitmap* bitmap);
 #endif
 
     // A record {id, "-", "", value text}. Outside a maker note the MakerNote item is

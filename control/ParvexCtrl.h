@@ -5,6 +5,7 @@
 
 #include "ActiveXDocControl.h"
 #include "CTwain.h"
+#include "ExifEntry.h"
 #include "ImageCanvas.h"
 #include "OmviraPDFReader.h"
 
@@ -539,6 +540,13 @@ private:
     void ClearShownPage(CScribbleView& viewer);
     static void DeleteTempFile(const CString& path);
 
+    // The EXIF lists (ParvexCtrlExif.cpp).
+    void ReadExifTags(Gdiplus::Bitmap* bitmap);
+    void ClearExifLists();
+    CString FindUserExifValue(int tag) const;
+    void CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target) const;
+    BOOL AppendExifEntry(const CString& name, const CString& value, int tag, WORD propertyType);
+
 public:
     // Members in declaration order; the viewer, page list, scan session,
     // output and printing read and write them.
@@ -657,6 +665,8 @@ public:
     short m_printStartPage = -1;
     short m_printEndPage = -1;
     CString m_moduleFolder;
+    CTypedPtrList<CObList, CExifEntry*> m_exifList{10};
+    CTypedPtrList<CObList, CExifEntry*> m_userExifList{10};
     BOOL m_isUseExif = TRUE;
     int m_exifCount = 0;
 };
