@@ -17,6 +17,11 @@ struct FileItem
     ExifPropertyItem Item() const { return {id, static_cast<uint32_t>(value.size()), type, value.data()}; }
 };
 
+inline bool operator==(const FileItem& a, const FileItem& b)
+{
+    return a.id == b.id && a.type == b.type && a.value == b.value;
+}
+
 // The items of a JPEG's EXIF block or of a TIFF: the first directory, and unless
 // `firstDirectoryOnly` the EXIF and GPS directories it points to. Empty when the file
 // carries none.

@@ -220,11 +220,17 @@ void CompareCanonRecords(const std::vector<CExifTag>& records, const std::map<st
         const ToolTag* tag = FindTag(tool, "Canon", record.m_id, name->second);
         ASSERT_NE(tag, nullptr) << what << " (exiftool " << name->second << " at index " << record.m_id << ")";
         if (record.m_name == "Sequence Number")
+        {
             EXPECT_EQ(record.m_value, tag->value) << what;
+        }
         if (record.m_name == "Subject Distance")
+        {
             EXPECT_NEAR(std::stod(record.m_value), std::stod(tag->value) * 100, 0.5) << what;
+        }
         if (record.m_name == "Self timer" && tag->value == "0")
+        {
             EXPECT_EQ(record.m_value, "Off") << what;
+        }
         if (record.m_name == "Focal length")
         {
             const ToolTag* low = FindTag(tool, "Canon", 24, "MinFocalLength");
@@ -270,9 +276,13 @@ void CompareOlympusRecords(const std::vector<CExifTag>& records, const std::map<
                 << what << ": " << record.m_value;
         }
         if (record.m_id == 0x0204)
+        {
             EXPECT_EQ(Numbers(record.m_value.substr(0, record.m_value.size() - 2)), Numbers(tag->value)) << what;
+        }
         if (record.m_id == 0x0207 || record.m_id == 0x0209)
+        {
             EXPECT_EQ(TrimRight(record.m_value), TrimRight(tag->value)) << what;
+        }
     }
 }
 

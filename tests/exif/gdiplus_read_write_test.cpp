@@ -197,16 +197,6 @@ public:
     std::vector<FileItem> m_items;
 };
 
-bool operator==(const FileItem& a, const FileItem& b)
-{
-    return a.id == b.id && a.type == b.type && a.value == b.value;
-}
-
-void PrintTo(const FileItem& item, std::ostream* out)
-{
-    *out << "{" << item.id << ", type " << item.type << ", " << item.value.size() << " bytes}";
-}
-
 Bytes Undefined(const std::string& text)
 {
     Bytes bytes = {'A', 'S', 'C', 'I', 'I', 0, 0, 0};
