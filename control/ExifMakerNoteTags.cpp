@@ -5,22 +5,9 @@
 #include <array>
 #include <optional>
 
+#include "ExifLittleEndian.h"
+
 namespace {
-
-const uint8_t* ValueBytes(const ExifPropertyItem& item)
-{
-    return static_cast<const uint8_t*>(item.value);
-}
-
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Read32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 // The three values of Olympus "Mode", read by the entry's type: 32-bit for LONG
 // entries, 16-bit otherwise. None when the value is too short for three.
@@ -32,7 +19,7 @@ std::optional<std::array<uint32_t, 3>> OlympusModeValues(const ExifPropertyItem&
         return std::nullopt;
     std::array<uint32_t, 3> values{};
     for (uint32_t i = 0; i < 3; ++i)
-        values[i] = wide ? Read32(ValueBytes(item) + i * size) : Read16(ValueBytes(item) + i * size);
+        values[i] = wide ? ReadExif32(ExifValueBytes(item) + i * size) : ReadExif16(ExifValueBytes(item) + i * size);
     return values;
 }
 
@@ -79,7 +66,7 @@ public:
     {
         if (uint64_t{index} * 2 + 2 > m_item.length)
             return std::nullopt;
-        return Read16(ValueBytes(m_item) + index * 2);
+        return ReadExif16(ExifValueBytes(m_item) + index * 2);
     }
 
 private:

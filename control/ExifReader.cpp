@@ -5,27 +5,13 @@
 #include <string>
 
 #include "Base64.h"
+#include "ExifLittleEndian.h"
 
 namespace {
 
 // Bytes per element by type code 0 to 12; other codes have none.
 const uint32_t elementSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 const uint16_t highestTypeCode = 12;
-
-const uint8_t* ValueBytes(const ExifPropertyItem& item)
-{
-    return static_cast<const uint8_t*>(item.value);
-}
-
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Read32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 template <typename Element>
 std::string JoinElements(const ExifPropertyItem& item, uint32_t size, Element element)
@@ -36,7 +22,7 @@ std::string JoinElements(const ExifPropertyItem& item, uint32_t size, Element el
     {
         if (i > 0)
             text += ' ';
-        text += element(ValueBytes(item) + uint64_t{i} * size);
+        text += element(ExifValueBytes(item) + uint64_t{i} * size);
     }
     return text;
 }
@@ -49,8 +35,8 @@ std::string HexBytes(const ExifPropertyItem& item)
     {
         if (i > 0)
             text += '-';
-        text += digits[ValueBytes(item)[i] >> 4];
-        text += digits[ValueBytes(item)[i] & 0x0F];
+        text += digits[ExifValueBytes(item)[i] >> 4];
+        text += digits[ExifValueBytes(item)[i] & 0x0F];
     }
     return text;
 }
@@ -83,7 +69,7 @@ std::string RationalText(const ExifPropertyItem& item, bool asFraction)
 {
     const bool isSigned = item.type == ExifTypeSRational;
     return JoinElements(item, 8, [&](const uint8_t* p) {
-        const uint32_t numerator = Read32(p), denominator = Read32(p + 4);
+        const uint32_t numerator = ReadExif32(p), denominator = ReadExif32(p + 4);
         if (isSigned)
         {
             const int32_t n = static_cast<int32_t>(numerator), d = static_cast<int32_t>(denominator);
@@ -100,16 +86,16 @@ std::string ValueText(const ExifPropertyItem& item, bool inMakerNote)
     {
     case ExifTypeByte:
         if (!inMakerNote && item.id == ExifTagThumbnailData)
-            return EncodeBase64(ValueBytes(item), item.length);
+            return EncodeBase64(ExifValueBytes(item), item.length);
         return HexBytes(item);
     case ExifTypeAscii:
         return AsciiText(item);
     case ExifTypeShort:
-        return JoinElements(item, 2, [](const uint8_t* p) { return std::to_string(Read16(p)); });
+        return JoinElements(item, 2, [](const uint8_t* p) { return std::to_string(ReadExif16(p)); });
     case ExifTypeLong:
-        return JoinElements(item, 4, [](const uint8_t* p) { return std::to_string(Read32(p)); });
+        return JoinElements(item, 4, [](const uint8_t* p) { return std::to_string(ReadExif32(p)); });
     case ExifTypeSLong:
-        return JoinElements(item, 4, [](const uint8_t* p) { return std::to_string(static_cast<int32_t>(Read32(p))); });
+        return JoinElements(item, 4, [](const uint8_t* p) { return std::to_string(static_cast<int32_t>(ReadExif32(p))); });
     case ExifTypeRational:
         return RationalText(item, !inMakerNote && item.id == ExifTagExposureTime);
     case ExifTypeSRational:
@@ -142,9 +128,9 @@ public:
         m_olympus = m_start == 8;
         if (uint64_t{m_start} + 2 > m_length)
             return false;
-        m_count = Read16(m_bytes + m_start);
+        m_count = ReadExif16(m_bytes + m_start);
         const uint64_t end = uint64_t{m_start} + 2 + 12 * uint64_t{m_count} + 4;
-        if (end > m_length || Read32(m_bytes + end - 4) != 0)
+        if (end > m_length || ReadExif32(m_bytes + end - 4) != 0)
             return false;
         m_dataStart = static_cast<int64_t>(end);
         return true;
@@ -158,18 +144,18 @@ public:
     NoteEntry Entry(uint16_t index)
     {
         const uint8_t* raw = m_bytes + m_start + 2 + 12 * size_t{index};
-        const uint16_t type = Read16(raw + 2);
-        ExifPropertyItem item{Read16(raw), 0, type, nullptr};
+        const uint16_t type = ReadExif16(raw + 2);
+        ExifPropertyItem item{ReadExif16(raw), 0, type, nullptr};
         if (type > highestTypeCode)
             return {item, false};
-        const uint64_t length = uint64_t{elementSizes[type]} * Read32(raw + 4);
+        const uint64_t length = uint64_t{elementSizes[type]} * ReadExif32(raw + 4);
         if (length <= 4)
         {
             item.length = static_cast<uint32_t>(length);
             item.value = raw + 8;
             return {item, true};
         }
-        const int64_t offset = Read32(raw + 8);
+        const int64_t offset = ReadExif32(raw + 8);
         const int64_t base = m_baseFixed ? m_base : m_dataStart - offset;
         const int64_t position = base + offset;
         if (position < 0 || uint64_t(position) + length > m_length)
@@ -200,7 +186,7 @@ CExifTag CExifReader::FormatValue(const ExifPropertyItem& item, bool inMakerNote
                              item.type == ExifTypeSByte || item.type == ExifTypeSShort;
     std::string value = item.length == 0 && !lastRowType ? std::string() : ValueText(item, inMakerNote);
     if (!inMakerNote && item.id == ExifTagMakerNote && item.type == ExifTypeUndefined)
-        m_makerNoteTags = ParseMakerNote(ValueBytes(item), item.length);
+        m_makerNoteTags = ParseMakerNote(ExifValueBytes(item), item.length);
     CExifTag record(item.id, "-", "", std::move(value));
     record.m_type = item.type;
     return record;

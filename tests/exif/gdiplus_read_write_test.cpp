@@ -26,15 +26,15 @@ bool RunsOnWine()
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-class GdiplusSession
+class GdiplusRuntime
 {
 public:
-    GdiplusSession()
+    GdiplusRuntime()
     {
         Gdiplus::GdiplusStartupInput input;
         Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
     }
-    ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
+    ~GdiplusRuntime() { Gdiplus::GdiplusShutdown(m_token); }
 
 private:
     ULONG_PTR m_token = 0;
@@ -137,7 +137,7 @@ std::vector<FileItem> NoteFixture(const char* file)
 
 TEST(ReadAll, TiffFixturesGiveTheCoreRecords)
 {
-    GdiplusSession gdiplus;
+    GdiplusRuntime gdiplus;
     const std::vector<FileItem> camera = CopiedFirstDirectory("Canon.jpg");
     ASSERT_GE(camera.size(), 5u);
     CheckReadAll(camera, "exif-camera-ifd0.tif", 0);
@@ -159,7 +159,7 @@ TEST(ReadAll, TiffFixturesGiveTheCoreRecords)
 
 TEST(ReadAll, CameraJpegThroughGdiplus)
 {
-    GdiplusSession gdiplus;
+    GdiplusRuntime gdiplus;
     const std::string path = samplesFolder + "\\Canon.jpg";
     const std::vector<FileItem> items = CameraItems("Canon.jpg", false);
     ASSERT_FALSE(items.empty()) << "the walker finds EXIF in " << path;
@@ -199,15 +199,13 @@ public:
 
 Bytes Undefined(const std::string& text)
 {
-    Bytes bytes = {'A', 'S', 'C', 'I', 'I', 0, 0, 0};
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
+    const std::string bytes = std::string("ASCII\0\0\0", 8) + text + '\0';
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 TEST(WriteBack, ItemsHandedToTheSeam)
 {
-    GdiplusSession gdiplus;
+    GdiplusRuntime gdiplus;
     const std::vector<FileItem> source = {
         {ExifTagImageDescription, ExifTypeAscii, Text("Harbour at dawn")},
         {0x010F, ExifTypeAscii, Text("Canon")},

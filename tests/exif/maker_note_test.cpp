@@ -45,7 +45,7 @@ TEST(ParseMakerNote, RecordsByMakerAndBounds)
     const Bytes settings2 = Fields(33, {{2, 100}, {23, 55}, {24, 18}, {25, 1}, {29, 0x800D}, {19, 0x3003}});
     const Bytes shot = Fields(20, {{7, 1}, {9, 5}, {14, 0x0003}, {15, 0xFFC0}, {19, 300}});
     const Bytes shotUnlisted = Fields(16, {{7, 9}, {9, 0}, {14, 0x1000}, {15, 3}});
-    const Bytes ascii = Text("IMG:PowerShot A70 JPEG");
+    const Bytes ascii = Text("IMG:Camera A70 JPEG");
     const NoteCase cases[] = {
         {"empty note", {}, {}},
         {"one byte", {1}, {}},
@@ -118,7 +118,7 @@ TEST(ParseMakerNote, RecordsByMakerAndBounds)
              .Entry(9, ExifTypeAscii, 4, Text("Bob"))
              .Entry(3, ExifTypeShort, 1, Shorts({1}))
              .Build(),
-         {{"Image Type", "IMG:PowerShot A70 JPEG"},
+         {{"Image Type", "IMG:Camera A70 JPEG"},
           {"Firmware Version", "Firmware 1."},
           {"Image Number", "1234567"},
           {"Owner Name", "Bob"}}},
