@@ -26,13 +26,21 @@ fetch() {
 
 stamp="$DEST/.complete-12.57-0.6.24"
 if [ ! -f "$stamp" ]; then
-  rm -rf "$DEST"; mkdir -p "$DEST/exiftool" "$DEST/libexif"
+  # Unpacked beside the folder and moved in whole, so a reader never sees half of it.
+  mkdir -p "$ROOT"
+  work=$(mktemp -d "$ROOT/exif-samples.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/exiftool" "$work/libexif"
   tarball=$(fetch libimage-exiftool-perl 12.57+dfsg-1 libimage-exiftool-perl_12.57+dfsg.orig.tar.xz \
     9de7ccd6ed6adf92038c8d943b1960d087b58c00b3924d19f61a1d774b7610fc)
-  tar -xJf "$tarball" -C "$DEST/exiftool" --strip-components=3 --wildcards 'Image-ExifTool-12.57/t/images/*.jpg'
+  tar -xJf "$tarball" -C "$work/exiftool" --strip-components=3 --wildcards 'Image-ExifTool-12.57/t/images/*.jpg'
   tarball=$(fetch libexif 0.6.24-1+deb12u1 libexif_0.6.24.orig.tar.gz \
     d3fb7c47829ec4d2def39aa38f4c35a0891763448a05dbf216a329a12bf198f9)
-  tar -xzf "$tarball" -C "$DEST/libexif" --strip-components=3 --wildcards 'libexif-libexif-0_6_24-release/test/testdata/*_makernote_variant_*.jpg'
-  touch "$stamp"
+  tar -xzf "$tarball" -C "$work/libexif" --strip-components=3 --wildcards 'libexif-libexif-0_6_24-release/test/testdata/*_makernote_variant_*.jpg'
+  touch "$work/.complete-12.57-0.6.24"
+  if [ ! -f "$stamp" ]; then
+    rm -rf "$DEST"
+    mv "$work" "$DEST"
+  fi
 fi
 echo "$DEST"
