@@ -511,6 +511,13 @@ protected:
     void QueuePageFile(LPCTSTR strFileName);
 #endif
 
+    // The EXIF lists (ParvexCtrlExif.cpp): the loads, the view's cached page, crops and
+    // exports read and write them.
+    void ReadExifTags(Gdiplus::Bitmap* bitmap);
+    void ClearExifLists();
+    CString FindUserExifValue(int tag) const;
+    void CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target) const;
+
     void FireEndScan() { FireEvent(eventidEndScan, EVENT_PARAM(VTS_NONE)); }
     void FireEndAllScan() { FireEvent(eventidEndAllScan, EVENT_PARAM(VTS_NONE)); }
     void FireDirectScanedAllPage() { FireEvent(eventidDirectScanedAllPage, EVENT_PARAM(VTS_NONE)); }
@@ -539,12 +546,7 @@ private:
     // Empties the canvas and recomputes the scroll sizes once no page is left.
     void ClearShownPage(CScribbleView& viewer);
     static void DeleteTempFile(const CString& path);
-
-    // The EXIF lists (ParvexCtrlExif.cpp).
-    void ReadExifTags(Gdiplus::Bitmap* bitmap);
-    void ClearExifLists();
-    CString FindUserExifValue(int tag) const;
-    void CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target) const;
+    // Appends to m_exifList; FALSE once it holds as many entries as a short counts.
     BOOL AppendExifEntry(const CString& name, const CString& value, int tag, WORD propertyType);
 
 public:
