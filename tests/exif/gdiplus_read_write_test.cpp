@@ -15,16 +15,11 @@
 #include "ExifFiles.h"
 #include "ExifGdiplus.h"
 #include "ExifReader.h"
+#include "test_support.h"
 
 namespace {
 
 std::string samplesFolder;
-
-bool RunsOnWine()
-{
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 class GdiplusRuntime
 {
@@ -167,7 +162,7 @@ TEST(ReadAll, CameraJpegThroughGdiplus)
     ASSERT_NE(bitmap, nullptr);
     CExifReader reader;
     const std::vector<CExifTag> records = reader.ReadAll(bitmap.get());
-    if (records.empty() && RunsOnWine())
+    if (records.empty() && RunningOnWine())
     {
         std::printf("skipped: Wine 8 GDI+ gives no JPEG property items\n");
         GTEST_SKIP() << "Wine 8 GDI+ gives no JPEG property items";
@@ -259,7 +254,7 @@ TEST(WriteBack, ItemsHandedToTheSeam)
     target.GetPropertySize(nullptr, &count);
     UINT size = 0;
     target.GetPropertySize(&size, &count);
-    if (count == 0 && RunsOnWine())
+    if (count == 0 && RunningOnWine())
     {
         std::printf("skipped: Wine 8 GDI+ SetPropertyItem stores nothing\n");
         GTEST_SKIP() << "Wine 8 GDI+ SetPropertyItem stores nothing";
