@@ -63,6 +63,8 @@ CParvexCtrl::CParvexCtrl()
 CParvexCtrl::~CParvexCtrl()
 {
     UnloadSourceManager();
+    // A control that never had a window still owns its queued texts.
+    ClearExifLists();
 }
 
 void CParvexCtrl::DoPropExchange(CPropExchange* pPX)
@@ -161,6 +163,7 @@ void CParvexCtrl::OnDestroy()
     CActiveXDocControl::OnDestroy();
     DeleteTempFile(m_printTempPath);
     DeleteTempFile(m_exportTempPath);
+    ClearExifLists();
 }
 
 void CParvexCtrl::DeleteTempFile(const CString& path)

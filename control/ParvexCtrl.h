@@ -5,6 +5,7 @@
 
 #include "ActiveXDocControl.h"
 #include "CTwain.h"
+#include "ExifEntry.h"
 #include "ImageCanvas.h"
 #include "OmviraPDFReader.h"
 
@@ -510,6 +511,13 @@ protected:
     void QueuePageFile(LPCTSTR strFileName);
 #endif
 
+    // The EXIF lists (ParvexCtrlExif.cpp): the loads, the view's cached page, crops and
+    // exports read and write them.
+    void ReadExifTags(Gdiplus::Bitmap* bitmap);
+    void ClearExifLists();
+    CString FindUserExifValue(int tag) const;
+    void CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target) const;
+
     void FireEndScan() { FireEvent(eventidEndScan, EVENT_PARAM(VTS_NONE)); }
     void FireEndAllScan() { FireEvent(eventidEndAllScan, EVENT_PARAM(VTS_NONE)); }
     void FireDirectScanedAllPage() { FireEvent(eventidDirectScanedAllPage, EVENT_PARAM(VTS_NONE)); }
@@ -548,6 +556,8 @@ private:
     // Runs a page conversion of the viewer and shows the current page from its result.
     template <class Convert>
     void ConvertViewerPages(Convert convert);
+    // Appends to m_exifList; FALSE once it holds as many entries as a short counts.
+    BOOL AppendExifEntry(const CString& name, const CString& value, int tag, WORD propertyType);
 
 public:
     // Members in declaration order; the viewer, page list, scan session,
@@ -667,6 +677,8 @@ public:
     short m_printStartPage = -1;
     short m_printEndPage = -1;
     CString m_moduleFolder;
+    CTypedPtrList<CObList, CExifEntry*> m_exifList{10};
+    CTypedPtrList<CObList, CExifEntry*> m_userExifList{10};
     BOOL m_isUseExif = TRUE;
     int m_exifCount = 0;
 };

@@ -1,5 +1,5 @@
 // Members whose behaviour belongs to the viewer, the page list, the scan session, the
-// output, printing, barcodes and EXIF. Until each of them works, a property keeps
+// output, printing and barcodes. Until each of them works, a property keeps
 // the value put (with the modified flag and the bound notifications of its rule) and a
 // method returns its neutral value.
 #include "ParvexCtrl.h"
@@ -167,24 +167,6 @@ short CParvexCtrl::Crop2ImageFile(LPCTSTR, LPCTSTR)
     return 0;
 }
 
-short CParvexCtrl::GetExifTagsCount()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-BSTR CParvexCtrl::GetExifTagsName(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return CString().AllocSysString();
-}
-
-BSTR CParvexCtrl::GetExifTagsValue(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return CString().AllocSysString();
-}
-
 void CParvexCtrl::ImportFromPictureBox(IPictureDisp*)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -237,12 +219,6 @@ void CParvexCtrl::Rotate270()
 void CParvexCtrl::Rotate90()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-BOOL CParvexCtrl::SetExifStringValue(LPCTSTR, LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
 }
 
 BOOL CParvexCtrl::WriteBinary(IUnknown*)

@@ -48,3 +48,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 "$here/../third_party/build-deps.sh" x86_64-w64-mingw32
+"$here/../third_party/fetch-exif-samples.sh" >/dev/null

@@ -1,0 +1,49 @@
+#include "ExifUserTags.h"
+
+#include <iterator>
+
+#include "ExifPropertyItem.h"
+
+const uint32_t userExifTags[5] = {ExifTagImageTitle, ExifTagImageDescription, ExifTagArtist, ExifTagCopyright,
+                                  ExifTagUserComment};
+
+namespace {
+
+struct FixedName
+{
+    const char* name;
+    int32_t tag;
+};
+
+const FixedName fixedNames[] = {
+    {"ImageTitle", ExifTagImageTitle}, {"ImageDescription", ExifTagImageDescription}, {"Artist", ExifTagArtist},
+    {"Copyright", ExifTagCopyright},   {"UserComment", ExifTagUserComment},
+};
+
+} // namespace
+
+int32_t UserExifTagForName(const std::string& name, const std::vector<ExifListedTag>& listed)
+{
+    for (const FixedName& fixed : fixedNames)
+        if (name == fixed.name)
+            return fixed.tag;
+    for (auto entry = listed.rbegin(); entry != listed.rend(); ++entry)
+        if (entry->name == name)
+            return entry->type == ExifTypeAscii ? entry->tag : 0;
+    return 0;
+}
+
+ExifTextItem MakeExifTextItem(uint32_t id, uint16_t type, const std::u16string& text)
+{
+    ExifTextItem item{id, type, {}};
+    if (id == ExifTagUserComment)
+    {
+        static const uint8_t characterCode[8] = {'A', 'S', 'C', 'I', 'I', 0, 0, 0};
+        item.type = ExifTypeUndefined;
+        item.bytes.assign(std::begin(characterCode), std::end(characterCode));
+    }
+    for (char16_t unit : text)
+        item.bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+    item.bytes.push_back(0);
+    return item;
+}
