@@ -34,17 +34,18 @@ StandardSecurity::StandardSecurity(const EncryptionSettings& settings, const std
   uint32_t allowed = m_revision == 2 ? kAllPermissions40 : kAllPermissions128;
   m_p = int32_t(~allowed | (settings.permissions & allowed)) & ~int32_t(3);
 
-  const std::string& owner = settings.ownerPassword.empty() ? settings.userPassword : settings.ownerPassword;
+  std::string user = PdfDocEncodingBytes(settings.userPassword);
+  std::string owner = settings.ownerPassword.empty() ? user : PdfDocEncodingBytes(settings.ownerPassword);
   std::string ownerHash = Md5Digest(PaddedPassword(owner));
   if (m_revision == 3)
     for (int i = 0; i < 50; ++i) ownerHash = Md5Digest(ownerHash);
   std::string ownerKey = ownerHash.substr(0, m_keyLength);
-  m_o = Rc4Crypt(ownerKey, PaddedPassword(settings.userPassword));
+  m_o = Rc4Crypt(ownerKey, PaddedPassword(user));
   if (m_revision == 3)
     for (int i = 1; i <= 19; ++i) m_o = Rc4Crypt(XorKey(ownerKey, i), m_o);
 
   Md5 keyHash;
-  keyHash.Update(PaddedPassword(settings.userPassword));
+  keyHash.Update(PaddedPassword(user));
   keyHash.Update(m_o);
   unsigned char p[4] = {uint8_t(m_p), uint8_t(m_p >> 8), uint8_t(m_p >> 16), uint8_t(uint32_t(m_p) >> 24)};
   keyHash.Update(p, 4);

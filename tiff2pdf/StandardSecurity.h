@@ -27,7 +27,7 @@ struct EncryptionSettings {
   bool enabled = false;
   int keyBits = 128;  // 40 or 128
   uint32_t permissions = kAllPermissions128;
-  std::string ownerPassword;  // empty: the user password serves as owner password too
+  std::string ownerPassword;  // UTF-8; empty: the user password serves as owner password too
   std::string userPassword;
 };
 

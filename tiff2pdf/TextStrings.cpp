@@ -86,6 +86,15 @@ std::string PdfTextStringBytes(const std::string& utf8) {
   return out;
 }
 
+std::string PdfDocEncodingBytes(const std::string& utf8) {
+  std::string out;
+  for (uint32_t cp : DecodeUtf8(utf8)) {
+    bool shared = (cp >= 0x20 && cp < 0x7F) || (cp >= 0xA1 && cp <= 0xFF);
+    out += shared ? char(cp) : '?';
+  }
+  return out;
+}
+
 std::string XmlEscape(const std::string& utf8) {
   std::string out;
   for (uint32_t cp : DecodeUtf8(utf8)) {

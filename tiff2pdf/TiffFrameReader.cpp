@@ -123,7 +123,9 @@ bool TiffFrameReader::ReadFrame(PageImage& page) {
                 ? ReadScanlines(page, samplesPerPixel, bitsPerSample, photometric, alpha, associated)
                 : ReadThroughRgba(page);
   if (!ok) return false;
-  m_done = !TIFFReadDirectory(m_tiff);
+  // A chain that points to a frame which cannot be read is broken, not finished.
+  m_done = TIFFLastDirectory(m_tiff) != 0;
+  if (!m_done && !TIFFReadDirectory(m_tiff)) return Fail("the next TIFF frame cannot be read");
   return true;
 }
 
