@@ -9,16 +9,14 @@
 namespace tiff2pdf {
 
 // Permission bits of the /P entry, numbered from 1 as PDF numbers them.
-enum PdfPermission : uint32_t {
-  kPermitPrinting = 1u << 2,             // bit 3
-  kPermitEditing = 1u << 3,              // bit 4
-  kPermitExtraction = 1u << 4,           // bit 5
-  kPermitAnnotations = 1u << 5,          // bit 6
-  kPermitFillForms = 1u << 8,            // bit 9 (128-bit only)
-  kPermitTextExtraction = 1u << 9,       // bit 10 (128-bit only)
-  kPermitAssembly = 1u << 10,            // bit 11 (128-bit only)
-  kPermitHighQualityPrinting = 1u << 11  // bit 12 (128-bit only)
-};
+const uint32_t kPermitPrinting = 1u << 2;              // bit 3
+const uint32_t kPermitEditing = 1u << 3;               // bit 4
+const uint32_t kPermitExtraction = 1u << 4;            // bit 5
+const uint32_t kPermitAnnotations = 1u << 5;           // bit 6
+const uint32_t kPermitFillForms = 1u << 8;             // bit 9 (128-bit only)
+const uint32_t kPermitTextExtraction = 1u << 9;        // bit 10 (128-bit only)
+const uint32_t kPermitAssembly = 1u << 10;             // bit 11 (128-bit only)
+const uint32_t kPermitHighQualityPrinting = 1u << 11;  // bit 12 (128-bit only)
 const uint32_t kAllPermissions40 = kPermitPrinting | kPermitEditing | kPermitExtraction | kPermitAnnotations;
 const uint32_t kAllPermissions128 = kAllPermissions40 | kPermitFillForms | kPermitTextExtraction |
                                     kPermitAssembly | kPermitHighQualityPrinting;

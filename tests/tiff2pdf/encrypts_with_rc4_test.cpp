@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include "EncryptionRequest.h"
 #include "Md5.h"
 #include "Rc4.h"
 #include "StandardSecurity.h"
@@ -157,4 +158,42 @@ TEST(EncryptsWithRc4, EncryptedFilesCarryNoPdfaClaim) {
   EXPECT_EQ(std::string::npos, body.find("pdfaid")) << "the XMP claim is left out";
   EXPECT_EQ(std::string::npos, body.find("/OutputIntents"));
   EXPECT_EQ(0, ReadFile(pdf).compare(0, 8, "%PDF-1.4"));
+}
+
+TEST(EncryptsWithRc4, RequestsBecomeSettings) {
+  struct {
+    const char* name;
+    void (*calls)(EncryptionRequest&);
+    bool enabled;
+    int bits;
+    uint32_t permissions;
+  } cases[] = {
+      {"nothing", [](EncryptionRequest&) {}, false, 128, kAllPermissions128},
+      {"passwords alone", [](EncryptionRequest& r) { r.SetPasswords("own", "usr"); }, true, 128, kAllPermissions128},
+      {"owner password alone", [](EncryptionRequest& r) { r.SetPasswords("own", ""); }, true, 128, kAllPermissions128},
+      {"user password alone", [](EncryptionRequest& r) { r.SetPasswords("", "usr"); }, true, 128, kAllPermissions128},
+      {"40-bit without passwords", [](EncryptionRequest& r) { r.SetRc4_40bit(true, false, false, true); }, true, 40,
+       kPermitPrinting | kPermitAnnotations},
+      {"128-bit, each flag in order",
+       [](EncryptionRequest& r) { r.SetRc4_128bit(false, true, false, true, false, true, false, true); }, true, 128,
+       kPermitHighQualityPrinting | kPermitExtraction | kPermitFillForms | kPermitAssembly},
+      {"40-bit then 128-bit", [](EncryptionRequest& r) {
+         r.SetRc4_40bit(true, true, true, true);
+         r.SetRc4_128bit(false, false, true, false, false, false, false, false);
+       }, true, 128, kPermitEditing},
+      {"cleared", [](EncryptionRequest& r) {
+         r.SetPasswords("own", "usr");
+         r.SetRc4_40bit(true, true, true, true);
+         r.Clear();
+       }, false, 128, kAllPermissions128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncryptionRequest request;
+    c.calls(request);
+    EncryptionSettings s = request.Settings();
+    EXPECT_EQ(c.enabled, s.enabled);
+    EXPECT_EQ(c.bits, s.keyBits);
+    EXPECT_EQ(c.permissions, s.permissions);
+  }
 }
