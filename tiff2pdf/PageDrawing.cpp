@@ -112,7 +112,7 @@ void PageDrawing::SetTextColor(int red, int green, int blue) {
   m_textColour[2] = Clamp255(blue);
 }
 
-void PageDrawing::DrawText(int page, double x, double y, const std::string& utf8, int fontId, double size,
+void PageDrawing::DrawTextAt(int page, double x, double y, const std::string& utf8, int fontId, double size,
                            double rotation) {
   Item item;
   item.kind = ItemKind::Text;
@@ -129,7 +129,7 @@ void PageDrawing::DrawText(int page, double x, double y, const std::string& utf8
 
 void PageDrawing::DrawTextAlign(int page, double x, double y, const std::string& utf8, int fontId, double size,
                                 int align) {
-  DrawText(page, x, y, utf8, fontId, size, 0);
+  DrawTextAt(page, x, y, utf8, fontId, size, 0);
   if (align == int(TextAlign::Centre) || align == int(TextAlign::Right)) m_items.back().align = TextAlign(align);
 }
 

@@ -39,7 +39,7 @@ class PageDrawing {
   int AddImage(const uint8_t* data, size_t size, const ColourKey& key);
 
   void SetTextColor(int red, int green, int blue);
-  void DrawText(int page, double x, double y, const std::string& utf8, int fontId, double size, double rotation);
+  void DrawTextAt(int page, double x, double y, const std::string& utf8, int fontId, double size, double rotation);
   // Text beginning (Left), centred on (Centre) or ending at (Right) the point; any
   // other value aligns left.
   void DrawTextAlign(int page, double x, double y, const std::string& utf8, int fontId, double size, int align);

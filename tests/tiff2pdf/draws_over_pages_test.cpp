@@ -126,12 +126,12 @@ TEST(DrawsOverPages, TextStandsOnItsBaselineInTheEmbeddedFont) {
   EXPECT_TRUE(drawing.HasFont(font));
   EXPECT_FALSE(drawing.HasFont(2));
   drawing.SetTextColor(300, -5, 0);  // clamped: red
-  drawing.DrawText(1, 20, 50, "Hello", font, 20, 0);
+  drawing.DrawTextAt(1, 20, 50, "Hello", font, 20, 0);
   drawing.SetTextColor(0, 0, 0);
-  drawing.DrawText(1, 250, 190, "Up", font, 20, 90);
+  drawing.DrawTextAt(1, 250, 190, "Up", font, 20, 90);
   drawing.DrawTextAlign(2, 150, 50, "Gr\xC3\xBC\xC3\x9F" "e", font, 20, 1);
   drawing.DrawTextAlign(2, 280, 100, "Right", font, 20, 2);
-  drawing.DrawText(2, 20, 150, "lost", 7, 20, 0);  // no such font
+  drawing.DrawTextAt(2, 20, 150, "lost", 7, 20, 0);  // no such font
   ASSERT_EQ(1, Convert(tiff, pdf, tiff2pdf::ConversionSettings(), &drawing));
 
   EXPECT_NE(std::string::npos, ToolOutput("pdftotext -f 1 -l 1 '" + pdf + "' -").find("Hello"));

@@ -42,7 +42,7 @@ TEST(WritesPdfa, EveryUnencryptedFileOfThePdfaRoadIsValid) {
   tiff2pdf::PageDrawing drawing;
   if (FileExists(kSans)) {
     int font = drawing.AddFont(ReadFile(kSans));
-    drawing.DrawText(1, 2, 20, "Stamp \xE2\x82\xAC", font, 10, 30);
+    drawing.DrawTextAt(1, 2, 20, "Stamp \xE2\x82\xAC", font, 10, 30);
   }
   std::string picture = "P6 1 1 255\n\x10\x20\x30";
   int image = drawing.AddImage(reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
