@@ -58,9 +58,13 @@ bool EncodeJpeg(const PageImage& page, int quality, std::vector<uint8_t>& out, s
 
 }  // namespace
 
+// Level 3 compresses scanned pages about twice as fast as zlib's default 6, and
+// only a few percent larger.
+const int kFlateLevel = 3;
+
 bool DeflateBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   z_stream stream{};
-  if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  if (deflateInit(&stream, kFlateLevel) != Z_OK) return false;
   out.resize(deflateBound(&stream, uLong(size)));
   stream.next_in = const_cast<Bytef*>(data);
   stream.next_out = out.data();

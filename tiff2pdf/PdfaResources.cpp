@@ -76,7 +76,7 @@ std::string TimeFields(int64_t utc, const char* format) {
 #else
   gmtime_r(&t, &parts);
 #endif
-  char text[40];
+  char text[80];
   snprintf(text, sizeof text, format, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
            parts.tm_min, parts.tm_sec);
   return text;
