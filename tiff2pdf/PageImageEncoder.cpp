@@ -43,6 +43,7 @@ bool EncodeJpeg(const PageImage& page, int quality, std::vector<uint8_t>& out, s
   info.in_color_space = page.colour == PageColour::Rgb ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+  info.optimize_coding = TRUE;  // Huffman tables of the page itself: some percent smaller
   jpeg_start_compress(&info, TRUE);
   size_t rowBytes = page.RowBytes();
   while (info.next_scanline < info.image_height) {

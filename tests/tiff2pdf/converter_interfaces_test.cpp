@@ -203,6 +203,10 @@ TEST_F(ConverterInterfaces, ClassKeepsItsSettingsForEveryConversion) {
   bytes = FileBytes(pdfa);
   EXPECT_NE(std::string::npos, bytes.find("<pdfaid:part>1</pdfaid:part>"));
   EXPECT_EQ(std::string::npos, bytes.find("/DCTDecode"));
+  std::string unclaimed = m_folder + "plain.pdf";
+  ASSERT_EQ(1, plain.TiffToPdf(kTiffToPdfPlain, Wide(m_tiff).c_str(), Wide(unclaimed).c_str(), L"", L"", L"", L"",
+                               L"", L"", 0));
+  EXPECT_EQ(std::string::npos, FileBytes(unclaimed).find("pdfaid"));
 }
 
 TEST_F(ConverterInterfaces, FontsByFaceThroughGdiAndDrawnText) {
