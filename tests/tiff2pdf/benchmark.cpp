@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TiffToPdfConversion.h"
+#include "writer_support.h"
 
 namespace {
 
@@ -104,9 +105,9 @@ void Print(const char* name, const Figure& ours, const char* peerName, const Fig
 
 int main(int argc, char** argv) {
   int pages = argc > 1 ? atoi(argv[1]) : 100;
-  char folderPattern[] = "/tmp/tiff2pdf-bench-XXXXXX";
-  if (pages < 1 || !mkdtemp(folderPattern)) return 2;
-  std::string folder = folderPattern, tiff = folder + "/pages.tif";
+  std::string folder = writer_test::MakeTempFolder("tiff2pdf-bench");
+  if (pages < 1 || folder.empty()) return 2;
+  std::string tiff = folder + "/pages.tif";
   printf("build %s; %d pages of %u x %u RGB, uncompressed TIFF\n", SCANNER_BUILD_TYPE, pages, kWidth, kHeight);
   if (!WritePages(tiff, pages)) return 1;
   printf("TIFF: %lld bytes\n", FileSize(tiff));

@@ -39,13 +39,13 @@ DWORD PixelAt(OmviraPDFReader& reader, int page, int x, int y) {
   return rgb;
 }
 
-class GdiplusSession {
+class GdiplusStarted {
  public:
-  GdiplusSession() {
+  GdiplusStarted() {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
   }
-  ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
+  ~GdiplusStarted() { Gdiplus::GdiplusShutdown(m_token); }
 
  private:
   ULONG_PTR m_token = 0;
@@ -54,7 +54,7 @@ class GdiplusSession {
 }  // namespace
 
 TEST(ReadsGdiplusTiffs, OneBitPaletteAndAlphaFramesBecomePages) {
-  GdiplusSession gdiplus;
+  GdiplusStarted gdiplus;
   CLSID encoder;
   ASSERT_TRUE(TiffEncoder(encoder));
   wchar_t folder[MAX_PATH];

@@ -11,10 +11,13 @@
 
 namespace writer_test {
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/tiff2pdf-test-XXXXXX";
-  m_path = mkdtemp(pattern) ? pattern : "";
+std::string MakeTempFolder(const char* prefix) {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : P_tmpdir) + "/" + prefix + "-XXXXXX";
+  return mkdtemp(&pattern[0]) ? pattern : "";
 }
+
+TempDir::TempDir() : m_path(MakeTempFolder("tiff2pdf-test")) {}
 
 TempDir::~TempDir() {
   if (!m_path.empty()) Run("rm -rf '" + m_path + "'");

@@ -1,4 +1,4 @@
-// Helpers of the PDF writer's tests: TIFF fixtures written with libtiff at test time,
+// What the PDF writer's tests share: TIFF fixtures written with libtiff at test time,
 // conversions into a private folder, and the outside tools that check the result.
 #pragma once
 
@@ -9,6 +9,9 @@
 #include "TiffToPdfConversion.h"
 
 namespace writer_test {
+
+// A new folder in the temporary folder ($TMPDIR or the system's), "" on failure.
+std::string MakeTempFolder(const char* prefix);
 
 class TempDir {
  public:
