@@ -57,6 +57,10 @@ bool EncodeJpeg(const PageImage& page, int quality, std::vector<uint8_t>& out, s
   return true;
 }
 
+bool CanEncodeJpeg(const PageImage& page) {
+  return page.bitsPerComponent == 8 && page.colour != PageColour::Indexed;
+}
+
 }  // namespace
 
 // Level 3 compresses scanned pages about twice as fast as zlib's default 6, and
@@ -90,10 +94,6 @@ bool DeflateBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return status == Z_STREAM_END;
-}
-
-bool CanEncodeJpeg(const PageImage& page) {
-  return page.bitsPerComponent == 8 && page.colour != PageColour::Indexed;
 }
 
 bool EncodePageImage(const PageImage& page, const ImageEncoding& encoding, EncodedImage& out, std::string& error) {

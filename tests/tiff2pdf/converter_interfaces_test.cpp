@@ -59,8 +59,6 @@ std::string FileBytes(const std::string& path) {
   return bytes;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // Dark pixels of a page rendered at 72 dpi inside a rectangle.
 int InkIn(OmviraPDFReader& reader, int page, RECT area) {
   HBITMAP bitmap = reader.getPDFHBITMAP(page, 72);
