@@ -21,6 +21,8 @@ packages=(
   # independent checkers used by the tests
   imagemagick libtiff-tools qpdf poppler-utils libimage-exiftool-perl zbar-tools zint mupdf-tools zip unzip
   libopenjp2-tools libraw-bin
+  # the PDF writer's checkers: PDF/A-1b validation and the benchmark peer
+  libpdfbox2-java openjdk-17-jre-headless libactivation-java libjaxb-api-java img2pdf
   python3
 )
 
