@@ -1,5 +1,9 @@
 #include "ParvexCtrl.h"
 
+#include <new>
+
+#include "CBarcodeReaderDLL.h"
+
 #include "ParvexPropPage.h"
 #include "ScribbleDoc.h"
 #include "ScribbleFrame.h"
@@ -57,12 +61,15 @@ CParvexCtrl::CParvexCtrl()
     SetInitialSize(200, 200);
     m_docTemplate = new CActiveXDocTemplate(kTemplateResourceId, RUNTIME_CLASS(CScribbleDoc),
                                             RUNTIME_CLASS(CScribbleFrame), RUNTIME_CLASS(CScribbleView));
+    m_barcodeReader = new (std::nothrow) CBarcodeReaderDLL;
 }
 
-// The source manager is closed and freed before the members and the bases go.
+// The source manager is closed and freed before the members and the bases go. The
+// barcode reader outlives the window, which a container may destroy and create again.
 CParvexCtrl::~CParvexCtrl()
 {
     UnloadSourceManager();
+    delete m_barcodeReader;
 }
 
 void CParvexCtrl::DoPropExchange(CPropExchange* pPX)

@@ -8,6 +8,9 @@
 #include "ImageCanvas.h"
 #include "OmviraPDFReader.h"
 
+class CBarcodeReaderDLL;
+struct BarcodeConfig;
+
 // Posted by the viewer to the control window for every scanned page it added.
 const UINT WM_SCAN_PAGE_ADDED = WM_USER + 320;
 
@@ -538,6 +541,8 @@ private:
     // Empties the canvas and recomputes the scroll sizes once no page is left.
     void ClearShownPage(CScribbleView& viewer);
     static void DeleteTempFile(const CString& path);
+    BarcodeConfig MakeBarcodeConfigFromProperties() const;
+    short ReadBarcodeZone(long left, long top, long width, long height);
 
 public:
     // Members in declaration order; the viewer, page list, scan session,
@@ -607,6 +612,8 @@ public:
     BOOL m_barCodeReadScanWithoutRotation = TRUE;
     int m_pdfRenderDPIX = 96;
     int m_pdfRenderDPIY = 96;
+    // Made by the constructor, NULL when it could not be; lives until the destructor.
+    CBarcodeReaderDLL* m_barcodeReader = nullptr;
     BOOL m_isPdf = FALSE;
     OmviraPDFReader m_pdfReader;
     CString m_pdfUserPassword;

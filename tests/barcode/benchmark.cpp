@@ -1,12 +1,17 @@
 // The core on a 300-dpi A4 page beside zbarimg, in one run: the core with zbarimg's work
 // (the page as it is, horizontal and vertical lines), the core with its defaults (all
 // passes), and a zbarimg process on the same file. Each figure is the best of three runs.
+// zbarimg's process also waits for D-Bus where none runs, so its processor time (user and
+// system, which the core's single thread matches with its wall time) is the figure the
+// core is measured against; its wall time is printed beside it.
 //   barcode_benchmark PAGE.pgm   (PAGE.pgm.zbarimg: zbarimg's reading, to compare)
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "BarcodeScan.h"
 #include "pgm.h"
@@ -46,16 +51,31 @@ double CoreSeconds(const GreyImage& page, const ScanOptions& options, std::set<s
     return best;
 }
 
-double ZbarimgSeconds(const std::string& page, std::set<std::string>& found)
+double ChildrenCpuSeconds()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct ProcessTimes
+{
+    double cpu = 1e9;
+    double wall = 1e9;
+};
+
+// Best of the runs, or none when zbarimg cannot be started.
+std::optional<ProcessTimes> ZbarimgTimes(const std::string& page, std::set<std::string>& found)
 {
     const std::string command = "zbarimg -q '" + page + "' 2>/dev/null";
-    double best = 1e9;
+    ProcessTimes best;
     for (int i = 0; i < kRuns; ++i) {
         found.clear();
+        const double cpuBefore = ChildrenCpuSeconds();
         const Clock::time_point start = Clock::now();
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
-            return -1.0;
+            return std::nullopt;
         char line[1024];
         while (std::fgets(line, sizeof(line), pipe) != nullptr) {
             std::string text(line);
@@ -64,7 +84,8 @@ double ZbarimgSeconds(const std::string& page, std::set<std::string>& found)
             found.insert(text);
         }
         pclose(pipe);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        best.wall = std::min(best.wall, std::chrono::duration<double>(Clock::now() - start).count());
+        best.cpu = std::min(best.cpu, ChildrenCpuSeconds() - cpuBefore);
     }
     return best;
 }
@@ -104,13 +125,14 @@ int main(int argc, char** argv)
     std::set<std::string> byWork, byDefaults, byZbarimg;
     const double work = CoreSeconds(page, zbarimgWork, byWork);
     const double defaults = CoreSeconds(page, ScanOptions{}, byDefaults);
-    const double zbarimg = ZbarimgSeconds(path, byZbarimg);
-    if (zbarimg < 0.0) {
+    const std::optional<ProcessTimes> zbarimg = ZbarimgTimes(path, byZbarimg);
+    if (!zbarimg) {
         std::fprintf(stderr, "barcode_benchmark: zbarimg cannot be started\n");
         return 2;
     }
-    bool all = Report("core, horizontal + vertical lines", work, byWork, expected, 1.5, zbarimg);
-    all = Report("core, defaults (all passes)", defaults, byDefaults, expected, 6.0, zbarimg) && all;
-    all = Report("zbarimg -q", zbarimg, byZbarimg, expected, 0.0, zbarimg) && all;
+    bool all = Report("core, horizontal + vertical lines", work, byWork, expected, 1.5, zbarimg->cpu);
+    all = Report("core, defaults (all passes)", defaults, byDefaults, expected, 6.0, zbarimg->cpu) && all;
+    all = Report("zbarimg -q, processor time", zbarimg->cpu, byZbarimg, expected, 0.0, zbarimg->cpu) && all;
+    std::printf("zbarimg -q, wall time %7.3f s\n", zbarimg->wall);
     return all ? 0 : 1;
 }
