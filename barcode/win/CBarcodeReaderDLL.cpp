@@ -8,8 +8,7 @@ uint8_t GreyOf(const RGBQUAD& pixel)
     return static_cast<uint8_t>((77 * pixel.rgbRed + 150 * pixel.rgbGreen + 29 * pixel.rgbBlue + 128) >> 8);
 }
 
-}  // namespace
-
+// The bitmap's pixels as grey, rows top-down; an empty image when GDI gives none.
 GreyImage GreyOfBitmap(HBITMAP image)
 {
     GreyImage grey;
@@ -41,6 +40,8 @@ GreyImage GreyOfBitmap(HBITMAP image)
         grey.pixels[i] = GreyOf(colour[i]);
     return grey;
 }
+
+}  // namespace
 
 void CBarcodeReaderDLL::configure(BarcodeConfig config)
 {

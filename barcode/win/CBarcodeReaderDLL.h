@@ -30,6 +30,3 @@ private:
     BarcodeConfig m_config = MakeBarcodeConfig(1, 1, 1, 1, 0.0, 1, 0);
     std::vector<BarcodeSymbol> m_results;
 };
-
-// The bitmap's pixels as grey, rows top-down; an empty image when GDI gives none.
-GreyImage GreyOfBitmap(HBITMAP image);
