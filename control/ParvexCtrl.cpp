@@ -1,5 +1,9 @@
 #include "ParvexCtrl.h"
 
+#include <new>
+
+#include "CBarcodeReaderDLL.h"
+
 #include "ParvexPropPage.h"
 #include "ScribbleDoc.h"
 #include "ScribbleFrame.h"
@@ -57,14 +61,17 @@ CParvexCtrl::CParvexCtrl()
     SetInitialSize(200, 200);
     m_docTemplate = new CActiveXDocTemplate(kTemplateResourceId, RUNTIME_CLASS(CScribbleDoc),
                                             RUNTIME_CLASS(CScribbleFrame), RUNTIME_CLASS(CScribbleView));
+    m_barcodeReader = new (std::nothrow) CBarcodeReaderDLL;
 }
 
-// The source manager is closed and freed before the members and the bases go.
+// The source manager is closed and freed before the members and the bases go. The
+// barcode reader outlives the window, which a container may destroy and create again.
 CParvexCtrl::~CParvexCtrl()
 {
     UnloadSourceManager();
     // A control that never had a window still owns its queued texts.
     ClearExifLists();
+    delete m_barcodeReader;
 }
 
 void CParvexCtrl::DoPropExchange(CPropExchange* pPX)

@@ -9,6 +9,9 @@
 #include "ImageCanvas.h"
 #include "OmviraPDFReader.h"
 
+class CBarcodeReaderDLL;
+struct BarcodeConfig;
+
 // Posted by the viewer to the control window for every scanned page it added.
 const UINT WM_SCAN_PAGE_ADDED = WM_USER + 320;
 
@@ -558,6 +561,8 @@ private:
     void ConvertViewerPages(Convert convert);
     // Appends to m_exifList; FALSE once it holds as many entries as a short counts.
     BOOL AppendExifEntry(const CString& name, const CString& value, int tag, WORD propertyType);
+    BarcodeConfig MakeBarcodeConfigFromProperties() const;
+    short ReadBarcodeZone(long left, long top, long width, long height);
 
 public:
     // Members in declaration order; the viewer, page list, scan session,
@@ -627,6 +632,8 @@ public:
     BOOL m_barCodeReadScanWithoutRotation = TRUE;
     int m_pdfRenderDPIX = 96;
     int m_pdfRenderDPIY = 96;
+    // Made by the constructor, NULL when it could not be; lives until the destructor.
+    CBarcodeReaderDLL* m_barcodeReader = nullptr;
     BOOL m_isPdf = FALSE;
     OmviraPDFReader m_pdfReader;
     CString m_pdfUserPassword;

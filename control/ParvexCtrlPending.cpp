@@ -1,5 +1,5 @@
 // Members whose behaviour belongs to the viewer, the page list, the scan session, the
-// output, printing and barcodes. Until each of them works, a property keeps
+// output and printing. Until each of them works, a property keeps
 // the value put (with the modified flag and the bound notifications of its rule) and a
 // method returns its neutral value.
 #include "ParvexCtrl.h"
@@ -54,13 +54,6 @@ SCANNER_STORED_PROPERTY(PrintVertAlign, short, m_printVertAlign, Always)
 SCANNER_STORED_PROPERTY(TIFCompression, short, m_tifCompression, InDesignMode)
 SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
 SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
-SCANNER_STORED_PROPERTY(BarCodeReadCustomRotation, double, m_barCodeReadCustomRotation, InDesignMode)
-SCANNER_STORED_PROPERTY(BarCodeReadScan45CouterRotation, BOOL, m_barCodeReadScan45CouterRotation, InDesignMode)
-SCANNER_STORED_PROPERTY(BarCodeReadScan45Rotation, BOOL, m_barCodeReadScan45Rotation, InDesignMode)
-SCANNER_STORED_PROPERTY(BarCodeReadScan90Rotation, BOOL, m_barCodeReadScan90Rotation, InDesignMode)
-SCANNER_STORED_PROPERTY(BarCodeReadScanAccuracy, BOOL, m_barCodeReadScanAccuracy, InDesignMode)
-SCANNER_STORED_PROPERTY(BarCodeReadScanMultiple, BOOL, m_barCodeReadScanMultiple, InDesignMode)
-SCANNER_STORED_PROPERTY(BarCodeReadScanWithoutRotation, BOOL, m_barCodeReadScanWithoutRotation, InDesignMode)
 SCANNER_STORED_PROPERTY(PDFUseJPEGCompression, BOOL, m_pdfUseJPEGCompression, Always)
 SCANNER_STORED_PROPERTY(PDFJPEGQuality, short, m_pdfJPEGQuality, Always)
 SCANNER_STORED_PROPERTY(PDFOutputPDFA, BOOL, m_pdfOutputPDFA, Always)
@@ -225,36 +218,6 @@ BOOL CParvexCtrl::WriteBinary(IUnknown*)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return FALSE;
-}
-
-short CParvexCtrl::BarCodeGetScore(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-BSTR CParvexCtrl::BarCodeGetType(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return CString().AllocSysString();
-}
-
-BSTR CParvexCtrl::BarCodeGetValue(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return CString().AllocSysString();
-}
-
-short CParvexCtrl::BarCodeReadByZone(long, long, long, long)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-short CParvexCtrl::BarCodeReadFullPage()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
 }
 
 BOOL CParvexCtrl::SelectImageSource()

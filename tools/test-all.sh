@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build of every preset, and every test: natively, short fuzz runs of the
-# decoders, then under Wine. The last line sums up the test runs.
+# decoders, the benchmarks that CI runs (bench preset, their figures in the log), then
+# under Wine. The last line sums up the test runs.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/.."
@@ -11,9 +12,12 @@ for preset in native win64 win32 fuzz; do
   cmake --preset "$preset" >/dev/null || { echo "configure of $preset failed"; exit 1; }
   cmake --build --preset "$preset" || { echo "build of $preset failed"; exit 1; }
 done
+echo "== build bench"
+cmake --preset bench >/dev/null || { echo "configure of bench failed"; exit 1; }
+cmake --build --preset bench --target barcode_benchmark || { echo "build of bench failed"; exit 1; }
 
 passed=0 failed=0 skipped=0 rc=0
-for preset in native fuzz win64; do
+for preset in native fuzz bench win64; do
   echo "== test $preset"
   log=$(mktemp)
   "$here/with-display.sh" ctest --preset "$preset" 2>&1 | tee "$log"

@@ -31,6 +31,7 @@ enum : DISPID {
   ID_HIDE,
   ID_SHOW,
   ID_VISIBLE,
+  ID_REACTIVATE,
 };
 
 // How long messages are dispatched after input is sent, so that the control has
@@ -67,6 +68,7 @@ const Member kMembers[] = {
     {L"Hide", ID_HIDE, 0, 0},
     {L"Show", ID_SHOW, 0, 0},
     {L"Visible", ID_VISIBLE, 0, 0},
+    {L"Reactivate", ID_REACTIVATE, 0, 0},
 };
 
 const Member* FindMember(DISPID id) {
@@ -304,8 +306,36 @@ STDMETHODIMP CHostObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
         result->boolVal = IsWindowVisible(m_run.Window) ? VARIANT_TRUE : VARIANT_FALSE;
       }
       return S_OK;
+    case ID_REACTIVATE:
+      return Reactivate(error);
   }
   return DISP_E_MEMBERNOTFOUND;
+}
+
+// What a container does when it deactivates the control and activates it again: the
+// control's window is destroyed, and a new one is created in the container.
+HRESULT CHostObject::Reactivate(EXCEPINFO* error) {
+  IOleInPlaceObject* inPlace = nullptr;
+  IOleObject* ole = nullptr;
+  HRESULT hr = E_NOINTERFACE;
+  if (m_run.Control && SUCCEEDED(m_run.Control->QueryInterface(IID_IOleInPlaceObject,
+                                                                reinterpret_cast<void**>(&inPlace))) &&
+      SUCCEEDED(m_run.Control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)))) {
+    hr = inPlace->InPlaceDeactivate();
+    if (SUCCEEDED(hr)) {
+      RECT area = {};
+      GetClientRect(m_run.Container, &area);
+      hr = ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, m_run.Container, &area);
+    }
+  }
+  if (ole)
+    ole->Release();
+  if (inPlace)
+    inPlace->Release();
+  if (FAILED(hr))
+    return Raise(error, hr, L"Host.Reactivate: the control cannot be deactivated and activated again");
+  m_run.Wait(kInputSettleMs);
+  return S_OK;
 }
 
 HRESULT CHostObject::Mouse(const wchar_t* member, DISPPARAMS* params, MouseAction action,

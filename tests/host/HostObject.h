@@ -17,6 +17,8 @@
 //   KeyPress vk                  press and release it
 //   Hide, Show                   hide, show the host's window; work goes on while hidden
 //   Visible                      True while the host's window is visible
+//   Reactivate                   deactivate the control in place and activate it again, as
+//                                a container does: its window is destroyed and made anew
 // Input is real: SendInput puts it in the system queue, as a user's would be. x, y are in
 // client pixels of the control's own window (the one the container holds), whatever child
 // of it is under the point; each pointer action moves the pointer there first. The host's
@@ -53,6 +55,7 @@ class CHostObject final : public IDispatch {
 
  private:
   HRESULT Screenshot(const std::wstring& path, EXCEPINFO* error);
+  HRESULT Reactivate(EXCEPINFO* error);
   HRESULT Mouse(const wchar_t* member, DISPPARAMS* params, MouseAction action,
                 EXCEPINFO* error, UINT* argError);
   HRESULT Key(const wchar_t* member, DISPPARAMS* params, bool down, bool up, EXCEPINFO* error,
