@@ -49,6 +49,11 @@ BEGIN_MESSAGE_MAP(CParvexCtrl, CActiveXDocControl)
     ON_WM_UNICHAR()
     ON_WM_DESTROY()
     ON_MESSAGE(WM_SCAN_PAGE_ADDED, &CParvexCtrl::OnScanPageAdded)
+    ON_WM_COPYDATA()
+    ON_MESSAGE(WM_SCAN_PAGE_RECEIVED, &CParvexCtrl::OnScanPageReceived)
+    ON_MESSAGE(WM_SCAN_FAILED, &CParvexCtrl::OnScanFailed)
+    ON_MESSAGE(WM_SCAN_FINISHED, &CParvexCtrl::OnScanFinished)
+    ON_MESSAGE(WM_SOURCES_RECEIVED, &CParvexCtrl::OnSourcesReceived)
 END_MESSAGE_MAP()
 
 CParvexCtrl::CParvexCtrl()
@@ -59,9 +64,11 @@ CParvexCtrl::CParvexCtrl()
                                             RUNTIME_CLASS(CScribbleFrame), RUNTIME_CLASS(CScribbleView));
 }
 
-// The source manager is closed and freed before the members and the bases go.
+// The source manager is closed and freed before the members and the bases go; a
+// connected bridge ends with the control that connected it.
 CParvexCtrl::~CParvexCtrl()
 {
+    QuitBridge();
     UnloadSourceManager();
 }
 
@@ -122,6 +129,7 @@ int CParvexCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_mouseMode = 0;
     m_textAlphaValue = 255;
     m_showImage = FALSE;
+    TellBridgeOfNewWindow();
 
     if (CScribbleView* viewer = GetViewer()) {
         viewer->m_grabCursor = LoadGrabCursor(m_grabScrollCursorFileName);
