@@ -1,8 +1,9 @@
 #include "MainFrm.h"
 
-#include <cstdlib>
+#include <string>
 
 #include "BridgeRecord.h"
+#include "PageFileReserve.h"
 #include "image.h"
 #include "kelvane_res.h"
 
@@ -22,8 +23,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 END_MESSAGE_MAP()
 
 static const char kBridgeClassName[] = "KelvaneClass";
-// Names "Br0" to "Br2999"; a full folder fails the page instead of searching forever.
-static const int kPageNameCount = 3000;
 
 static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
@@ -210,31 +209,6 @@ int CMainFrame::ApplyScanSettings()
     return 1;
 }
 
-// Draws page names until one is free and creates that file, so no other writer's file
-// is replaced; after as many draws as there are names, the names are tried in turn.
-CMainFrame::PageFile CMainFrame::ReservePageFile(const CString& folder, CString* path)
-{
-    srand(::GetTickCount());
-    for (int attempt = 0; attempt < 2 * kPageNameCount; ++attempt) {
-        const int number = attempt < kPageNameCount ? rand() % kPageNameCount : attempt - kPageNameCount;
-        CString candidate;
-        candidate.Format("%s\\Br%d", static_cast<LPCSTR>(folder), number);
-        if (candidate.GetLength() > MAX_PATH - 1)
-            return PageFile::PathTooLong;
-        HANDLE file = ::CreateFileA(candidate, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(file);
-            *path = candidate;
-            return PageFile::Reserved;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return PageFile::Unavailable;
-    }
-    return PageFile::Unavailable;
-}
-
 // A page that cannot be written is reported as a failed transfer, not as a page.
 void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
 {
@@ -242,16 +216,18 @@ void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
     const DWORD length = ::GetTempPathA(MAX_PATH, folder);
     if (length == 0 || length >= MAX_PATH)
         return;
-    CString path;
-    switch (ReservePageFile(folder, &path)) {
-    case PageFile::PathTooLong:
+    std::string reserved;
+    switch (ReservePageFile(folder, "Br", &reserved)) {
+    case PageFileReservation::PathTooLong:
         return;
-    case PageFile::Unavailable:
+    case PageFileReservation::NoFreeName:
+    case PageFileReservation::CreateFailed:
         m_transferFailed = TRUE;
         return;
-    case PageFile::Reserved:
+    case PageFileReservation::Reserved:
         break;
     }
+    const CString path(reserved.c_str());
     CxImage image(0);
     if (!image.CreateFromHANDLE(dib) || !image.Save(path, 1)) {
         ::DeleteFileA(path);

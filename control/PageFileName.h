@@ -1,0 +1,24 @@
+// Names of the page files that scans write: the check of a page path received from the
+// bridge program, and the numbered names of direct scanning. Portable.
+#ifndef SCANNER_CONTROL_PAGEFILENAME_H
+#define SCANNER_CONTROL_PAGEFILENAME_H
+
+#include <cstddef>
+#include <string>
+
+// Page files of the bridge are "Br0" to "Br2999" in the temporary folder.
+constexpr unsigned BRIDGE_PAGE_NAME_COUNT = 3000;
+
+// TRUE when the text of a received path field names a bridge page file: the temporary folder
+// (compared without regard to case, with or without its trailing backslash), one or two
+// backslashes, "Br" and a decimal number below BRIDGE_PAGE_NAME_COUNT, then the end of the text.
+// A field without a NUL within fieldSize bytes, a path of more than 259 characters, a path
+// with a ".." component and a network path are refused. Whether the file exists is the
+// caller's check.
+bool IsBridgePagePath(const char* field, size_t fieldSize, const std::string& tempFolder);
+
+// The file name of direct-scan page `number`: four digits, more when the number needs them
+// ("0000.tif", "0012.tif", "9999.tif", "10000.tif").
+std::string DirectScanFileName(unsigned number);
+
+#endif
