@@ -1,7 +1,7 @@
-// Members whose behaviour belongs to the viewer, the page list, the scan session, the
-// output, printing, barcodes and EXIF. Until each of them works, a property keeps
-// the value put (with the modified flag and the bound notifications of its rule) and a
-// method returns its neutral value.
+// Members whose behaviour belongs to the viewer, the page list, the output, printing,
+// barcodes and EXIF. Until each of them works, a property keeps the value put (with the
+// modified flag and the bound notifications of its rule) and a method returns its
+// neutral value.
 #include "ParvexCtrl.h"
 
 #include "ScribbleView.h"

@@ -8,6 +8,7 @@
 #include "ScribbleView.h"
 #include "image.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace {
@@ -88,38 +89,35 @@ class CTiffFrameParameters
 {
 public:
     explicit CTiffFrameParameters(Gdiplus::EncoderValue saveFlag)
-        : m_compression(Gdiplus::EncoderValueCompressionLZW), m_colorDepth(24), m_saveFlag(saveFlag)
+        : m_values{Gdiplus::EncoderValueCompressionLZW, 24, static_cast<ULONG>(saveFlag)}
     {
-        m_parameters.Count = 3;
-        Set(0, Gdiplus::EncoderCompression, &m_compression);
-        Set(1, Gdiplus::EncoderColorDepth, &m_colorDepth);
-        Set(2, Gdiplus::EncoderSaveFlag, &m_saveFlag);
+        Get()->Count = kCount;
+        const GUID* guids[kCount] = {&Gdiplus::EncoderCompression, &Gdiplus::EncoderColorDepth,
+                                     &Gdiplus::EncoderSaveFlag};
+        Gdiplus::EncoderParameter* parameters = reinterpret_cast<Gdiplus::EncoderParameter*>(
+            m_storage + offsetof(Gdiplus::EncoderParameters, Parameter));
+        for (int i = 0; i < kCount; ++i) {
+            parameters[i].Guid = *guids[i];
+            parameters[i].Type = Gdiplus::EncoderParameterValueTypeLong;
+            parameters[i].NumberOfValues = 1;
+            parameters[i].Value = &m_values[i];
+        }
     }
-    Gdiplus::EncoderParameters* Get() { return &m_parameters; }
+    Gdiplus::EncoderParameters* Get() { return reinterpret_cast<Gdiplus::EncoderParameters*>(m_storage); }
 
 private:
-    void Set(int i, const GUID& guid, ULONG* value)
-    {
-        m_parameters.Parameter[i].Guid = guid;
-        m_parameters.Parameter[i].Type = Gdiplus::EncoderParameterValueTypeLong;
-        m_parameters.Parameter[i].NumberOfValues = 1;
-        m_parameters.Parameter[i].Value = value;
-    }
-
-    struct ThreeParameters : Gdiplus::EncoderParameters
-    {
-        Gdiplus::EncoderParameter more[2];
-    } m_parameters;
-    ULONG m_compression;
-    ULONG m_colorDepth;
-    ULONG m_saveFlag;
+    static const int kCount = 3;
+    alignas(Gdiplus::EncoderParameters) BYTE
+        m_storage[offsetof(Gdiplus::EncoderParameters, Parameter) + kCount * sizeof(Gdiplus::EncoderParameter)];
+    ULONG m_values[kCount];
 };
 
 // The file's first frame drawn at full size into a new 32-bit ARGB bitmap; NULL when
 // GDI+ cannot read the file.
 Gdiplus::Bitmap* LoadMergeFrame(const CString& path)
 {
-    Gdiplus::Bitmap file(CA2W(path).m_psz);
+    const CA2W widePath(path);
+    Gdiplus::Bitmap file(widePath);
     if (file.GetLastStatus() != Gdiplus::Ok || file.GetWidth() == 0 || file.GetHeight() == 0)
         return nullptr;
     std::unique_ptr<Gdiplus::Bitmap> frame(
@@ -230,11 +228,12 @@ int CParvexCtrl::ApplyScanSettings()
     if (m_captureArea[0] != 0 || m_captureArea[1] != 0 || m_captureArea[2] != 0 || m_captureArea[3] != 0)
         SetImageFrame(m_captureArea[0], m_captureArea[1], m_captureArea[2], m_captureArea[3]);
     GetImageFrame(&m_reportedArea[0], &m_reportedArea[1], &m_reportedArea[2], &m_reportedArea[3]);
-    SetFeederEnabled(m_feederEnabled ? 1 : 0);
+    // The session's setters share their names with the control's property puts.
+    CTwain::SetFeederEnabled(m_feederEnabled ? 1 : 0);
     SetAutoFeed(m_autoFeedEnabled ? 1 : 0);
-    SetDuplexEnabled(m_duplexEnabled ? 1 : 0);
+    CTwain::SetDuplexEnabled(m_duplexEnabled ? 1 : 0);
     SetIndicators(m_hideProgressBar ? 0 : 1);
-    if (m_twainPixelType != -1 && !SetPixelType(m_twainPixelType))
+    if (m_twainPixelType != -1 && !CTwain::SetPixelType(m_twainPixelType))
         return -1;
     if (m_dpi == 96)
         return 1;
@@ -260,9 +259,10 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
     const CString folder = TempFolder();
     if (viewer == nullptr || folder.IsEmpty())
         return FALSE;
-    CString path;
-    if (ReservePageFile(folder, "", &path) != PageFile::Reserved)
+    std::string reserved;
+    if (ReservePageFile(static_cast<LPCSTR>(folder), "", &reserved) != PageFileReservation::Reserved)
         return FALSE;
+    const CString path(reserved.c_str());
     if (!WriteDib(dib, path, kBmpFormat)) {
         ::DeleteFileA(path);
         return FALSE;
