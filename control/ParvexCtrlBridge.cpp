@@ -201,13 +201,15 @@ void CParvexCtrl::TakeBridgePage(const COPYDATASTRUCT& data)
 }
 
 // One received page per message, in the order they arrived. The viewer owns the file
-// from here on; with no viewer to take it, it is deleted.
+// from here on. With no viewer to take it, or in direct-scan mode, which this road does
+// not serve, it is deleted.
 LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
 {
     if (m_bridgePagePaths.IsEmpty())
         return 0;
     m_pageFilePath = m_bridgePagePaths.RemoveHead();
-    if (CScribbleView* viewer = GetViewer())
+    CScribbleView* viewer = GetViewer();
+    if (viewer != nullptr && !m_directScanEnabled)
         viewer->QueuePageFile(m_pageFilePath);
     else
         ::DeleteFileA(m_pageFilePath);

@@ -1,0 +1,142 @@
+// Scanning in the control's own process: the source list, the negotiated settings, the
+// events of a batch, the pages in the page list in their order and size, appending and
+// clearing, downscaling, and the transfer faults of the virtual scanner.
+#include "ScanSession.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<LogRecord> CapabilitySets(const std::vector<LogRecord>& log, const std::string& cap)
+{
+    std::vector<LogRecord> sets;
+    for (const LogRecord& record : Select(log, "call DG_CONTROL/DAT_CAPABILITY/MSG_SET"))
+        if (record["cap"] == cap)
+            sets.push_back(record);
+    return sets;
+}
+
+using InProcessScanTest = ScanSessionTest;
+
+TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndClears)
+{
+    ASSERT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(1))}).v.bstrVal), L"Beta");
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(-1))}).v.bstrVal), L"");
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(3))}).v.bstrVal), L"");
+
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(1))}).v.boolVal, VARIANT_TRUE);
+    Put(L"PixelType", CVar(short(0)));
+    Put(L"DPI", CVar(short(200)));
+    Call(L"SetCaptureArea", {CVar(1.0), CVar(1.0), CVar(4.0), CVar(6.0)});
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(Events(), (std::vector<DISPID>{kEndAllScan, kEndScan, kEndScan, kEndScan}))
+        << "EndAllScan fires in the transfer loop, EndScan from the posted messages";
+
+    const std::vector<LogRecord> log = Log();
+    const std::vector<LogRecord> opened = Select(log, "call DG_CONTROL/DAT_IDENTITY/MSG_OPENDS");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(opened.back().text.find("Beta"), std::string::npos) << opened.back().text;
+    const auto pixelTypes = CapabilitySets(log, "ICAP_PIXELTYPE");
+    ASSERT_FALSE(pixelTypes.empty());
+    EXPECT_EQ(pixelTypes.back()["value"], "1") << "PixelType 0 asks for grey";
+
+    EXPECT_EQ(Short(L"TotalPage"), 3);
+    EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Short(L"FileWidth"), 800) << "4 inches at 200 dpi";
+    EXPECT_EQ(Short(L"FileHeight"), 1200) << "6 inches at 200 dpi";
+
+    CCall area;
+    VARIANT values[4];
+    double reported[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < 4; ++i) {
+        ::VariantInit(&values[i]);
+        values[i].vt = VT_R8 | VT_BYREF;
+        values[i].pdblVal = &reported[3 - i];
+    }
+    Invoke(area, control.Get(), IdOf(control.Get(), L"GetCaptureArea"), DISPATCH_METHOD, values, 4);
+    ASSERT_EQ(area.hr, S_OK);
+    EXPECT_EQ(std::vector<double>(reported, reported + 4), (std::vector<double>{1, 1, 4, 6}))
+        << "the frame 1, 1, 5, 7 the source reported, as left, top, width and height";
+
+    // Device 0 appends its pages; then a cleared buffer takes the old page files with it.
+    ClearEvents();
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(0))}).v.boolVal, VARIANT_TRUE);
+    Call(L"SetCaptureArea", {CVar(0.0), CVar(0.0), CVar(0.0), CVar(0.0)});
+    Put(L"DPI", CVar(short(96)));
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(Short(L"TotalPage"), 6);
+    EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    const std::vector<std::wstring> before = InProcessPageFiles();
+
+    ClearEvents();
+    Put(L"ClearImageBuffer", CVar::Bool(true));
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(Short(L"TotalPage"), 3) << "the list was emptied first";
+    const std::vector<std::wstring> after = InProcessPageFiles();
+    size_t kept = 0;
+    for (const std::wstring& file : before)
+        kept += std::count(after.begin(), after.end(), file);
+    EXPECT_EQ(before.size() >= 6, true) << "the six pages had their files";
+    EXPECT_EQ(kept, 0u) << "the cleared pages' files are gone";
+    EXPECT_EQ(after.size() >= 3, true);
+}
+
+TEST_F(InProcessScanTest, BufferResizeModeHalvesWidePages)
+{
+    Configure("pages=2\npage_width=3\npage_height=2\nresolution=50\n");
+    Put(L"BufferResizeMode", CVar::Bool(true));
+    Put(L"BufferResizeMaxWidth", CVar(short(100)));
+    Put(L"BufferResizeScale", CVar(0.5));
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(2));
+    ASSERT_EQ(Short(L"TotalPage"), 2);
+    ShowPage(2);
+    EXPECT_EQ(Short(L"FileWidth"), 75) << "150 pixels wide, halved";
+    EXPECT_EQ(Short(L"FileHeight"), 50);
+}
+
+// Each fault of the virtual scanner and what reaches the host in process.
+struct FaultCase
+{
+    const char* name;
+    const char* config;
+    size_t pages;
+    bool scanningError;
+};
+
+class InProcessFaultTest : public ScanSessionTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(InProcessFaultTest, PagesAndEventsOfTheBatchThenTheNextScanWorks)
+{
+    const FaultCase& fault = GetParam();
+    Configure(std::string("pages=4\n") + fault.config);
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(fault.pages));
+    PumpMessages(300);
+    EXPECT_EQ(Count(kEndScan), fault.pages);
+    EXPECT_EQ(Count(kScanningError), fault.scanningError ? 1u : 0u);
+    EXPECT_EQ(Count(kEndAllScan), 1u);
+    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(fault.pages));
+
+    ClearEvents();
+    Configure("pages=2\n");
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the session is not wedged";
+    ASSERT_TRUE(WaitForBatch(2));
+    EXPECT_EQ(Count(kScanningError), 0u);
+    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(fault.pages + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InProcessFaultTest,
+                         ::testing::Values(FaultCase{"fail_at_3", "fail_at=3\n", 2, true},
+                                           FaultCase{"cancel_at_3", "cancel_at=3\n", 2, false},
+                                           FaultCase{"imageinfo_fail_at_2", "imageinfo_fail_at=2\n", 1, true},
+                                           FaultCase{"close_request", "close_request=1\n", 4, false}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+} // namespace
