@@ -184,13 +184,25 @@ LRESULT CMainFrame::OnSendSourceList(WPARAM, LPARAM)
     return 0;
 }
 
+// A request that cannot start (an index outside the list, a source that does not open or
+// enable) is answered as a failed batch, so the control's wait ends; no other source scans.
 LRESULT CMainFrame::OnStartScan(WPARAM, LPARAM)
 {
-    SelectSourceAt(m_requestedSource);
+    if (!StartScan()) {
+        SendCode(BRIDGE_FAILED);
+        SendCode(BRIDGE_DONE);
+    }
+    return 0;
+}
+
+BOOL CMainFrame::StartScan()
+{
+    if (m_requestedSource < 0 || m_requestedSource >= static_cast<int>(m_sources.size()) ||
+        !SelectSourceAt(m_requestedSource))
+        return FALSE;
     SetShowUI(FALSE);
     SetImageFrame(0, 0, 10, 10);
-    AcquireImages(-1);
-    return 0;
+    return AcquireImages(-1);
 }
 
 int CMainFrame::ApplyScanSettings()
@@ -209,23 +221,17 @@ int CMainFrame::ApplyScanSettings()
     return 1;
 }
 
-// A page that cannot be written is reported as a failed transfer, not as a page.
+// A page that cannot be written (no temporary folder, a path over 259 characters, no free
+// name, a failed write) is reported as a failed transfer, not as a page.
 void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
 {
     char folder[MAX_PATH];
     const DWORD length = ::GetTempPathA(MAX_PATH, folder);
-    if (length == 0 || length >= MAX_PATH)
-        return;
     std::string reserved;
-    switch (ReservePageFile(folder, "Br", &reserved)) {
-    case PageFileReservation::PathTooLong:
-        return;
-    case PageFileReservation::NoFreeName:
-    case PageFileReservation::CreateFailed:
+    if (length == 0 || length >= MAX_PATH ||
+        ReservePageFile(folder, "Br", &reserved) != PageFileReservation::Reserved) {
         m_transferFailed = TRUE;
         return;
-    case PageFileReservation::Reserved:
-        break;
     }
     const CString path(reserved.c_str());
     CxImage image(0);

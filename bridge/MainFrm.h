@@ -46,6 +46,7 @@ private:
     void SendRecord(BridgeMessage message);
     void SendCode(UINT code);
     BOOL IsFromControlProcess(CWnd* pSender) const;
+    BOOL StartScan();
 
     double m_areaLeft = 0, m_areaTop = 0, m_areaWidth = 0, m_areaHeight = 0;
     double m_reportedLeft = 0, m_reportedTop = 0, m_reportedWidth = 0, m_reportedHeight = 0;

@@ -71,7 +71,7 @@ bool g_docManagerPrepared = false;
 CActiveXDocControl::CActiveXDocControl()
 {
     // A failed start is not reported: the viewer's GDI+ calls then fail on their own.
-    Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr);
+    m_gdiplusStarted = Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr) == Gdiplus::Ok;
     if (!g_docManagerPrepared) {
         CDocManager manager;
         manager.AddDocTemplate(nullptr);
@@ -81,7 +81,8 @@ CActiveXDocControl::CActiveXDocControl()
 
 CActiveXDocControl::~CActiveXDocControl()
 {
-    Gdiplus::GdiplusShutdown(m_gdiplusToken);
+    if (m_gdiplusStarted)
+        Gdiplus::GdiplusShutdown(m_gdiplusToken);
     delete m_docTemplate;
 }
 

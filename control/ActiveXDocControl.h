@@ -49,6 +49,7 @@ public:
     CActiveXDocTemplate* m_docTemplate = nullptr;
     Gdiplus::GdiplusStartupInput m_gdiplusStartupInput;
     ULONG_PTR m_gdiplusToken = 0;
+    bool m_gdiplusStarted = false;  // only a successful start is shut down
     BOOL m_border = TRUE;
     CFrameWnd* m_frame = nullptr;
 

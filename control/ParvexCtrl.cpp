@@ -97,7 +97,7 @@ void CParvexCtrl::DoPropExchange(CPropExchange* pPX)
 LRESULT CParvexCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // While a source is enabled it sees every message first and may consume it.
-    if (m_sourceEnabled) {
+    if (IsSourceEnabled()) {
         MSG msg = {};
         msg.hwnd = m_hWnd;
         msg.message = message;
@@ -189,12 +189,27 @@ CScribbleView* CParvexCtrl::GetViewer() const
     return static_cast<CScribbleView*>(m_frame->GetActiveView());
 }
 
+// Icon 201 is made into a cursor (hot spot in its middle, as an icon's is), so the grab
+// cursor is always a cursor and DestroyCursor frees it; the icon itself goes with DestroyIcon.
 HCURSOR CParvexCtrl::LoadGrabCursor(const CString& fileName) const
 {
-    if (fileName.IsEmpty())
-        return static_cast<HCURSOR>(::LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_GRAB_SCROLL), IMAGE_ICON,
-                                                 0, 0, LR_DEFAULTCOLOR));
-    return static_cast<HCURSOR>(::LoadImageA(nullptr, fileName, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+    if (!fileName.IsEmpty())
+        return static_cast<HCURSOR>(::LoadImageA(nullptr, fileName, IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+    HICON icon = static_cast<HICON>(::LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_GRAB_SCROLL),
+                                                 IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+    if (icon == nullptr)
+        return nullptr;
+    HCURSOR cursor = nullptr;
+    ICONINFO info = {};
+    if (::GetIconInfo(icon, &info)) {
+        info.fIcon = FALSE;
+        cursor = static_cast<HCURSOR>(::CreateIconIndirect(&info));
+        ::DeleteObject(info.hbmMask);
+        if (info.hbmColor != nullptr)
+            ::DeleteObject(info.hbmColor);
+    }
+    ::DestroyIcon(icon);
+    return cursor;
 }
 
 void CParvexCtrl::NotifyBound(DISPID dispid, BoundNotify when)

@@ -28,6 +28,74 @@ TW_UINT16 Low16OfTruncated(double value)
     return static_cast<TW_UINT16>(low);
 }
 
+size_t ItemSize(TW_UINT16 type)
+{
+    switch (type) {
+    case TWTY_INT8:
+    case TWTY_UINT8:
+        return 1;
+    case TWTY_INT16:
+    case TWTY_UINT16:
+    case TWTY_BOOL:
+        return 2;
+    case TWTY_INT32:
+    case TWTY_UINT32:
+    case TWTY_FIX32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// An item of a numeric type as an int: signed types sign-extended, a TW_FIX32 as its
+// whole part. Items lie in their first bytes, also inside the 32 bits of a container field.
+BOOL ItemToInt(const TW_UINT8* item, TW_UINT16 type, int* value)
+{
+    TW_UINT32 bits = 0;
+    const size_t size = ItemSize(type);
+    if (size == 0)
+        return FALSE;
+    std::memcpy(&bits, item, size);
+    switch (type) {
+    case TWTY_INT8: *value = static_cast<TW_INT8>(bits); break;
+    case TWTY_INT16: *value = static_cast<TW_INT16>(bits); break;
+    case TWTY_INT32: *value = static_cast<TW_INT32>(bits); break;
+    case TWTY_FIX32: *value = static_cast<TW_INT16>(bits & 0xFFFF); break;
+    default: *value = static_cast<int>(bits); break;
+    }
+    return TRUE;
+}
+
+// The current value a container holds: the item of a one-value, the item at CurrentIndex
+// of an enumeration, the CurrentValue of a range. An array has no current value.
+BOOL ReadCurrentValue(const TW_UINT8* block, SIZE_T size, TW_UINT16 conType, int* value)
+{
+    if (size < sizeof(TW_UINT16))
+        return FALSE;
+    TW_UINT16 type = 0;
+    std::memcpy(&type, block, sizeof(type));
+    switch (conType) {
+    case TWON_ONEVALUE:
+        return size >= sizeof(TW_ONEVALUE) && ItemToInt(block + offsetof(TW_ONEVALUE, Item), type, value);
+    case TWON_RANGE:
+        return size >= sizeof(TW_RANGE) && ItemToInt(block + offsetof(TW_RANGE, CurrentValue), type, value);
+    case TWON_ENUMERATION: {
+        if (size < offsetof(TW_ENUMERATION, ItemList))
+            return FALSE;
+        TW_ENUMERATION header;
+        std::memcpy(&header, block, offsetof(TW_ENUMERATION, ItemList));
+        const size_t itemSize = ItemSize(type);
+        const size_t listSize = static_cast<size_t>(header.NumItems) * itemSize;
+        if (itemSize == 0 || header.CurrentIndex >= header.NumItems ||
+            listSize / itemSize != header.NumItems || size - offsetof(TW_ENUMERATION, ItemList) < listSize)
+            return FALSE;
+        return ItemToInt(block + offsetof(TW_ENUMERATION, ItemList) + header.CurrentIndex * itemSize, type, value);
+    }
+    default:
+        return FALSE;
+    }
+}
+
 }  // namespace
 
 CTwain::CTwain(HWND parent)
@@ -39,11 +107,11 @@ CTwain::CTwain(HWND parent)
       m_returnCode(TWRC_FAILURE),
       m_parentWindow(NULL),
       m_sourceChosen(FALSE),
-      m_managerOpen(FALSE),
-      m_sourceOpen(FALSE),
-      m_sourceEnabled(FALSE),
+      m_sessionState(SessionState::Unloaded),
       m_modalUI(TRUE),
-      m_transferCount(-1)
+      m_transferCount(-1),
+      m_feederInUse(FALSE),
+      m_batchImageCount(0)
 {
     std::memset(&m_appIdentity, 0, sizeof(m_appIdentity));
     std::memset(&m_source, 0, sizeof(m_source));
@@ -76,8 +144,10 @@ void CTwain::FillAppIdentity()
     CopyText(m_appIdentity.ProductName, "Kelvane");
 }
 
+// The dialog picks the next current source, so the one open now is closed first.
 BOOL CTwain::ChooseSourceDialog()
 {
+    CloseDataSource();
     std::memset(&m_source, 0, sizeof(m_source));
     // The selection dialog exists only once the manager is open (state 3).
     if (!IsManagerOpen()) {
@@ -90,13 +160,17 @@ BOOL CTwain::ChooseSourceDialog()
     return m_sourceChosen;
 }
 
+// The session has one current source: one that is open is closed before another opens.
 BOOL CTwain::OpenDataSource(const TW_IDENTITY* identity)
 {
+    CloseDataSource();
     if (identity)
         m_source = *identity;
-    if (IsManagerOpen())
-        m_sourceOpen = CallManager(&m_appIdentity, NULL, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS,
-                                   &m_source);
+    if (IsManagerOpen() &&
+        CallManager(&m_appIdentity, NULL, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source)) {
+        m_sessionState = SessionState::SourceOpen;
+        m_feederInUse = FALSE;
+    }
     return IsSourceOpen();
 }
 
@@ -121,13 +195,13 @@ int CTwain::ApplyScanSettings()
 
 BOOL CTwain::DisableDataSource()
 {
-    if (!m_sourceEnabled)
+    if (!IsSourceEnabled())
         return FALSE;
     TW_USERINTERFACE ui;
     std::memset(&ui, 0, sizeof(ui));
     if (!CallManager(&m_appIdentity, &m_source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui))
         return FALSE;
-    m_sourceEnabled = FALSE;
+    m_sessionState = SessionState::SourceOpen;
     return TRUE;
 }
 
@@ -160,12 +234,13 @@ BOOL CTwain::LoadSourceManagerFrom(HWND parent, LPCSTR libraryName)
             m_managerModule = NULL;
         }
     }
-    if (!IsManagerLoaded())
+    if (!m_managerEntry)
         return FALSE;
+    m_sessionState = SessionState::Loaded;
 
     FillAppIdentity();
-    m_managerOpen = CallManager(&m_appIdentity, NULL, DG_CONTROL, DAT_PARENT, MSG_OPENDSM,
-                                &m_parentWindow);
+    if (CallManager(&m_appIdentity, NULL, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &m_parentWindow))
+        m_sessionState = SessionState::ManagerOpen;
     EnumerateSources();
     return TRUE;
 }
@@ -178,6 +253,7 @@ void CTwain::UnloadSourceManager()
     FreeLibrary(m_managerModule);
     m_managerModule = NULL;
     m_managerEntry = NULL;
+    m_sessionState = SessionState::Unloaded;
 }
 
 void CTwain::CloseSourceManager()
@@ -186,7 +262,7 @@ void CTwain::CloseSourceManager()
         return;
     CloseDataSource();
     CallManager(&m_appIdentity, NULL, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &m_parentWindow);
-    m_managerOpen = FALSE;
+    m_sessionState = SessionState::Loaded;
 }
 
 BOOL CTwain::EnumerateSources()
@@ -209,17 +285,22 @@ BOOL CTwain::EnumerateSources()
 
 BOOL CTwain::IsManagerLoaded() const
 {
-    return m_managerModule != NULL && m_managerEntry != NULL;
+    return m_sessionState >= SessionState::Loaded;
 }
 
 BOOL CTwain::IsManagerOpen() const
 {
-    return IsManagerLoaded() && m_managerOpen;
+    return m_sessionState >= SessionState::ManagerOpen;
 }
 
 BOOL CTwain::IsSourceOpen() const
 {
-    return IsManagerOpen() && m_sourceOpen;
+    return m_sessionState >= SessionState::SourceOpen;
+}
+
+BOOL CTwain::IsSourceEnabled() const
+{
+    return m_sessionState == SessionState::SourceEnabled;
 }
 
 BOOL CTwain::SelectSourceAt(int index)
@@ -251,12 +332,12 @@ void CTwain::CloseDataSource()
         return;
     DisableDataSource();
     CallManager(&m_appIdentity, NULL, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
-    m_sourceOpen = FALSE;
+    m_sessionState = SessionState::ManagerOpen;
 }
 
 BOOL CTwain::EnableDataSource(BOOL showUI)
 {
-    if (!IsSourceOpen() || m_sourceEnabled)
+    if (!IsSourceOpen() || IsSourceEnabled())
         return FALSE;
     TW_USERINTERFACE ui;
     std::memset(&ui, 0, sizeof(ui));
@@ -265,11 +346,10 @@ BOOL CTwain::EnableDataSource(BOOL showUI)
     CallManager(&m_appIdentity, &m_source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
     // TWRC_CHECKSTATUS: the source could not hide its user interface and shows it; it is enabled.
     if (m_returnCode == TWRC_SUCCESS || m_returnCode == TWRC_CHECKSTATUS) {
-        m_sourceEnabled = TRUE;
+        m_sessionState = SessionState::SourceEnabled;
         m_modalUI = ui.ModalUI;
         return TRUE;
     }
-    m_sourceEnabled = FALSE;
     m_modalUI = TRUE;
     return FALSE;
 }
@@ -306,16 +386,16 @@ BOOL CTwain::QueryCapabilityValue(TW_UINT16 capId, int* value)
     TW_CAPABILITY cap;
     if (!QueryCapability(&cap, capId, TWON_DONTCARE16))
         return FALSE;
-    const TW_ONEVALUE* one = static_cast<const TW_ONEVALUE*>(GlobalLock(cap.hContainer));
-    if (!one) {
+    const TW_UINT8* block = static_cast<const TW_UINT8*>(GlobalLock(cap.hContainer));
+    if (!block) {
         if (cap.hContainer)
             GlobalFree(cap.hContainer);
         return FALSE;
     }
-    *value = static_cast<int>(one->Item);
+    const BOOL read = ReadCurrentValue(block, GlobalSize(cap.hContainer), cap.ConType, value);
     GlobalUnlock(cap.hContainer);
     GlobalFree(cap.hContainer);
-    return TRUE;
+    return read;
 }
 
 BOOL CTwain::SendCapability(TW_CAPABILITY* cap)
@@ -380,7 +460,10 @@ BOOL CTwain::SetTransferCount(int count)
 
 BOOL CTwain::SetFeederEnabled(BOOL on)
 {
-    return SetCapabilityItem(CAP_FEEDERENABLED, TWTY_BOOL, static_cast<TW_UINT32>(on));
+    const BOOL sent = SetCapabilityItem(CAP_FEEDERENABLED, TWTY_BOOL, static_cast<TW_UINT32>(on));
+    if (sent)
+        m_feederInUse = on != 0;
+    return sent;
 }
 
 BOOL CTwain::SetAutoFeed(BOOL on)
@@ -411,7 +494,7 @@ BOOL CTwain::SetScanResolution(double dpi)
 
 BOOL CTwain::SetImageFrame(double left, double top, double width, double height)
 {
-    if (!IsSourceOpen() || m_sourceEnabled)
+    if (m_sessionState != SessionState::SourceOpen)
         return FALSE;
     TW_IMAGELAYOUT layout;
     std::memset(&layout, 0, sizeof(layout));
@@ -445,7 +528,7 @@ BOOL CTwain::GetImageFrame(double* left, double* top, double* width, double* hei
 
 BOOL CTwain::FilterMessage(MSG msg)
 {
-    if (!m_sourceEnabled)
+    if (!IsSourceEnabled())
         return FALSE;
     TW_EVENT event;
     event.pEvent = &msg;
@@ -473,6 +556,7 @@ int CTwain::DispatchSourceEvent(TW_EVENT* event)
 int CTwain::RunTransferLoop()
 {
     m_transferFailed = FALSE;
+    m_batchImageCount = 0;
     BOOL go = TRUE;
     while (go) {
         TW_IMAGEINFO info;
@@ -489,6 +573,10 @@ int CTwain::RunTransferLoop()
             go = FinishTransfer();
         } else {
             // 2 cancels the rest; an answer outside the contract does too, so the loop ends.
+            ResetTransfers();
+            break;
+        }
+        if (go && IsQuitPending()) {
             ResetTransfers();
             break;
         }
@@ -528,7 +616,7 @@ BOOL CTwain::TransferNativeImage(TW_IMAGEINFO* info)
 
 BOOL CTwain::ReadImageInfo(TW_IMAGEINFO* info)
 {
-    if (!m_sourceEnabled)
+    if (!IsSourceEnabled())
         return FALSE;
     return CallManager(&m_appIdentity, &m_source, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, info);
 }
@@ -538,9 +626,34 @@ BOOL CTwain::FinishTransfer()
     TW_PENDINGXFERS pending;
     std::memset(&pending, 0, sizeof(pending));
     if (!CallManager(&m_appIdentity, &m_source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER,
-                     &pending))
+                     &pending)) {
+        // The source may still hold the transfer: the batch has failed and nothing more is taken.
+        m_transferFailed = TRUE;
+        ResetTransfers();
         return FALSE;
-    return pending.Count != 0;
+    }
+    ++m_batchImageCount;
+    const TW_INT16 count = static_cast<TW_INT16>(pending.Count);
+    if (count >= 0)
+        return count != 0;
+    if (MoreImagesWithoutCount())
+        return TRUE;
+    ResetTransfers();
+    return FALSE;
+}
+
+BOOL CTwain::MoreImagesWithoutCount()
+{
+    if (!m_feederInUse || m_batchImageCount >= kMaxImagesWithoutCount)
+        return FALSE;
+    int loaded = 0;
+    return QueryCapabilityValue(CAP_FEEDERLOADED, &loaded) && loaded != 0;
+}
+
+BOOL CTwain::IsQuitPending()
+{
+    MSG msg;
+    return PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE);
 }
 
 BOOL CTwain::ResetTransfers()

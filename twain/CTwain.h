@@ -1,6 +1,17 @@
 // One TWAIN 1.x session on the application side: the source manager, the source list,
 // one current data source, capability and layout negotiation, the event pump and the
 // native-transfer loop. Owners take part through the virtual operations.
+//
+// The session's state is one value (m_sessionState). Only a successful triplet moves it
+// forward; closing the source or the manager moves it back whatever the source answered,
+// so a source that refuses to close never keeps the session from opening another.
+//
+// Every batch ends. A source that reports how many images are pending is followed to
+// Count 0. A source that answers MSG_ENDXFER with Count -1 (unknown) gets further images
+// only while its feeder is in use (CAP_FEEDERENABLED accepted as TRUE in this negotiation)
+// and CAP_FEEDERLOADED answers TRUE, and at most kMaxImagesWithoutCount of them; otherwise
+// the rest is reset after the image just taken (a flatbed gives one image per acquisition).
+// A WM_QUIT waiting in the thread's queue ends a batch between two images.
 #ifndef SCANNER_TWAIN_CTWAIN_H
 #define SCANNER_TWAIN_CTWAIN_H
 
@@ -14,6 +25,11 @@
 
 class CTwain {
 public:
+    enum class SessionState { Unloaded, Loaded, ManagerOpen, SourceOpen, SourceEnabled };
+
+    // Images of one batch taken from a source that does not report its count.
+    static constexpr int kMaxImagesWithoutCount = 500;
+
     explicit CTwain(HWND parent = NULL);
 
     // Virtual operations, in slot order; owners override the hooks.
@@ -37,6 +53,7 @@ public:
     BOOL IsManagerLoaded() const;
     BOOL IsManagerOpen() const;
     BOOL IsSourceOpen() const;
+    BOOL IsSourceEnabled() const;
 
     // Sources.
     BOOL SelectSourceAt(int index);
@@ -73,6 +90,8 @@ public:
     int RunTransferLoop();
     BOOL TransferNativeImage(TW_IMAGEINFO* info);
     BOOL ReadImageInfo(TW_IMAGEINFO* info);
+    // MSG_ENDXFER: TRUE when another image follows. A refused MSG_ENDXFER marks the batch
+    // failed; a refused answer and a batch that must end (see above) reset what is pending.
     BOOL FinishTransfer();
     BOOL ResetTransfers();
 
@@ -83,6 +102,9 @@ public:
                              TW_UINT16 dat, TW_UINT16 msg, void* data);
 
     int m_sourceIndex;
+    // The current batch failed: a native transfer, an image-information query or MSG_ENDXFER
+    // was refused, or the owner's OnImageReady could not keep an image and set it. After the
+    // loop OnTransferFailed is called when it is set, then OnTransfersFinished.
     BOOL m_transferFailed;
     std::vector<TW_IDENTITY> m_sources;
     BOOL m_showUI;
@@ -94,17 +116,20 @@ public:
     TW_UINT16 m_returnCode;
     HWND m_parentWindow;
     BOOL m_sourceChosen;
-    BOOL m_managerOpen;
-    BOOL m_sourceOpen;
-    BOOL m_sourceEnabled;
+    SessionState m_sessionState;
     BOOL m_modalUI;
     int m_transferCount;
+    BOOL m_feederInUse;      // CAP_FEEDERENABLED TRUE accepted since the source was opened
+    int m_batchImageCount;   // images ended (MSG_ENDXFER) in the current transfer loop
 
 protected:
     // LoadSourceManager with the manager library named; tests load a scripted stand-in.
     BOOL LoadSourceManagerFrom(HWND parent, LPCSTR libraryName);
 
 private:
+    BOOL MoreImagesWithoutCount();
+    static BOOL IsQuitPending();
+
     CTwain(const CTwain&) = delete;
     CTwain& operator=(const CTwain&) = delete;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BridgeRecord.h"
+#include "PageFileName.h"
 #include "PageNumber.h"
 #include "SourceSetup.h"
 #include "image.h"
@@ -286,6 +287,9 @@ TEST_P(BridgeScanTest, ThreePagesArriveInOrderAsBmpFilesThenDone)
         EXPECT_EQ(name.rfind("Br", 0), 0u);
         EXPECT_EQ(name.find('.'), std::string::npos);
         EXPECT_NE(path.find("\\\\Br"), std::string::npos) << "folder, then a backslash, then the name";
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        EXPECT_TRUE(IsBridgePagePath(path.c_str(), path.size() + 1, temp)) << "the receiver's check takes it";
         CxImage page;
         ASSERT_TRUE(page.Load(path.c_str(), 1)) << page.GetLastError();
         EXPECT_EQ(page.GetWidth(), 300u);
@@ -325,8 +329,95 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"FailureAtPage2", "fail_at=2\n", {BRIDGE_PAGE, BRIDGE_FAILED, BRIDGE_DONE}},
                       FaultCase{"CancelAtPage1", "cancel_at=1\n", {BRIDGE_DONE}},
                       FaultCase{"CancelAtPage3", "cancel_at=3\n", {BRIDGE_PAGE, BRIDGE_PAGE, BRIDGE_DONE}},
-                      FaultCase{"ImageInfoFails", "imageinfo_fail_at=1\n", {BRIDGE_FAILED, BRIDGE_DONE}}),
+                      FaultCase{"ImageInfoFails", "imageinfo_fail_at=1\n", {BRIDGE_FAILED, BRIDGE_DONE}},
+                      FaultCase{"EndOfTransferRefused", "endxfer_fail_at=2\n",
+                                {BRIDGE_PAGE, BRIDGE_PAGE, BRIDGE_FAILED, BRIDGE_DONE}},
+                      FaultCase{"FlatbedWithoutACount", "feeder=0\nendless=1\n", {BRIDGE_PAGE, BRIDGE_DONE}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+int EnableCount(const SourceSetup& source)
+{
+    int enables = 0;
+    for (const LogRecord& r : source.Log())
+        enables += r.Is("call DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS");
+    return enables;
+}
+
+// A request that cannot start is answered as a failed batch, and no other source scans
+// instead: the control's wait ends either way.
+TEST_F(BridgeTest, AScanThatCannotStartIsAnsweredAsFailed)
+{
+    StartAndConnect("device=Flatbed One\ndevice=Feeder Two\npages=1\npage_width=1\npage_height=1\n");
+    ScanUntilDone(-1, 96);
+    ASSERT_EQ(Codes(control), (std::vector<uint32_t>{BRIDGE_PAGE, BRIDGE_DONE}));
+    DeletePageFiles(control);
+
+    for (int index : {2, -1, 40}) {
+        SCOPED_TRACE(index);
+        const int enables = EnableCount(source);
+        BridgeMessage scan = ScanRequest(-1, 96);
+        scan.sourceIndex = index;
+        control.records.clear();
+        control.Send(bridgeWindow, scan);
+        ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_DONE); }, 10000)) << "no done record";
+        EXPECT_EQ(Codes(control), (std::vector<uint32_t>{BRIDGE_FAILED, BRIDGE_DONE}));
+        EXPECT_EQ(EnableCount(source), enables) << "another source was scanned";
+    }
+
+    // The devices the manager listed are gone from the source: the acquisition cannot open one.
+    source.Configure("device=Someone Else\n");
+    BridgeMessage scan = ScanRequest(-1, 96);
+    scan.sourceIndex = 1;
+    control.records.clear();
+    control.Send(bridgeWindow, scan);
+    ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_DONE); }, 10000)) << "no done record";
+    EXPECT_EQ(Codes(control), (std::vector<uint32_t>{BRIDGE_FAILED, BRIDGE_DONE}));
+    EXPECT_EQ(EnableCount(source), 0);
+}
+
+// Pages that cannot be written in the temporary folder fail the batch instead of vanishing.
+TEST_F(BridgeTest, PagesThatCannotBeWrittenAreFailedTransfers)
+{
+    // With the trailing backslash 257 characters: every page path exceeds 259.
+    const std::string tooLong = "C:\\" + std::string(253, 'x') + "\\";
+    const std::pair<const char*, std::string> folders[] = {
+        {"temporary folder missing", "C:\\no-such-folder-for-pages\\"},
+        {"page path over 259 characters", tooLong},
+    };
+    char saved[MAX_PATH] = {};
+    const DWORD savedLength = GetEnvironmentVariableA("TMP", saved, MAX_PATH);
+    for (const auto& folder : folders) {
+        SCOPED_TRACE(folder.first);
+        control.records.clear();
+        SetEnvironmentVariableA("TMP", folder.second.c_str());
+        StartAndConnect("pages=2\npage_width=1\npage_height=1\n");
+        SetEnvironmentVariableA("TMP", savedLength > 0 ? saved : nullptr);
+        ScanUntilDone(-1, 96);
+        EXPECT_EQ(Codes(control), (std::vector<uint32_t>{BRIDGE_FAILED, BRIDGE_DONE}));
+        bridge.reset();
+    }
+}
+
+// A source that never runs out: WM_QUIT, as DisconnectKelvane posts it, ends the batch
+// between two images and then the process.
+TEST_F(BridgeTest, QuitEndsABatchThatWouldNotEnd)
+{
+    StartAndConnect("endless=1\npage_width=1\npage_height=1\n");
+    BridgeMessage scan = ScanRequest(-1, 96);
+    scan.feederEnabled = 1;
+    control.records.clear();
+    control.Send(bridgeWindow, scan);
+    ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_PAGE); }, 10000)) << "no page";
+    PostMessageA(bridgeWindow, WM_QUIT, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(bridge->Process(), 0) == WAIT_OBJECT_0; }, 15000))
+        << "the bridge is still scanning";
+    size_t pages = 0;
+    for (uint32_t code : Codes(control))
+        pages += code == BRIDGE_PAGE;
+    EXPECT_LT(pages, 50u);
+    EXPECT_EQ(Codes(control).back(), BRIDGE_DONE);
+    DeletePageFiles(control);
+}
 
 TEST_F(BridgeTest, PixelTypeAndResolutionLeftAloneAreNotNegotiated)
 {
@@ -370,6 +461,23 @@ TEST_F(BridgeTest, ScanFromAnotherProcessThanTheConnectedOneIsRefused)
     CloseHandle(peer.hThread);
     CloseHandle(peer.hProcess);
     CloseHandle(ready);
+}
+
+// A control window created again tells the bridge its new window; the replies follow it.
+TEST_F(BridgeTest, SetPeerMovesTheRepliesToTheNewWindow)
+{
+    StartAndConnect("pages=1\npage_width=1\npage_height=1\n");
+    control.records.clear();
+    ControlWindow recreated;
+    BridgeMessage peer;
+    peer.code = BRIDGE_SETPEER;
+    peer.senderWindow = BridgeWindowToWire(recreated.Handle());
+    recreated.Send(bridgeWindow, peer);
+    recreated.Send(bridgeWindow, ScanRequest(-1, 96));
+    ASSERT_TRUE(PumpUntil([&] { return recreated.Has(BRIDGE_DONE); }, 10000)) << "no done record";
+    EXPECT_EQ(Codes(recreated), (std::vector<uint32_t>{BRIDGE_PAGE, BRIDGE_DONE}));
+    EXPECT_TRUE(control.records.empty());
+    DeletePageFiles(recreated);
 }
 
 TEST_F(BridgeTest, RecordsOfTheWrongSizeAreIgnored)

@@ -18,6 +18,8 @@
 //   fail_at=K                 the native transfer of image K returns TWRC_FAILURE
 //   cancel_at=K               the native transfer of image K returns TWRC_CANCEL
 //   imageinfo_fail_at=K       DAT_IMAGEINFO fails while image K is pending
+//   endxfer_fail_at=K         MSG_ENDXFER after image K fails (TWCC_OPERATIONERROR); the
+//                             source stays in state 7, as the standard has it
 //   xfercount_checkstatus=N   CAP_XFERCOUNT holds only N: setting anything else stores
 //                             N and answers TWRC_CHECKSTATUS
 //   reject_caps=CAP_A,ICAP_B  these capabilities (names or numbers) fail every message
@@ -26,6 +28,11 @@
 //                             with TWCC_BADVALUE; by default the item is read as the
 //                             capability's own type, as a source that ignores ItemType does
 //   pending_unknown=1         MSG_ENDXFER reports Count -1 until the last image
+//   endless=1                 MSG_ENDXFER always reports Count -1 and another image follows,
+//                             as a flatbed that ignores CAP_XFERCOUNT: only MSG_RESET ends
+//                             the batch
+//   feeder_empty_after=K      CAP_FEEDERLOADED answers FALSE once K images of the batch were
+//                             taken (with feeder=1; TRUE before)
 //   close_request=1           after a batch the source asks to be closed (MSG_CLOSEDSREQ)
 //   log=C:\x.log              triplet log; SCANNER_TWAIN_SOURCE_LOG overrides it
 //
@@ -63,11 +70,14 @@ struct SourceConfig {
   int failAt = 0;
   int cancelAt = 0;
   int imageInfoFailAt = 0;
+  int endXferFailAt = 0;
   bool xferCountCheckStatus = false;
   int xferCountHeld = 0;
   std::vector<TW_UINT16> rejectedCaps;
   bool strictItemTypes = false;
   bool pendingUnknown = false;
+  bool endless = false;
+  int feederEmptyAfter = 0;
   bool closeRequest = false;
   std::string logPath;
   std::string path;                   // the file read, empty without one

@@ -439,11 +439,18 @@ TW_UINT16 VirtualSource::OnPendingTransfers(Call& call) {
 TW_UINT16 VirtualSource::OnEndTransfer(Call& call, TW_PENDINGXFERS* pending) {
   if (!InState(kReady, kTransferring)) return Fail(TWCC_SEQERROR);
   call.details.Add("page", page_);
+  if (state_ == kTransferring && page_ == config_.endXferFailAt) {
+    call.details.Add("fault", "failure");
+    return Fail(TWCC_OPERATIONERROR);
+  }
   std::memset(pending, 0, sizeof *pending);
+  if (config_.endless && page_ == images_) ++images_;
   if (page_ < images_) {
     ++page_;
     state_ = kReady;
-    pending->Count = config_.pendingUnknown ? 0xffff : Remaining();
+    pending->Count = config_.pendingUnknown || config_.endless ? 0xffff : Remaining();
+    if (config_.feederEmptyAfter > 0 && page_ > config_.feederEmptyAfter)
+      caps_.Find(CAP_FEEDERLOADED)->current = 0;
   } else {
     pending->Count = 0;
     state_ = kEnabled;
@@ -465,6 +472,7 @@ TW_UINT16 VirtualSource::OnResetTransfers(Call& call, TW_PENDINGXFERS* pending) 
 
 void VirtualSource::EndBatch() {
   images_ = page_ = 0;
+  caps_.Find(CAP_FEEDERLOADED)->current = config_.feeder;
   if (config_.closeRequest) signal_ = MSG_CLOSEDSREQ;
 }
 

@@ -364,4 +364,42 @@ TEST_F(VirtualScanner, DrawsNumberedPagesAtTheNegotiatedSettings) {
   }
 }
 
+// A source that never reports a count: every MSG_ENDXFER answers -1 and another image
+// follows until MSG_RESET; its feeder runs empty after the configured number of images.
+// A refused MSG_ENDXFER leaves the transfer in state 7, where MSG_RESET is refused too.
+TEST_F(VirtualScanner, EndsBatchesOnlyAsConfigured) {
+  Open("pages=1\nendless=1\nfeeder_empty_after=2\nendxfer_fail_at=4\npage_width=1\npage_height=1\n"
+       "resolutions=50\nresolution=50\n");
+  auto feederLoaded = [&] {
+    TW_CAPABILITY cap = {CAP_FEEDERLOADED, TWON_DONTCARE16, nullptr};
+    if (Source(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap) != TWRC_SUCCESS) return -1;
+    const TW_ONEVALUE* one = static_cast<const TW_ONEVALUE*>(GlobalLock(cap.hContainer));
+    int loaded = static_cast<int>(one->Item);
+    GlobalUnlock(cap.hContainer);
+    GlobalFree(cap.hContainer);
+    return loaded;
+  };
+  auto transfer = [&] {
+    TW_HANDLE handle = nullptr;
+    TW_UINT16 rc = Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+    if (handle) GlobalFree(handle);
+    return rc;
+  };
+  EnableAndWaitReady();
+  for (int image = 1; image <= 3; ++image) {
+    SCOPED_TRACE("image " + std::to_string(image));
+    ASSERT_EQ(transfer(), TWRC_XFERDONE);
+    TW_PENDINGXFERS pending = {};
+    ASSERT_EQ(Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(pending.Count, 0xffff);
+    EXPECT_EQ(feederLoaded(), image < 2 ? 1 : 0);
+  }
+  ASSERT_EQ(transfer(), TWRC_XFERDONE);
+  TW_PENDINGXFERS pending = {};
+  EXPECT_EQ(Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+  EXPECT_EQ(Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_SEQERROR);
+}
+
 }  // namespace

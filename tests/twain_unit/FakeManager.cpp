@@ -85,6 +85,7 @@ std::string CapName(TW_UINT16 cap)
     case CAP_DUPLEXENABLED: return "DUPLEXENABLED";
     case ICAP_XRESOLUTION: return "XRESOLUTION";
     case ICAP_YRESOLUTION: return "YRESOLUTION";
+    case CAP_FEEDERLOADED: return "FEEDERLOADED";
     default: return Hex(cap);
     }
 }
@@ -290,6 +291,11 @@ TW_UINT16 FakeManager::ManagerCall(const std::string& key, TW_UINT16 dat, TW_UIN
         for (const SourceState& s : m_sources)
             if (s.state >= 4)
                 return Refuse(key, "a source is still open");
+        TW_UINT16 rc;
+        if (Forced(key, &rc) && rc != TWRC_SUCCESS) {
+            m_condition = conditionCode;
+            return Answer(key, rc);
+        }
         m_dsmOpen = false;
         return Answer(key, TWRC_SUCCESS);
     }
@@ -336,6 +342,10 @@ TW_UINT16 FakeManager::ManagerCall(const std::string& key, TW_UINT16 dat, TW_UIN
         std::string call = key + " " + s->identity.ProductName;
         if (s->state != 4)
             return Refuse(call, ("not allowed in state " + std::to_string(s->state)).c_str());
+        if (forcedAnswer && rc != TWRC_SUCCESS) {
+            m_condition = conditionCode;
+            return Answer(call, rc);
+        }
         s->state = 3;
         return Answer(call, TWRC_SUCCESS);
     }
@@ -357,6 +367,16 @@ TW_UINT16 FakeManager::SourceCall(SourceState& source, const std::string& key, T
     switch (dat) {
     case DAT_CAPABILITY: {
         TW_CAPABILITY* cap = static_cast<TW_CAPABILITY*>(data);
+        auto reply = capReplies.find(cap->Cap);
+        if (msg == MSG_GET && reply != capReplies.end()) {
+            const std::vector<TW_UINT8>& bytes = reply->second.container;
+            HGLOBAL container = GlobalAlloc(GHND, bytes.size());
+            std::memcpy(GlobalLock(container), bytes.data(), bytes.size());
+            GlobalUnlock(container);
+            cap->ConType = reply->second.conType;
+            cap->hContainer = container;
+            return Answer(key, TWRC_SUCCESS);
+        }
         if (msg == MSG_GET) {
             HGLOBAL container = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
             TW_ONEVALUE* one = static_cast<TW_ONEVALUE*>(GlobalLock(container));
@@ -486,11 +506,13 @@ TW_UINT16 FakeManager::SourceCall(SourceState& source, const std::string& key, T
             m_handedDib = NULL;
         }
         ++m_page;
-        if (m_pending > 0)
+        if (m_pending > 0 && !endless)
             --m_pending;
-        pending->Count = static_cast<TW_UINT16>(m_pending);
+        const bool unknown = (countUnknown || endless) && m_pending > 0;
+        pending->Count = unknown ? 0xFFFF : static_cast<TW_UINT16>(m_pending);
         source.state = m_pending > 0 ? 6 : 5;
-        return Answer(key + " count=" + std::to_string(m_pending), TWRC_SUCCESS);
+        return Answer(key + " count=" + std::to_string(static_cast<TW_INT16>(pending->Count)),
+                      TWRC_SUCCESS);
     }
     default:
         return Refuse(key, "unknown triplet");

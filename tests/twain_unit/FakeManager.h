@@ -46,6 +46,11 @@ public:
     std::map<std::string, std::deque<TW_UINT16>> forced;
     TW_UINT16 conditionCode = TWCC_BUMMER;    // reported by the status after a forced error
     std::map<TW_UINT16, TW_UINT32> capValues;  // what a source holds (CAPABILITY/GET)
+    struct CapReply {
+        TW_UINT16 conType;
+        std::vector<TW_UINT8> container;  // the bytes of the block handed back
+    };
+    std::map<TW_UINT16, CapReply> capReplies;  // CAPABILITY/GET answered with these instead
     std::map<TW_UINT16, TW_UINT32> checkStatusValues;  // value taken on TWRC_CHECKSTATUS
     TW_BOOL modalAnswer = FALSE;
     TW_IMAGELAYOUT layout{};
@@ -53,6 +58,8 @@ public:
     int pages = 0;                                       // images pending at MSG_XFERREADY
     std::map<int, Outcome> outcomes;                     // page number -> transfer answer
     bool infoFails = false;
+    bool countUnknown = false;  // MSG_ENDXFER reports -1 while images remain
+    bool endless = false;       // images never run out
 
     // Record.
     std::vector<std::string> log;

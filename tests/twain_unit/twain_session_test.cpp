@@ -4,6 +4,7 @@
 // machine does not allow in the state the session has reached.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -53,6 +54,8 @@ public:
     int ApplyScanSettings() override
     {
         m_fake.Log("hook ApplyScanSettings");
+        if (feeder)
+            SetFeederEnabled(TRUE);
         return applyResult;
     }
     BOOL MayCloseSource() override
@@ -77,6 +80,7 @@ public:
 
     std::map<int, int> decisions;  // page -> DecideTransfer answer
     int applyResult = 1;
+    BOOL feeder = FALSE;  // ApplyScanSettings turns the feeder on
     BOOL mayClose = TRUE;
 
 private:
@@ -273,8 +277,8 @@ TEST_F(TwainSession, SelectingSources)
         {3, FALSE, {}},
         {-1, FALSE, {}},
         {1, TRUE, {}},
-        // The source opened before stays open in the manager.
-        {0, TRUE, {"slot OpenDataSource", "IDENTITY/OPENDS A"}},
+        // The session has one source: the one open before is closed first.
+        {0, TRUE, {"slot OpenDataSource", "slot DisableDataSource", "IDENTITY/CLOSEDS B", "IDENTITY/OPENDS A"}},
     };
     Bench bench;
     ASSERT_TRUE(bench.Reach(window, 3));
@@ -286,12 +290,106 @@ TEST_F(TwainSession, SelectingSources)
     EXPECT_EQ(bench.session->m_sourceIndex, 0);
     EXPECT_STREQ(bench.session->m_source.ProductName, "A");
     EXPECT_EQ(bench.fake.StateOf("A"), 4);
-    EXPECT_EQ(bench.fake.StateOf("B"), 4);
+    EXPECT_EQ(bench.fake.StateOf("B"), 3);
     EXPECT_EQ(bench.fake.violations, Lines{});
 
     const std::pair<int, const char*> names[] = {{-1, ""}, {0, "A"}, {2, "C"}, {3, ""}};
     for (const auto& n : names)
         EXPECT_EQ(bench.session->SourceNameAt(n.first), n.second) << n.first;
+}
+
+// After a scan the source stays enabled; choosing another one disables and closes it, and
+// the next acquisition runs on the new source.
+TEST_F(TwainSession, SwitchingSources)
+{
+    struct Case {
+        const char* name;
+        int state;
+        std::map<std::string, std::deque<TW_UINT16>> answers;
+        Lines calls;
+        int oldSourceState;
+    };
+    const Case cases[] = {
+        {"from an enabled source", 5, {},
+         {"slot OpenDataSource", "slot DisableDataSource", "USERINTERFACE/DISABLEDS", "IDENTITY/CLOSEDS B",
+          "IDENTITY/OPENDS A"},
+         3},
+        {"from an open source", 4, {},
+         {"slot OpenDataSource", "slot DisableDataSource", "IDENTITY/CLOSEDS B", "IDENTITY/OPENDS A"}, 3},
+        {"the old source refuses to close", 5, {{"IDENTITY/CLOSEDS", {TWRC_FAILURE}}},
+         {"slot OpenDataSource", "slot DisableDataSource", "USERINTERFACE/DISABLEDS",
+          "IDENTITY/CLOSEDS B -> FAILURE", "IDENTITY/OPENDS A"},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        ASSERT_TRUE(bench.Reach(window, c.state));
+        bench.fake.forced = c.answers;
+        EXPECT_TRUE(bench.session->SelectSourceAt(0));
+        EXPECT_EQ(bench.fake.Calls(), c.calls);
+        EXPECT_EQ(bench.session->m_sessionState, CTwain::SessionState::SourceOpen);
+        EXPECT_EQ(bench.fake.StateOf("B"), c.oldSourceState);
+
+        EXPECT_TRUE(bench.session->AcquireImages(-1));
+        EXPECT_TRUE(bench.session->IsSourceEnabled());
+        EXPECT_EQ(bench.fake.StateOf("A"), 5);
+        EXPECT_STREQ(bench.session->m_source.ProductName, "A");
+        EXPECT_EQ(bench.fake.violations, Lines{});
+    }
+}
+
+// Only a successful triplet moves the session forward; closing moves it back whatever the
+// source or the manager answered.
+TEST_F(TwainSession, SessionStateFollowsTheTriplets)
+{
+    using State = CTwain::SessionState;
+    struct Case {
+        const char* name;
+        int state;  // reached first; 0: nothing loaded
+        std::map<std::string, std::deque<TW_UINT16>> answers;
+        std::function<void(ScriptedSession&, HWND)> op;
+        State after;
+    };
+    const Case cases[] = {
+        {"manager opened", 0, {}, [](ScriptedSession& s, HWND w) { s.Load(w); }, State::ManagerOpen},
+        {"manager refuses to open", 0, {{"PARENT/OPENDSM", {TWRC_FAILURE}}},
+         [](ScriptedSession& s, HWND w) { s.Load(w); }, State::Loaded},
+        {"no manager library", 0, {}, [](ScriptedSession& s, HWND w) { s.Load(w, "no_such_manager.dll"); },
+         State::Unloaded},
+        {"source refuses to open", 3, {{"IDENTITY/OPENDS", {TWRC_FAILURE}}},
+         [](ScriptedSession& s, HWND) { s.SelectSourceAt(1); }, State::ManagerOpen},
+        {"source refuses to enable", 4, {{"USERINTERFACE/ENABLEDS", {TWRC_FAILURE}}},
+         [](ScriptedSession& s, HWND) { s.EnableDataSource(FALSE); }, State::SourceOpen},
+        {"source refuses to disable", 5, {{"USERINTERFACE/DISABLEDS", {TWRC_FAILURE}}},
+         [](ScriptedSession& s, HWND) { s.DisableDataSource(); }, State::SourceEnabled},
+        {"source refuses to close", 4, {{"IDENTITY/CLOSEDS", {TWRC_FAILURE}}},
+         [](ScriptedSession& s, HWND) { s.CloseDataSource(); }, State::ManagerOpen},
+        {"manager refuses to close", 4, {{"PARENT/CLOSEDSM", {TWRC_FAILURE}}},
+         [](ScriptedSession& s, HWND) { s.CloseSourceManager(); }, State::Loaded},
+        {"unloaded while enabled", 5, {}, [](ScriptedSession& s, HWND) { s.UnloadSourceManager(); },
+         State::Unloaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        if (c.state > 0)
+            ASSERT_TRUE(bench.Reach(window, c.state));
+        bench.fake.forced = c.answers;
+        c.op(*bench.session, window);
+        EXPECT_EQ(bench.session->m_sessionState, c.after);
+        EXPECT_EQ(bench.fake.violations, Lines{});
+    }
+
+    // A source that refused to close is not held against the next one.
+    Bench bench;
+    ASSERT_TRUE(bench.Reach(window, 4));
+    bench.fake.forced["IDENTITY/CLOSEDS"] = {TWRC_FAILURE};
+    bench.session->CloseDataSource();
+    EXPECT_TRUE(bench.session->SelectSourceAt(0));
+    EXPECT_TRUE(bench.session->AcquireImages(-1));
+    EXPECT_TRUE(bench.session->IsSourceEnabled());
+    EXPECT_EQ(bench.fake.violations, Lines{});
 }
 
 TEST_F(TwainSession, ChoosingASourceInTheManagerDialog)
@@ -323,6 +421,20 @@ TEST_F(TwainSession, ChoosingASourceInTheManagerDialog)
         EXPECT_EQ(bench.fake.Calls(), c.calls);
         EXPECT_EQ(bench.fake.violations, Lines{});
     }
+}
+
+// The dialog picks the next current source: the one open or enabled now is closed first.
+TEST_F(TwainSession, ChoosingAnotherSourceClosesTheCurrentOne)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.Reach(window, 5));
+    EXPECT_TRUE(bench.session->ChooseSourceDialog());
+    EXPECT_EQ(bench.fake.Calls(), (Lines{"slot DisableDataSource", "USERINTERFACE/DISABLEDS", "IDENTITY/CLOSEDS B",
+                                         "IDENTITY/USERSELECT"}));
+    EXPECT_EQ(bench.fake.StateOf("B"), 3);
+    EXPECT_TRUE(bench.session->AcquireImages(-1));
+    EXPECT_EQ(bench.fake.StateOf("C"), 5);
+    EXPECT_EQ(bench.fake.violations, Lines{});
 }
 
 TEST_F(TwainSession, SettingTheTransferCount)
@@ -571,7 +683,7 @@ TEST_F(TwainSession, AcquiringImages)
         c.script(bench);
         EXPECT_EQ(bench.session->AcquireImages(-1), c.result);
         EXPECT_EQ(bench.fake.Calls(), c.calls);
-        EXPECT_EQ(bench.session->m_sourceEnabled, c.enabled);
+        EXPECT_EQ(bench.session->IsSourceEnabled(), c.enabled);
         EXPECT_EQ(bench.session->m_modalUI, c.modal);
         EXPECT_EQ(bench.fake.violations, Lines{});
         if (c.enabled) {
@@ -599,6 +711,10 @@ TEST_F(TwainSession, TransferLoop)
         std::map<int, int> decisions;
         Lines calls;
         BOOL failed;
+        std::map<std::string, std::deque<TW_UINT16>> answers = {};
+        // A source left in state 7 by a refused MSG_ENDXFER refuses MSG_RESET as well.
+        Lines violations = {};
+        int sourceState = 5;
     };
     const Case cases[] = {
         {"three pages", {}, false, {},
@@ -645,6 +761,17 @@ TEST_F(TwainSession, TransferLoop)
          join({{ready}, page1,
                {"IMAGEINFO/GET", "PENDINGXFERS/RESET", "hook OnTransfersFinished"}}),
          FALSE},
+        {"end of transfer refused at page 2", {}, false, {},
+         join({{ready}, page1,
+               {"IMAGEINFO/GET", "IMAGENATIVEXFER/GET page=2 -> XFERDONE", "hook OnImageReady page=2",
+                "PENDINGXFERS/ENDXFER -> FAILURE", "PENDINGXFERS/RESET -> FAILURE", "hook OnTransferFailed",
+                "hook OnTransfersFinished"}}),
+         TRUE, {{"PENDINGXFERS/ENDXFER", {TWRC_SUCCESS, TWRC_FAILURE}}},
+         {"PENDINGXFERS/RESET: not allowed in state 7"}, 7},
+        {"end of a skipped image refused", {}, false, {{1, 1}},
+         {ready, "IMAGEINFO/GET", "PENDINGXFERS/ENDXFER -> FAILURE", "PENDINGXFERS/RESET",
+          "hook OnTransferFailed", "hook OnTransfersFinished"},
+         TRUE, {{"PENDINGXFERS/ENDXFER", {TWRC_FAILURE}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -654,16 +781,164 @@ TEST_F(TwainSession, TransferLoop)
         bench.fake.outcomes = c.outcomes;
         bench.fake.infoFails = c.infoFails;
         bench.fake.events = {{TWRC_DSEVENT, MSG_XFERREADY}};
+        bench.fake.forced = c.answers;
         bench.session->decisions = c.decisions;
         bench.session->m_transferFailed = !c.failed;
 
         EXPECT_TRUE(bench.session->FilterMessage(Message()));
         EXPECT_EQ(bench.fake.Calls(), c.calls);
         EXPECT_EQ(bench.session->m_transferFailed, c.failed);
-        EXPECT_EQ(bench.fake.violations, Lines{});
+        EXPECT_EQ(bench.fake.violations, c.violations);
         // The loop leaves the source enabled.
+        EXPECT_EQ(bench.fake.StateOf("B"), c.sourceState);
+        EXPECT_TRUE(bench.session->IsSourceEnabled());
+    }
+}
+
+// Sources that answer MSG_ENDXFER with Count -1: the batch goes on only while the feeder is
+// in use and loaded, and never beyond the bound; sources that report their count are
+// followed to Count 0 without a question.
+TEST_F(TwainSession, BatchesWithoutACount)
+{
+    const char* ready = "EVENT/PROCESSEVENT XFERREADY -> DSEVENT";
+    auto page = [](int k, const char* count) {
+        return Lines{"IMAGEINFO/GET", "IMAGENATIVEXFER/GET page=" + std::to_string(k) + " -> XFERDONE",
+                     "hook OnImageReady page=" + std::to_string(k), std::string("PENDINGXFERS/ENDXFER count=") + count};
+    };
+    auto join = [](std::initializer_list<Lines> parts) {
+        Lines all;
+        for (const Lines& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Lines loaded = {"CAPABILITY/GET FEEDERLOADED"};
+    const Lines end = {"PENDINGXFERS/RESET", "hook OnTransfersFinished"};
+    struct Case {
+        const char* name;
+        BOOL feeder;
+        TW_UINT32 feederLoaded;
+        bool countUnknown;
+        bool endless;
+        std::map<std::string, std::deque<TW_UINT16>> answers;
+        Lines calls;
+    };
+    const Case cases[] = {
+        {"flatbed: one image, the rest reset", FALSE, 1, false, true, {}, join({{ready}, page(1, "-1"), end})},
+        {"feeder loaded: images until Count 0", TRUE, 1, true, false, {},
+         join({{ready}, page(1, "-1"), loaded, page(2, "-1"), loaded, page(3, "0"), {"hook OnTransfersFinished"}})},
+        {"feeder empty", TRUE, 0, false, true, {}, join({{ready}, page(1, "-1"), loaded, end})},
+        {"feeder state not answered", TRUE, 1, false, true, {{"CAPABILITY/GET FEEDERLOADED", {TWRC_FAILURE}}},
+         join({{ready}, page(1, "-1"), {"CAPABILITY/GET FEEDERLOADED -> FAILURE"}, end})},
+        {"feeder with counts reported", TRUE, 1, false, false, {},
+         join({{ready}, page(1, "2"), page(2, "1"), page(3, "0"), {"hook OnTransfersFinished"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        bench.session->feeder = c.feeder;
+        ASSERT_TRUE(bench.Reach(window, 5));
+        bench.fake.pages = 3;
+        bench.fake.countUnknown = c.countUnknown;
+        bench.fake.endless = c.endless;
+        bench.fake.capValues[CAP_FEEDERLOADED] = c.feederLoaded;
+        bench.fake.forced = c.answers;
+        bench.fake.events = {{TWRC_DSEVENT, MSG_XFERREADY}};
+
+        EXPECT_TRUE(bench.session->FilterMessage(Message()));
+        EXPECT_EQ(bench.fake.Calls(), c.calls);
+        EXPECT_FALSE(bench.session->m_transferFailed);
         EXPECT_EQ(bench.fake.StateOf("B"), 5);
-        EXPECT_TRUE(bench.session->m_sourceEnabled);
+        EXPECT_EQ(bench.fake.violations, Lines{});
+    }
+
+    // A loaded feeder that never runs out: the bound ends the batch.
+    Bench bench;
+    bench.session->feeder = TRUE;
+    ASSERT_TRUE(bench.Reach(window, 5));
+    bench.fake.pages = 3;
+    bench.fake.endless = true;
+    bench.fake.capValues[CAP_FEEDERLOADED] = 1;
+    bench.fake.events = {{TWRC_DSEVENT, MSG_XFERREADY}};
+    EXPECT_TRUE(bench.session->FilterMessage(Message()));
+    const Lines calls = bench.fake.Calls();
+    int images = 0;
+    for (const std::string& line : calls)
+        images += line.compare(0, 17, "hook OnImageReady") == 0;
+    EXPECT_EQ(images, CTwain::kMaxImagesWithoutCount);
+    const Lines tail(calls.end() - 4, calls.end());
+    EXPECT_EQ(tail, (Lines{"hook OnImageReady page=" + std::to_string(CTwain::kMaxImagesWithoutCount),
+                           "PENDINGXFERS/ENDXFER count=-1", "PENDINGXFERS/RESET", "hook OnTransfersFinished"}));
+    EXPECT_EQ(bench.fake.StateOf("B"), 5);
+    EXPECT_EQ(bench.fake.violations, Lines{});
+}
+
+// A WM_QUIT waiting in the thread's queue ends the batch after the image just taken; the
+// quit stays queued for the owner's message loop.
+TEST_F(TwainSession, QuitEndsABatchBetweenTwoImages)
+{
+    Bench bench;
+    ASSERT_TRUE(bench.Reach(window, 5));
+    bench.fake.pages = 3;
+    bench.fake.events = {{TWRC_DSEVENT, MSG_XFERREADY}};
+    PostMessageA(window, WM_QUIT, 0, 0);
+    EXPECT_TRUE(bench.session->FilterMessage(Message()));
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was taken";
+    EXPECT_EQ(bench.fake.Calls(),
+              (Lines{"EVENT/PROCESSEVENT XFERREADY -> DSEVENT", "IMAGEINFO/GET", "IMAGENATIVEXFER/GET page=1 -> XFERDONE",
+                     "hook OnImageReady page=1", "PENDINGXFERS/ENDXFER count=2", "PENDINGXFERS/RESET",
+                     "hook OnTransfersFinished"}));
+    EXPECT_FALSE(bench.session->m_transferFailed);
+    EXPECT_EQ(bench.fake.StateOf("B"), 5);
+    EXPECT_EQ(bench.fake.violations, Lines{});
+}
+
+// The current value of each container the standard defines; an array has none.
+TEST_F(TwainSession, ReadingACapabilityValue)
+{
+    auto bytes = [](const void* data, size_t size) {
+        const TW_UINT8* p = static_cast<const TW_UINT8*>(data);
+        return std::vector<TW_UINT8>(p, p + size);
+    };
+    TW_ONEVALUE negative = {TWTY_INT16, 0xFFFF};
+    TW_ONEVALUE fix = {TWTY_FIX32, 0x8000012C};  // 300.5
+    TW_RANGE range = {TWTY_UINT16, 50, 600, 50, 100, 250};
+#pragma pack(push, 2)
+    struct Enumeration {
+        TW_UINT16 ItemType;
+        TW_UINT32 NumItems, CurrentIndex, DefaultIndex;
+        TW_UINT16 items[3];
+    };
+#pragma pack(pop)
+    static_assert(offsetof(Enumeration, items) == offsetof(TW_ENUMERATION, ItemList), "enumeration layout");
+    Enumeration enumeration = {TWTY_UINT16, 3, 2, 0, {75, 150, 300}};
+    Enumeration badIndex = {TWTY_UINT16, 3, 3, 0, {75, 150, 300}};
+    Enumeration tooFew = {TWTY_UINT16, 40, 1, 0, {75, 150, 300}};
+    TW_ARRAY array = {TWTY_UINT16, 1, {0}};
+    struct Case {
+        const char* name;
+        FakeManager::CapReply reply;
+        BOOL result;
+        int value;
+    };
+    const Case cases[] = {
+        {"one value, signed", {TWON_ONEVALUE, bytes(&negative, sizeof(negative))}, TRUE, -1},
+        {"one value, fixed point", {TWON_ONEVALUE, bytes(&fix, sizeof(fix))}, TRUE, 300},
+        {"range", {TWON_RANGE, bytes(&range, sizeof(range))}, TRUE, 250},
+        {"enumeration", {TWON_ENUMERATION, bytes(&enumeration, sizeof(enumeration))}, TRUE, 300},
+        {"enumeration with its index outside", {TWON_ENUMERATION, bytes(&badIndex, sizeof(badIndex))}, FALSE, 7},
+        {"enumeration longer than its block", {TWON_ENUMERATION, bytes(&tooFew, sizeof(tooFew))}, FALSE, 7},
+        {"array", {TWON_ARRAY, bytes(&array, sizeof(array))}, FALSE, 7},
+        {"one value cut short", {TWON_ONEVALUE, bytes(&negative, 4)}, FALSE, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        ASSERT_TRUE(bench.Reach(window, 4));
+        bench.fake.capReplies[ICAP_XRESOLUTION] = c.reply;
+        int value = 7;
+        EXPECT_EQ(bench.session->QueryCapabilityValue(ICAP_XRESOLUTION, &value), c.result);
+        EXPECT_EQ(value, c.value);
     }
 }
 
@@ -705,7 +980,7 @@ TEST_F(TwainSession, SourceEvents)
         EXPECT_EQ(bench.session->FilterMessage(Message()), c.consumed);
         EXPECT_EQ(bench.fake.log, c.calls);
         EXPECT_EQ(bench.session->IsSourceOpen(), c.open);
-        EXPECT_EQ(bench.session->m_sourceEnabled, c.enabled);
+        EXPECT_EQ(bench.session->IsSourceEnabled(), c.enabled);
         EXPECT_EQ(bench.fake.violations, Lines{});
         EXPECT_EQ(bench.session->m_status.ConditionCode, 0xEEEE);
         if (c.calls.size() == 1) {

@@ -241,7 +241,7 @@ TEST_F(SessionUnderWine, AcquiresABatchInOrderAtTheNegotiatedSettings) {
   ASSERT_TRUE(session_->SelectSourceAt(1));
   EXPECT_TRUE(session_->IsSourceOpen());
   ASSERT_TRUE(session_->AcquireImages(-1));
-  EXPECT_TRUE(session_->m_sourceEnabled);
+  EXPECT_TRUE(session_->IsSourceEnabled());
   EXPECT_EQ(session_->m_transferCount, -1);
   ASSERT_TRUE(PumpUntilFinished(1)) << "no transfer-ready event reached the session";
 
@@ -275,7 +275,7 @@ TEST_F(SessionUnderWine, AcquiresABatchInOrderAtTheNegotiatedSettings) {
   ExpectNoSequenceErrors();
 
   // The batch leaves the source enabled; unloading disables and closes it.
-  EXPECT_TRUE(session_->m_sourceEnabled);
+  EXPECT_TRUE(session_->IsSourceEnabled());
   session_.reset();
   calls = Calls(source_.Log());
   ASSERT_GE(calls.size(), 2u);
@@ -323,8 +323,96 @@ TEST_F(SessionUnderWine, EndsTheBatchWhereTheSourceFailsOrCancels) {
                                Transfers(1, 2, 5)),
                           c.tail));
     ExpectNoSequenceErrors();
-    EXPECT_TRUE(session_->m_sourceEnabled) << "the loop leaves the source enabled";
+    EXPECT_TRUE(session_->IsSourceEnabled()) << "the loop leaves the source enabled";
   }
+}
+
+// After a batch the source stays enabled; selecting the other device disables and closes
+// it first (one device of the source is open at a time), and the next batch comes from it.
+TEST_F(SessionUnderWine, SwitchesToAnotherSourceAfterABatch) {
+  Load(std::string(kTwoDevices) + "pages=2\n");
+  ASSERT_TRUE(session_->SelectSourceAt(0));
+  ASSERT_TRUE(session_->AcquireImages(-1));
+  ASSERT_TRUE(PumpUntilFinished(1));
+  ASSERT_TRUE(session_->IsSourceEnabled());
+
+  size_t before = Calls(source_.Log()).size();
+  ASSERT_TRUE(session_->SelectSourceAt(1));
+  std::vector<std::string> calls = Calls(source_.Log());
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + before, calls.end()),
+            (std::vector<std::string>{"DAT_USERINTERFACE/MSG_DISABLEDS", "DAT_IDENTITY/MSG_CLOSEDS",
+                                      "DAT_IDENTITY/MSG_OPENDS Virtual Feeder"}));
+  ASSERT_TRUE(session_->AcquireImages(-1));
+  ASSERT_TRUE(PumpUntilFinished(2));
+  EXPECT_EQ(session_->events, Join(Join(Repeat("image", 2), {"finished"}), Join(Repeat("image", 2), {"finished"})));
+  EXPECT_STREQ(session_->m_source.ProductName, "Virtual Feeder");
+  ExpectNoSequenceErrors();
+}
+
+// A refused MSG_ENDXFER fails the batch: what is pending is reset (a source left in state 7
+// refuses that too), the owner hears of the failure, and the next acquisition scans again.
+TEST_F(SessionUnderWine, ARefusedEndOfTransferFailsTheBatchAndTheNextOneScans) {
+  Load(std::string(kTwoDevices) + "pages=4\nendxfer_fail_at=2\n");
+  ASSERT_TRUE(session_->AcquireImages(-1));
+  ASSERT_TRUE(PumpUntilFinished(1));
+  EXPECT_EQ(session_->events, (std::vector<std::string>{"image", "image", "failed", "finished"}));
+  std::vector<std::string> calls = CallsFromLastOpen();
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
+            (std::vector<std::string>{"DAT_PENDINGXFERS/MSG_ENDXFER count  -> TWRC_FAILURE TWCC_OPERATIONERROR",
+                                      "DAT_STATUS/MSG_GET TWCC_OPERATIONERROR",
+                                      "DAT_PENDINGXFERS/MSG_RESET page  -> TWRC_FAILURE TWCC_SEQERROR",
+                                      "DAT_STATUS/MSG_GET TWCC_SEQERROR"}));
+
+  source_.Configure(std::string(kTwoDevices) + "pages=3\n");
+  ASSERT_TRUE(session_->AcquireImages(-1));
+  ASSERT_TRUE(PumpUntilFinished(2));
+  ASSERT_EQ(session_->pages.size(), 5u);
+  EXPECT_EQ(session_->pages[4].number, 3);
+  EXPECT_TRUE(session_->IsSourceEnabled());
+}
+
+// Sources that answer every MSG_ENDXFER with Count -1: without the feeder one image per
+// acquisition, with it until CAP_FEEDERLOADED answers FALSE.
+TEST_F(SessionUnderWine, EndsABatchWhoseSourceNeverReportsACount) {
+  struct Case {
+    const char* what;
+    const char* config;
+    BOOL feeder;
+    int images;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {"flatbed", "feeder=0\nendless=1\n", FALSE, 1,
+       {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_PENDINGXFERS/MSG_RESET page 2"}},
+      {"feeder emptied after three", "endless=1\nfeeder_empty_after=3\n", TRUE, 3,
+       {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_CAPABILITY/MSG_GET CAP_FEEDERLOADED",
+        "DAT_PENDINGXFERS/MSG_RESET page 4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(std::string(kTwoDevices) + c.config);
+    session_->settings.feeder = c.feeder;
+    ASSERT_TRUE(session_->AcquireImages(-1));
+    ASSERT_TRUE(PumpUntilFinished(1));
+    EXPECT_EQ(session_->events, Join(Repeat("image", c.images), {"finished"}));
+    std::vector<std::string> calls = CallsFromLastOpen();
+    ASSERT_GE(calls.size(), c.tail.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - c.tail.size(), calls.end()), c.tail);
+    ExpectNoSequenceErrors();
+  }
+}
+
+// A WM_QUIT queued behind the transfer-ready notification ends the batch after one image.
+TEST_F(SessionUnderWine, QuitEndsABatchBetweenTwoImages) {
+  Load(std::string(kTwoDevices) + "endless=1\n");
+  ASSERT_TRUE(session_->AcquireImages(-1));
+  PostMessageA(window_.handle, WM_QUIT, 0, 0);
+  ASSERT_TRUE(PumpUntilFinished(1));
+  EXPECT_EQ(session_->events, (std::vector<std::string>{"image", "finished"}));
+  std::vector<std::string> calls = CallsFromLastOpen();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "DAT_PENDINGXFERS/MSG_RESET page 2");
+  ExpectNoSequenceErrors();
 }
 
 TEST_F(SessionUnderWine, ClosesTheSourceWhenItAsksAndReopensForTheNextAcquisition) {
@@ -340,7 +428,7 @@ TEST_F(SessionUnderWine, ClosesTheSourceWhenItAsksAndReopensForTheNextAcquisitio
   ASSERT_TRUE(Pump(asked(1))) << "the close request did not reach the session";
   EXPECT_EQ(session_->events, Join(Repeat("image", 2), {"finished", "close request"}));
   EXPECT_FALSE(session_->IsSourceOpen());
-  EXPECT_FALSE(session_->m_sourceEnabled);
+  EXPECT_FALSE(session_->IsSourceEnabled());
   std::vector<std::string> calls = CallsFromLastOpen();
   std::vector<std::string> tail(calls.end() - 3, calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"callback DAT_NULL/MSG_CLOSEDSREQ",
