@@ -7,6 +7,7 @@
 #include "PlacedControl.h"
 #include "SourceSetup.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,21 +121,33 @@ private:
     DWORD m_cookie = 0;
 };
 
-// Page files of the in-process road: names of digits only in the temporary folder.
-inline std::vector<std::wstring> InProcessPageFiles()
+// Files of the temporary folder named by a prefix and digits only: the page files of the
+// in-process road ("") and of the bridge ("Br").
+inline std::vector<std::wstring> PageFiles(const std::wstring& prefix = L"")
 {
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
     std::vector<std::wstring> files;
     WIN32_FIND_DATAW entry;
-    HANDLE search = ::FindFirstFileW((std::wstring(temp) + L"*").c_str(), &entry);
+    HANDLE search = ::FindFirstFileW((std::wstring(temp) + prefix + L"*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return files;
     do {
-        const std::wstring name = entry.cFileName;
-        if (!name.empty() && name.find_first_not_of(L"0123456789") == std::wstring::npos)
-            files.push_back(std::wstring(temp) + name);
+        const std::wstring digits = std::wstring(entry.cFileName).substr(prefix.size());
+        if (!digits.empty() && digits.find_first_not_of(L"0123456789") == std::wstring::npos)
+            files.push_back(std::wstring(temp) + entry.cFileName);
     } while (::FindNextFileW(search, &entry));
     ::FindClose(search);
     return files;
+}
+
+// The files of after that are not in before.
+inline std::vector<std::wstring> NewFiles(const std::vector<std::wstring>& before,
+                                          const std::vector<std::wstring>& after)
+{
+    std::vector<std::wstring> added;
+    for (const std::wstring& file : after)
+        if (std::find(before.begin(), before.end(), file) == before.end())
+            added.push_back(file);
+    return added;
 }

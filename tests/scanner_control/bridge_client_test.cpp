@@ -120,6 +120,7 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
 
     // Direct-scan mode is not served on this road: no direct-scan event, no page file left.
     Call(L"DeleteAllPages");
+    const std::vector<std::wstring> earlierFiles = PageFiles(L"Br");
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(temp), CVar(L"tif")});
@@ -129,9 +130,7 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
     ASSERT_TRUE(PumpUntil([&] { return Count(kEndAllScan) >= 1; }));
     PumpMessages(300);
     EXPECT_EQ(Count(kDirectScanedPage) + Count(kDirectScanedAllPage), 0u);
-    for (int n = 0; n < 3000; ++n)
-        if (FileExists(TempPath(L"Br" + std::to_wstring(n))))
-            ADD_FAILURE() << "page file Br" << n << " was left";
+    EXPECT_EQ(NewFiles(earlierFiles, PageFiles(L"Br")), std::vector<std::wstring>{}) << "no page file was left";
     Call(L"DirectScanInit", {CVar::Bool(false), CVar(L""), CVar(L"")});
 
     // Disconnected, the members are the in-process session's; a reconnect lists again.

@@ -80,7 +80,7 @@ private:
 
 TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
 {
-    const std::vector<std::wstring> pageFilesBefore = InProcessPageFiles();
+    const std::vector<std::wstring> pageFilesBefore = PageFiles();
     // Grey pages: the kit writes RGB pages as JPEG-compressed TIFF, which Wine's GDI+
     // cannot read back for the merge.
     Put(L"PixelType", CVar(short(0)));
@@ -96,7 +96,7 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     for (const std::wstring& file : first)
         EXPECT_TRUE(IsTiff(file)) << Narrow(file);
     EXPECT_EQ(Short(L"TotalPage"), 3) << "the files written";
-    EXPECT_EQ(InProcessPageFiles(), pageFilesBefore) << "no page file was written";
+    EXPECT_EQ(PageFiles(), pageFilesBefore) << "no page file was written";
 
     // A new run starts at 0 again but takes the next free numbers.
     ClearEvents();

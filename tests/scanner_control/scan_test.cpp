@@ -20,6 +20,7 @@ using InProcessScanTest = ScanSessionTest;
 
 TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndClears)
 {
+    const std::vector<std::wstring> earlierFiles = PageFiles();
     ASSERT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
     EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(1))}).v.bstrVal), L"Beta");
     EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(-1))}).v.bstrVal), L"");
@@ -69,20 +70,18 @@ TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndCle
     ASSERT_TRUE(WaitForBatch(3));
     EXPECT_EQ(Short(L"TotalPage"), 6);
     EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 3, 1, 2, 3}));
-    const std::vector<std::wstring> before = InProcessPageFiles();
+    const std::vector<std::wstring> sixPages = NewFiles(earlierFiles, PageFiles());
+    EXPECT_EQ(sixPages.size(), 6u) << "one page file per page";
 
     ClearEvents();
     Put(L"ClearImageBuffer", CVar::Bool(true));
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
     ASSERT_TRUE(WaitForBatch(3));
     EXPECT_EQ(Short(L"TotalPage"), 3) << "the list was emptied first";
-    const std::vector<std::wstring> after = InProcessPageFiles();
-    size_t kept = 0;
-    for (const std::wstring& file : before)
-        kept += std::count(after.begin(), after.end(), file);
-    EXPECT_EQ(before.size() >= 6, true) << "the six pages had their files";
-    EXPECT_EQ(kept, 0u) << "the cleared pages' files are gone";
-    EXPECT_EQ(after.size() >= 3, true);
+    const std::vector<std::wstring> left = NewFiles(earlierFiles, PageFiles());
+    EXPECT_EQ(left.size(), 3u) << "the cleared pages' files are gone, the new pages have theirs";
+    for (const std::wstring& file : sixPages)
+        EXPECT_FALSE(FileExists(file)) << Narrow(file);
 }
 
 TEST_F(InProcessScanTest, BufferResizeModeHalvesWidePages)
