@@ -68,6 +68,19 @@ protected:
     }
     void ClearEvents() { m_events.events.clear(); }
 
+    // Connects the bridge and waits for its source list.
+    bool ConnectBridge()
+    {
+        if (Call(L"ConnectKelvane").v.boolVal != VARIANT_TRUE)
+            return false;
+        return PumpUntil([&] { return Count(kConnectedKelvane) >= 1; });
+    }
+    void DisconnectBridge()
+    {
+        if (::FindWindowA("KelvaneClass", nullptr) != nullptr)
+            Call(L"DisconnectKelvane");
+    }
+
     // Pumps until the condition holds or ms have passed; the condition's last answer.
     bool PumpUntil(const std::function<bool()>& done, DWORD ms = 15000)
     {

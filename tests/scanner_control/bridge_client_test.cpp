@@ -61,17 +61,10 @@ class BridgeClientTest : public ScanSessionTest
 protected:
     void TearDown() override
     {
-        if (Connected())
-            Call(L"DisconnectKelvane");
+        DisconnectBridge();
         ScanSessionTest::TearDown();
     }
-    bool Connected() { return FindBridge() != nullptr; }
-    bool Connect()
-    {
-        if (Call(L"ConnectKelvane").v.boolVal != VARIANT_TRUE)
-            return false;
-        return PumpUntil([&] { return Count(kConnectedKelvane) >= 1; });
-    }
+    bool Connect() { return ConnectBridge(); }
     // A record sent to the control as if by the bridge's window.
     LRESULT SendAsBridge(uint32_t code, const void* record, DWORD size)
     {

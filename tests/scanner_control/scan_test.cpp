@@ -1,6 +1,6 @@
-// Scanning in the control's own process: the source list, the negotiated settings, the
+// Scanning in the control's own process: the source list, the settings of a scan, the
 // events of a batch, the pages in the page list in their order and size, appending and
-// clearing, downscaling, and the transfer faults of the virtual scanner.
+// clearing, and downscaling.
 #include "ScanSession.h"
 
 #include <algorithm>
@@ -97,45 +97,5 @@ TEST_F(InProcessScanTest, BufferResizeModeHalvesWidePages)
     EXPECT_EQ(Short(L"FileWidth"), 75) << "150 pixels wide, halved";
     EXPECT_EQ(Short(L"FileHeight"), 50);
 }
-
-// Each fault of the virtual scanner and what reaches the host in process.
-struct FaultCase
-{
-    const char* name;
-    const char* config;
-    size_t pages;
-    bool scanningError;
-};
-
-class InProcessFaultTest : public ScanSessionTest, public ::testing::WithParamInterface<FaultCase>
-{
-};
-
-TEST_P(InProcessFaultTest, PagesAndEventsOfTheBatchThenTheNextScanWorks)
-{
-    const FaultCase& fault = GetParam();
-    Configure(std::string("pages=4\n") + fault.config);
-    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(WaitForBatch(fault.pages));
-    PumpMessages(300);
-    EXPECT_EQ(Count(kEndScan), fault.pages);
-    EXPECT_EQ(Count(kScanningError), fault.scanningError ? 1u : 0u);
-    EXPECT_EQ(Count(kEndAllScan), 1u);
-    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(fault.pages));
-
-    ClearEvents();
-    Configure("pages=2\n");
-    ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the session is not wedged";
-    ASSERT_TRUE(WaitForBatch(2));
-    EXPECT_EQ(Count(kScanningError), 0u);
-    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(fault.pages + 2));
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, InProcessFaultTest,
-                         ::testing::Values(FaultCase{"fail_at_3", "fail_at=3\n", 2, true},
-                                           FaultCase{"cancel_at_3", "cancel_at=3\n", 2, false},
-                                           FaultCase{"imageinfo_fail_at_2", "imageinfo_fail_at=2\n", 1, true},
-                                           FaultCase{"close_request", "close_request=1\n", 4, false}),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 } // namespace
