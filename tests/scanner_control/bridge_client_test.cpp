@@ -213,6 +213,66 @@ TEST_F(BridgeClientTest, RecordsPosingAsTheBridgeLoadOnlyItsPageFiles)
     ::DeleteFileW(outOfRange.c_str());
 }
 
+// The container re-activates the control while it is connected: the bridge answers the
+// new window, and a scan through it still fills the page list.
+TEST_F(ScannerTest, BridgeFollowsTheControlToItsNewWindow)
+{
+    SourceSetup source("recreate");
+    source.Configure("pages=2\n");
+    CAtlHost host;
+    CRef<IUnknown> unknown;
+    ASSERT_EQ(host.Place(kProgId, 320, 240, unknown.Out()), S_OK);
+    CRef<IDispatch> control;
+    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
+    CEventRecorder events;
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(control.Get(), kDScannerEvents, &events, point.Out());
+    ASSERT_NE(cookie, 0u);
+    PumpMessages(100);
+    auto call = [&](const wchar_t* name) {
+        CCall c;
+        Invoke(c, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD);
+        return c.result;
+    };
+    ASSERT_EQ(call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
+    PumpMessages(500);
+
+    CRef<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid()), S_OK);
+    const HWND first = ControlWindow(unknown.Get());
+    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    ASSERT_FALSE(::IsWindow(first));
+    CRef<IOleObject> ole;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    RECT pos = {0, 0, 320, 240};
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host.container, &pos), S_OK);
+    PumpMessages(200);
+    ASSERT_NE(ControlWindow(unknown.Get()), first);
+    EXPECT_NE(FindBridge(), nullptr) << "the bridge lives on";
+
+    events.events.clear();
+    ASSERT_EQ(call(L"Scan").v.iVal, 1);
+    const DWORD start = ::GetTickCount();
+    auto endScans = [&] {
+        size_t n = 0;
+        for (const auto& event : events.events)
+            n += event.id == kEndScan ? 1 : 0;
+        return n;
+    };
+    while (endScans() < 2 && ::GetTickCount() - start < 15000)
+        PumpMessages(50);
+    EXPECT_EQ(endScans(), 2u) << "the pages reached the new window";
+    EXPECT_EQ(GetProperty(control.Get(), IdOf(control.Get(), L"TotalPage")).v.iVal, 2);
+
+    call(L"DisconnectKelvane");
+    point->Unadvise(cookie);
+    ole.Reset();
+    inPlace.Reset();
+    control.Reset();
+    unknown.Reset();
+    host.DestroyContainer();
+}
+
 // The container lets go of the control while it is connected: its bridge ends.
 TEST_F(ScannerTest, BridgeEndsWithTheControlThatConnectedIt)
 {

@@ -98,4 +98,53 @@ TEST_F(InProcessScanTest, BufferResizeModeHalvesWidePages)
     EXPECT_EQ(Short(L"FileHeight"), 50);
 }
 
+// The virtual scanner has no user interface of its own: only what the source is told is
+// checked.
+TEST_F(InProcessScanTest, ShowTwainUIEnablesTheSourceWithItsInterface)
+{
+    Configure("pages=1\n");
+    Put(L"ShowTwainUI", CVar::Bool(true));
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(1));
+    const std::vector<LogRecord> enabled = Select(Log(), "call DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS");
+    ASSERT_FALSE(enabled.empty());
+    EXPECT_EQ(enabled.back()["showui"], "1");
+    std::printf("skipped: the virtual source has no user interface; only showui=1 in its log is checked\n");
+}
+
+// With every page name of the temporary folder taken, a page is a failed transfer, and
+// the search for a name ends.
+TEST_F(InProcessScanTest, NoFreePageNameIsAFailedTransfer)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"full-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    for (int n = 0; n < 3000; ++n) {
+        HANDLE file = ::CreateFileW((folder + L"\\" + std::to_wstring(n)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+    }
+    wchar_t savedTmp[MAX_PATH] = {};
+    const DWORD hadTmp = ::GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+    ::SetEnvironmentVariableW(L"TMP", folder.c_str());
+    Configure("pages=2\n");
+    const DWORD start = ::GetTickCount();
+    const short started = Call(L"Scan").v.iVal;
+    const bool ended = PumpUntil([&] { return Count(kEndAllScan) >= 1; });
+    const DWORD took = ::GetTickCount() - start;
+    ::SetEnvironmentVariableW(L"TMP", hadTmp ? savedTmp : nullptr);
+
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(ended);
+    EXPECT_LT(took, 10000u) << "the name search is bounded";
+    EXPECT_EQ(Count(kScanningError), 1u);
+    EXPECT_EQ(Count(kEndScan), 0u);
+    EXPECT_EQ(Short(L"TotalPage"), 0);
+    for (int n = 0; n < 3000; ++n)
+        ::DeleteFileW((folder + L"\\" + std::to_wstring(n)).c_str());
+    EXPECT_TRUE(::RemoveDirectoryW(folder.c_str())) << "nothing else was written there";
+}
+
 } // namespace
