@@ -171,6 +171,13 @@ void CParvexCtrl::OnDestroy()
     DeleteTempFile(m_exportTempPath);
 }
 
+CString CParvexCtrl::TempFolder()
+{
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathA(sizeof(folder), folder);
+    return length == 0 || length >= sizeof(folder) ? CString() : CString(folder);
+}
+
 void CParvexCtrl::DeleteTempFile(const CString& path)
 {
     if (!path.IsEmpty())

@@ -553,6 +553,8 @@ private:
     // Empties the canvas and recomputes the scroll sizes once no page is left.
     void ClearShownPage(CScribbleView& viewer);
     static void DeleteTempFile(const CString& path);
+    // The user's temporary folder, ending in a backslash; empty when there is none.
+    static CString TempFolder();
 
     // The bridge client.
     BOOL IsBridgeLive() const;

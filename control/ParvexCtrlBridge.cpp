@@ -51,13 +51,6 @@ HWND WaitForBridgeWindow(const PROCESS_INFORMATION& process)
     }
 }
 
-CString TempFolder()
-{
-    char folder[MAX_PATH + 1] = {};
-    const DWORD length = ::GetTempPathA(sizeof(folder), folder);
-    return length == 0 || length >= sizeof(folder) ? CString() : CString(folder);
-}
-
 bool IsRegularFile(const CString& path)
 {
     const DWORD attributes = ::GetFileAttributesA(path);

@@ -19,13 +19,6 @@ const uint32_t kTiffFormat = 6;
 // Direct-scan numbers tried for one page before the page counts as failed.
 const unsigned kDirectScanNameAttempts = 100000;
 
-CString TempFolder()
-{
-    char folder[MAX_PATH + 1] = {};
-    const DWORD length = ::GetTempPathA(sizeof(folder), folder);
-    return length == 0 || length >= sizeof(folder) ? CString() : CString(folder);
-}
-
 // The kit writes the DIB into an existing (reserved) file; FALSE when it could not.
 bool WriteDib(HANDLE dib, const CString& path, uint32_t format)
 {

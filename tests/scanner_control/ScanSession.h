@@ -68,6 +68,24 @@ protected:
     }
     void ClearEvents() { m_events.events.clear(); }
 
+    // The index of a device in the list the control has (the manager's order may vary).
+    short SourceIndex(const wchar_t* name)
+    {
+        const short count = Call(L"GetNumImageSources").v.iVal;
+        for (short i = 0; i < count; ++i)
+            if (std::wstring(Call(L"GetImageSourceName", {CVar(i)}).v.bstrVal) == name)
+                return i;
+        return -1;
+    }
+    // The device names of the sources opened, by the control's session or its bridge.
+    std::vector<std::string> OpenedDevices() const
+    {
+        std::vector<std::string> devices;
+        for (const LogRecord& record : Select(Log(), "call DG_CONTROL/DAT_IDENTITY/MSG_OPENDS"))
+            devices.push_back(record["device"]);
+        return devices;
+    }
+
     // Connects the bridge and waits for its source list.
     bool ConnectBridge()
     {

@@ -89,7 +89,8 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
     EXPECT_EQ(Count(kConnectedKelvane), 0u) << "the source list arrives after the call returned";
     ASSERT_TRUE(PumpUntil([&] { return Count(kConnectedKelvane) >= 1; }));
     EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
-    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(2))}).v.bstrVal), L"Gamma");
+    const short gamma = SourceIndex(L"Gamma");
+    ASSERT_GE(gamma, 0);
     EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(3))}).v.bstrVal), L"");
     EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(-1))}).v.bstrVal), L"");
 
@@ -99,7 +100,7 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
 
     EXPECT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(3))}).v.boolVal, VARIANT_FALSE);
     EXPECT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(-1))}).v.boolVal, VARIANT_FALSE);
-    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(2))}).v.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(gamma)}).v.boolVal, VARIANT_TRUE);
     ClearEvents();
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
     ASSERT_TRUE(WaitForBatch(3));
@@ -107,9 +108,9 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
     EXPECT_EQ(Count(kEndAllScan), 1u);
     EXPECT_EQ(Count(kScanningError), 0u);
     EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 3}));
-    const std::vector<LogRecord> opened = Select(Log(), "call DG_CONTROL/DAT_IDENTITY/MSG_OPENDS");
+    const std::vector<std::string> opened = OpenedDevices();
     ASSERT_FALSE(opened.empty());
-    EXPECT_NE(opened.back().text.find("Gamma"), std::string::npos) << "index 2 kept after the refused 3";
+    EXPECT_EQ(opened.back(), "Gamma") << "the index kept after the refused 3";
 
     // Direct-scan mode is not served on this road: no direct-scan event, no page file left.
     Call(L"DeleteAllPages");
@@ -211,6 +212,23 @@ TEST_F(BridgeClientTest, RecordsPosingAsTheBridgeLoadOnlyItsPageFiles)
     ::DeleteFileW(sentinel);
     ::DeleteFileW(wrongName.c_str());
     ::DeleteFileW(outOfRange.c_str());
+}
+
+TEST_F(BridgeClientTest, SourceNamesKeepTheirSlotsEvenWhenOneIsEmpty)
+{
+    ASSERT_TRUE(Connect());
+    BridgeMessage sources;
+    sources.code = BRIDGE_SOURCES;
+    sources.sourceCount = 3;
+    sources.sourceNames[0] = "A";
+    sources.sourceNames[2] = "C";
+    unsigned char record[BRIDGE_RECORD_SIZE];
+    ASSERT_TRUE(EncodeBridgeRecord(sources, record));
+    SendAsBridge(BRIDGE_SOURCES, record, BRIDGE_RECORD_SIZE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kConnectedKelvane) >= 2; }));
+    EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(1))}).v.bstrVal), L"");
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(2))}).v.bstrVal), L"C") << "slot 2 is entry 2";
 }
 
 // The container re-activates the control while it is connected: the bridge answers the

@@ -4,6 +4,7 @@
 #include "ScanSession.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -22,11 +23,14 @@ TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndCle
 {
     const std::vector<std::wstring> earlierFiles = PageFiles();
     ASSERT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
-    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(1))}).v.bstrVal), L"Beta");
+    const short beta = SourceIndex(L"Beta");
+    EXPECT_GE(SourceIndex(L"Alpha"), 0);
+    EXPECT_GE(SourceIndex(L"Gamma"), 0);
+    ASSERT_GE(beta, 0);
     EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(-1))}).v.bstrVal), L"");
     EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(3))}).v.bstrVal), L"");
 
-    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(1))}).v.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(beta)}).v.boolVal, VARIANT_TRUE);
     Put(L"PixelType", CVar(short(0)));
     Put(L"DPI", CVar(short(200)));
     Call(L"SetCaptureArea", {CVar(1.0), CVar(1.0), CVar(4.0), CVar(6.0)});
@@ -36,9 +40,9 @@ TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndCle
         << "EndAllScan fires in the transfer loop, EndScan from the posted messages";
 
     const std::vector<LogRecord> log = Log();
-    const std::vector<LogRecord> opened = Select(log, "call DG_CONTROL/DAT_IDENTITY/MSG_OPENDS");
+    const std::vector<std::string> opened = OpenedDevices();
     ASSERT_FALSE(opened.empty());
-    EXPECT_NE(opened.back().text.find("Beta"), std::string::npos) << opened.back().text;
+    EXPECT_EQ(opened.back(), "Beta");
     const auto pixelTypes = CapabilitySets(log, "ICAP_PIXELTYPE");
     ASSERT_FALSE(pixelTypes.empty());
     EXPECT_EQ(pixelTypes.back()["value"], "1") << "PixelType 0 asks for grey";
@@ -63,7 +67,7 @@ TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndCle
 
     // Device 0 appends its pages; then a cleared buffer takes the old page files with it.
     ClearEvents();
-    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(0))}).v.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(SourceIndex(L"Alpha"))}).v.boolVal, VARIANT_TRUE);
     Call(L"SetCaptureArea", {CVar(0.0), CVar(0.0), CVar(0.0), CVar(0.0)});
     Put(L"DPI", CVar(short(96)));
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
@@ -96,6 +100,67 @@ TEST_F(InProcessScanTest, BufferResizeModeHalvesWidePages)
     ShowPage(2);
     EXPECT_EQ(Short(L"FileWidth"), 75) << "150 pixels wide, halved";
     EXPECT_EQ(Short(L"FileHeight"), 50);
+}
+
+// Answers the source manager's selection dialog once it shows on the test's thread: the
+// dialog has no owner under Wine, so it is found among the thread's windows.
+class CDialogAnswer
+{
+public:
+    CDialogAnswer(DWORD thread, WORD button) : m_thread(thread), m_button(button)
+    {
+        m_worker = ::CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~CDialogAnswer()
+    {
+        ::WaitForSingleObject(m_worker, 15000);
+        ::CloseHandle(m_worker);
+    }
+    bool answered = false;
+
+private:
+    static BOOL CALLBACK FindDialog(HWND window, LPARAM param)
+    {
+        char name[16] = {};
+        ::GetClassNameA(window, name, sizeof(name));
+        if (std::strcmp(name, "#32770") != 0 || !::IsWindowVisible(window))
+            return TRUE;
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+    static DWORD WINAPI Run(void* self)
+    {
+        CDialogAnswer& answer = *static_cast<CDialogAnswer*>(self);
+        for (int tries = 0; tries < 200 && !answer.answered; ++tries) {
+            ::Sleep(50);
+            HWND dialog = nullptr;
+            ::EnumThreadWindows(answer.m_thread, FindDialog, reinterpret_cast<LPARAM>(&dialog));
+            if (dialog != nullptr)
+                answer.answered = ::PostMessageW(dialog, WM_COMMAND, answer.m_button, 0) != 0;
+        }
+        return 0;
+    }
+    DWORD m_thread;
+    WORD m_button;
+    HANDLE m_worker = nullptr;
+};
+
+TEST_F(InProcessScanTest, SelectionDialogOkChoosesASourceAndCancelDoesNot)
+{
+    {
+        CDialogAnswer ok(::GetCurrentThreadId(), IDOK);
+        EXPECT_EQ(Call(L"SelectImageSource").v.boolVal, VARIANT_TRUE) << "OK in the manager's dialog";
+        EXPECT_TRUE(ok.answered) << "the dialog showed";
+    }
+    Configure("pages=1\n");
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the chosen source scans";
+    ASSERT_TRUE(WaitForBatch(1));
+
+    {
+        CDialogAnswer cancel(::GetCurrentThreadId(), IDCANCEL);
+        EXPECT_EQ(Call(L"SelectImageSource").v.boolVal, VARIANT_FALSE) << "Cancel chooses nothing";
+        EXPECT_TRUE(cancel.answered) << "the dialog showed";
+    }
 }
 
 // The virtual scanner has no user interface of its own: only what the source is told is
