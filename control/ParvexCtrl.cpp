@@ -53,6 +53,11 @@ BEGIN_MESSAGE_MAP(CParvexCtrl, CActiveXDocControl)
     ON_WM_UNICHAR()
     ON_WM_DESTROY()
     ON_MESSAGE(WM_SCAN_PAGE_ADDED, &CParvexCtrl::OnScanPageAdded)
+    ON_WM_COPYDATA()
+    ON_MESSAGE(WM_SCAN_PAGE_RECEIVED, &CParvexCtrl::OnScanPageReceived)
+    ON_MESSAGE(WM_SCAN_FAILED, &CParvexCtrl::OnScanFailed)
+    ON_MESSAGE(WM_SCAN_FINISHED, &CParvexCtrl::OnScanFinished)
+    ON_MESSAGE(WM_SOURCES_RECEIVED, &CParvexCtrl::OnSourcesReceived)
 END_MESSAGE_MAP()
 
 CParvexCtrl::CParvexCtrl()
@@ -64,10 +69,12 @@ CParvexCtrl::CParvexCtrl()
     m_barcodeReader = new (std::nothrow) CBarcodeReaderDLL;
 }
 
-// The source manager is closed and freed before the members and the bases go. The
-// barcode reader outlives the window, which a container may destroy and create again.
+// The source manager is closed and freed before the members and the bases go; a
+// connected bridge ends with the control that connected it. The barcode reader outlives
+// the window, which a container may destroy and create again.
 CParvexCtrl::~CParvexCtrl()
 {
+    QuitBridge();
     UnloadSourceManager();
     // A control that never had a window still owns its queued texts.
     ClearExifLists();
@@ -131,6 +138,7 @@ int CParvexCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_mouseMode = 0;
     m_textAlphaValue = 255;
     m_showImage = FALSE;
+    TellBridgeOfNewWindow();
 
     if (CScribbleView* viewer = GetViewer()) {
         viewer->m_grabCursor = LoadGrabCursor(m_grabScrollCursorFileName);
@@ -171,6 +179,13 @@ void CParvexCtrl::OnDestroy()
     DeleteTempFile(m_printTempPath);
     DeleteTempFile(m_exportTempPath);
     ClearExifLists();
+}
+
+CString CParvexCtrl::TempFolder()
+{
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathA(sizeof(folder), folder);
+    return length == 0 || length >= sizeof(folder) ? CString() : CString(folder);
 }
 
 void CParvexCtrl::DeleteTempFile(const CString& path)

@@ -7,6 +7,7 @@
 #include "CTwain.h"
 #include "ExifEntry.h"
 #include "ImageCanvas.h"
+#include "BridgeRecord.h"
 #include "OmviraPDFReader.h"
 
 class CBarcodeReaderDLL;
@@ -14,6 +15,12 @@ struct BarcodeConfig;
 
 // Posted by the viewer to the control window for every scanned page it added.
 const UINT WM_SCAN_PAGE_ADDED = WM_USER + 320;
+// Posted by the control to itself for the bridge's messages, so that their work runs
+// from the host's message loop and never inside the bridge's send.
+const UINT WM_SCAN_PAGE_RECEIVED = WM_USER + 330;
+const UINT WM_SCAN_FAILED = WM_USER + 331;
+const UINT WM_SCAN_FINISHED = WM_USER + 332;
+const UINT WM_SOURCES_RECEIVED = WM_USER + 333;
 
 // The type library's identifiers, as in resources/scanner.idl.
 extern const GUID kScannerLib;
@@ -34,12 +41,20 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DoPropExchange(CPropExchange* pPX) override;
+    int OnTransfersFinished() override;
+    void OnTransferFailed() override;
+    int ApplyScanSettings() override;
     void OnImageReady(HANDLE dib, TW_IMAGEINFO* info) override;
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
     void OnUniChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     LRESULT OnScanPageAdded(WPARAM wParam, LPARAM lParam);
+    BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+    LRESULT OnScanPageReceived(WPARAM wParam, LPARAM lParam);
+    LRESULT OnScanFailed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnScanFinished(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSourcesReceived(WPARAM wParam, LPARAM lParam);
 
     // Draws the text overlay over an export of width x height pixels.
     void RenderOverlayForExport(Gdiplus::Graphics& graphics, int width, int height);
@@ -564,12 +579,37 @@ private:
     BarcodeConfig MakeBarcodeConfigFromProperties() const;
     short ReadBarcodeZone(long left, long top, long width, long height);
 
+    // The user's temporary folder, ending in a backslash; empty when there is none.
+    static CString TempFolder();
+
+    // The bridge client.
+    BOOL IsBridgeLive() const;
+    // Sends one record to the bridge's window with this window as wParam; FALSE when it
+    // did not reach a live bridge.
+    BOOL SendToBridge(const BridgeMessage& message);
+    void TellBridgeOfNewWindow();
+    void QuitBridge();
+    void TakeSourceList(const BridgeMessage& message);
+    void TakeBridgePage(const COPYDATASTRUCT& data);
+
+    // The scan session.
+    short ScanThroughBridge();
+    short ScanInProcess();
+    void ClearPagesBeforeScan();
+    // Writes one transferred page as a page file and hands it to the viewer; FALSE
+    // when no file could be written.
+    BOOL KeepScannedPage(HANDLE dib);
+    BOOL KeepDirectScanPage(HANDLE dib);
+    void MergeFolderTiffs(const CString& outputFile);
+    void DeleteDirectScanFiles(const CString& folder);
+
 public:
     // Members in declaration order; the viewer, page list, scan session,
     // output and printing read and write them.
     HWND m_bridgeWindow = nullptr;
     BOOL m_bridgeConnected = FALSE;
-    CString m_bridgePagePath;
+    // Page files the bridge announced, oldest first, each relayed to the viewer once.
+    CStringList m_bridgePagePaths;
     CStringList m_bridgeSourceNames{10};
     short m_bridgeSourceCount = 0;
     short m_bridgeSourceIndex = 0;
@@ -617,6 +657,8 @@ public:
     BOOL m_directScanEnabled = FALSE;
     CString m_directScanFolder;
     int m_directScanCounter = 0;
+    // Files written since DirectScanInit or DirectScanClearAllPages: TotalPage then.
+    int m_directScanFileCount = 0;
     CString m_directScanType;
     BOOL m_clearImageBuffer = FALSE;
     CString m_pageFilePath;

@@ -91,6 +91,6 @@ short CParvexCtrl::GetTotalPage()
     if (viewer == nullptr)
         return 0;
     if (m_directScanEnabled)
-        return static_cast<short>(m_directScanCounter);
+        return static_cast<short>(m_directScanFileCount);
     return static_cast<short>(viewer->m_pages.GetCount());
 }

@@ -1,7 +1,6 @@
-// Members whose behaviour belongs to the viewer, the page list, the scan session, the
-// output and printing. Until each of them works, a property keeps
-// the value put (with the modified flag and the bound notifications of its rule) and a
-// method returns its neutral value.
+// Members whose behaviour belongs to the viewer, the page list, the output and printing.
+// Until each of them works, a property keeps the value put (with the modified flag and
+// the bound notifications of its rule) and a method returns its neutral value.
 #include "ParvexCtrl.h"
 
 #include "ScribbleView.h"
@@ -57,15 +56,6 @@ SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
 SCANNER_STORED_PROPERTY(PDFUseJPEGCompression, BOOL, m_pdfUseJPEGCompression, Always)
 SCANNER_STORED_PROPERTY(PDFJPEGQuality, short, m_pdfJPEGQuality, Always)
 SCANNER_STORED_PROPERTY(PDFOutputPDFA, BOOL, m_pdfOutputPDFA, Always)
-SCANNER_STORED_PROPERTY(AutoFeedEnabled, BOOL, m_autoFeedEnabled, Always)
-SCANNER_STORED_PROPERTY(BufferResizeMode, BOOL, m_bufferResizeMode, Always)
-SCANNER_STORED_PROPERTY(BufferResizeMaxWidth, short, m_bufferResizeMaxWidth, Always)
-SCANNER_STORED_PROPERTY(BufferResizeScale, double, m_bufferResizeScale, Always)
-SCANNER_STORED_PROPERTY(ClearImageBuffer, BOOL, m_clearImageBuffer, InDesignMode)
-SCANNER_STORED_PROPERTY(DPI, short, m_dpi, Always)
-SCANNER_STORED_PROPERTY(DuplexEnabled, BOOL, m_duplexEnabled, Always)
-SCANNER_STORED_PROPERTY(FeederEnabled, BOOL, m_feederEnabled, Always)
-SCANNER_STORED_PROPERTY(HideProgressBar, BOOL, m_hideProgressBar, Always)
 SCANNER_STORED_STRING_PROPERTY(PDFAuthor, m_pdfAuthor, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFCreator, m_pdfCreator, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFPaperSize, m_pdfPaperSize, InDesignMode)
@@ -75,7 +65,6 @@ SCANNER_STORED_STRING_PROPERTY(PDFSubject, m_pdfSubject, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFTitle, m_pdfTitle, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFKeyword, m_pdfKeyword, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFProducer, m_pdfProducer, InDesignMode)
-SCANNER_STORED_PROPERTY(PixelType, short, m_pixelType, Never)
 SCANNER_STORED_PROPERTY(PrintSetColor, short, m_printSetColor, Always)
 SCANNER_STORED_PROPERTY(PrintSetCopies, short, m_printSetCopies, Always)
 SCANNER_STORED_PROPERTY(PrintSetCustomPaperHeight, long, m_printSetCustomPaperHeight, Always)
@@ -87,24 +76,6 @@ SCANNER_STORED_PROPERTY(PrintSetPaperSize, short, m_printSetPaperSize, Always)
 SCANNER_STORED_PROPERTY(PrintSetPaperSource, short, m_printSetPaperSource, Always)
 SCANNER_STORED_PROPERTY(PrintSetQuality, short, m_printSetQuality, Always)
 SCANNER_STORED_PROPERTY(PrintUseDefaultPreference, BOOL, m_printUseDefaultPreference, Always)
-
-BOOL CParvexCtrl::GetShowTwainUI()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return m_showUI;
-}
-
-void CParvexCtrl::SetShowTwainUI(BOOL value)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    SetModifiedFlag();
-    SetShowUI(value);
-    NotifyBound(dispidShowTwainUI, BoundNotify::InDesignMode);
-}
-
-void CParvexCtrl::OnImageReady(HANDLE, TW_IMAGEINFO*)
-{
-}
 
 short CParvexCtrl::Save(LPCTSTR, LPCTSTR)
 {
@@ -220,18 +191,6 @@ BOOL CParvexCtrl::WriteBinary(IUnknown*)
     return FALSE;
 }
 
-BOOL CParvexCtrl::SelectImageSource()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-short CParvexCtrl::Scan()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
 BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR, BOOL, short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -242,39 +201,6 @@ BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR, BOOL, short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return FALSE;
-}
-
-void CParvexCtrl::DirectMergeTIF(LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::DirectScanClearAllPages(LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::DirectScanInit(BOOL, LPCTSTR, LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-void CParvexCtrl::GetCaptureArea(double* iLeft, double* iTop, double* iWidth, double* iHeight)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    *iLeft = *iTop = *iWidth = *iHeight = 0.0;
-}
-
-BSTR CParvexCtrl::GetImageSourceName(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return CString().AllocSysString();
-}
-
-short CParvexCtrl::GetNumImageSources()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
 }
 
 long CParvexCtrl::PDFAddFont(LPCTSTR, BOOL, BOOL)
@@ -361,26 +287,4 @@ BOOL CParvexCtrl::PDFSetTextColor(short, short, short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return FALSE;
-}
-
-BOOL CParvexCtrl::SelectImageSourceByIndex(short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-void CParvexCtrl::SetCaptureArea(double, double, double, double)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-BOOL CParvexCtrl::ConnectKelvane()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-void CParvexCtrl::DisconnectKelvane()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
 }

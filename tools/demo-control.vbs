@@ -1,25 +1,52 @@
-' The control on a window, driven as a VB form drives it: its properties read and set,
-' the multi-page TIFF Host.Arg(0) loaded into its page list, the second page shown with
-' a caption over it, then a picture of the window written to Host.Arg(1).
+' The control on a window, driven as a VB form drives it: three pages scanned from the
+' virtual scanner in the control's own process, then three more through the bridge
+' program; after each batch the last page is shown and a picture of the window is written
+' (Host.Arg(0) in process, Host.Arg(1) through the bridge).
 Option Explicit
-Host.Log "Border " & Scanner.Border & ", HighQuality " & Scanner.HighQuality & _
-         ", JPEGQuality " & Scanner.JPEGQuality & ", Xdpi " & Scanner.Xdpi & ", Ydpi " & Scanner.Ydpi
-Scanner.PrintMarginX = 20
-Scanner.PDFTitle = "Scanned pages"
-Scanner.TIFCompression = 4
-Host.Log "PrintMarginX " & Scanner.PrintMarginX & ", PDFTitle """ & Scanner.PDFTitle & _
-         """, TIFCompression " & Scanner.TIFCompression
 
-Scanner.LoadImage Host.Arg(0)
-Host.Log "pages loaded: " & Scanner.TotalPage & ", current page " & Scanner.GetActivePageNo
-Scanner.SetActivePageNo 2
-Scanner.TextFontSize = 28
-Scanner.TextColor = RGB(192, 0, 0)
-Scanner.TextStyle = 2
-Scanner.SetOutlineTextBorderColor RGB(0, 0, 0)
-Scanner.SetOutlineTextBackColor RGB(255, 255, 0)
-Scanner.DrawText 16, 16, "Page " & Scanner.GetActivePageNo & " of " & Scanner.TotalPage
-Host.Log "shown: page " & Scanner.GetActivePageNo & ", " & Scanner.FileWidth & " x " & Scanner.FileHeight & " pixels"
-Host.Wait 300
+' Pumps messages until the control has fired EndScan `pages` times and EndAllScan once more.
+Sub WaitForBatch(pages, endAllScans)
+    Dim waited
+    waited = 0
+    Do While (Host.EventCount("EndScan") < pages Or Host.EventCount("EndAllScan") < endAllScans) And waited < 20000
+        Host.Wait 50
+        waited = waited + 50
+    Loop
+    Host.Check Host.EventCount("EndScan") >= pages, pages & " EndScan events"
+End Sub
+
+Sub ShowLastPage(caption)
+    Scanner.SetActivePageNo Scanner.TotalPage
+    Scanner.TextFontSize = 22
+    Scanner.TextColor = RGB(192, 0, 0)
+    Scanner.TextStyle = 2
+    Scanner.SetOutlineTextBorderColor RGB(0, 0, 0)
+    Scanner.SetOutlineTextBackColor RGB(255, 255, 0)
+    Scanner.DrawText 16, 200, caption & ": page " & Scanner.GetActivePageNo & " of " & Scanner.TotalPage
+    Host.Log "shown: page " & Scanner.GetActivePageNo & " of " & Scanner.TotalPage & ", " & _
+             Scanner.FileWidth & " x " & Scanner.FileHeight & " pixels"
+    Host.Wait 300
+End Sub
+
+Host.Log "in process: " & Scanner.GetNumImageSources() & " source(s), the first is """ & _
+         Scanner.GetImageSourceName(0) & """"
+Scanner.SelectImageSourceByIndex 0
+Scanner.PixelType = 2
+Scanner.ClearImageBuffer = True
+Host.Check Scanner.Scan() = 1, "the scan started"
+WaitForBatch 3, 1
+ShowLastPage "In process"
+Host.Screenshot Host.Arg(0)
+Host.Log "the viewer after the in-process scan: " & Host.Arg(0)
+
+Host.Check Scanner.ConnectKelvane(), "the bridge program is connected"
+Host.Check Host.WaitForEvent("ConnectedKelvane", 20000), "the bridge sent its source list"
+Host.Log "through the bridge: " & Scanner.GetNumImageSources() & " source(s), the first is """ & _
+         Scanner.GetImageSourceName(0) & """"
+Scanner.SelectImageSourceByIndex 0
+Host.Check Scanner.Scan() = 1, "the scan request reached the bridge"
+WaitForBatch 6, 2
+ShowLastPage "Through the bridge"
 Host.Screenshot Host.Arg(1)
-Host.Log "the control's window: " & Host.Arg(1)
+Host.Log "the viewer after the bridge scan: " & Host.Arg(1)
+Scanner.DisconnectKelvane

@@ -1,0 +1,228 @@
+// The control's side of the bridge protocol: starting and connecting the bridge
+// program, the WM_COPYDATA receiver and the relays that do its work from the host's
+// own message loop.
+#include "ParvexCtrl.h"
+
+#include "PageFileName.h"
+#include "ScribbleView.h"
+
+#include <cstddef>
+
+namespace {
+
+const char kBridgeClassName[] = "KelvaneClass";
+// How long a started bridge may take to create its window, and how often to look.
+const DWORD kBridgeStartTimeoutMs = 15000;
+const DWORD kBridgeStartPollMs = 50;
+
+struct BridgeWindowSearch
+{
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchBridgeWindow(HWND window, LPARAM param)
+{
+    BridgeWindowSearch& search = *reinterpret_cast<BridgeWindowSearch*>(param);
+    char className[sizeof(kBridgeClassName) + 1] = {};
+    ::GetClassNameA(window, className, sizeof(className));
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    if (processId != search.processId || std::strcmp(className, kBridgeClassName) != 0)
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// The bridge window of one process, once it exists; NULL when the process ends first
+// or does not create it in time.
+HWND WaitForBridgeWindow(const PROCESS_INFORMATION& process)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        BridgeWindowSearch search = {process.dwProcessId, nullptr};
+        ::EnumWindows(MatchBridgeWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr)
+            return search.found;
+        if (::GetTickCount() - start >= kBridgeStartTimeoutMs)
+            return nullptr;
+        if (::WaitForSingleObject(process.hProcess, kBridgeStartPollMs) == WAIT_OBJECT_0)
+            return nullptr;
+    }
+}
+
+bool IsRegularFile(const CString& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+} // namespace
+
+BOOL CParvexCtrl::IsBridgeLive() const
+{
+    return m_bridgeWindow != nullptr && ::IsWindow(m_bridgeWindow);
+}
+
+BOOL CParvexCtrl::SendToBridge(const BridgeMessage& message)
+{
+    unsigned char record[BRIDGE_RECORD_SIZE];
+    if (!IsBridgeLive() || !EncodeBridgeRecord(message, record))
+        return FALSE;
+    COPYDATASTRUCT data = {message.code, BRIDGE_RECORD_SIZE, record};
+    // The bridge answers TRUE for every record it receives.
+    return ::SendMessageA(m_bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
+                          reinterpret_cast<LPARAM>(&data)) != 0;
+}
+
+// A bridge is started for this control and connected to, unless one is connected and
+// alive; the source list arrives later, through the host's message loop.
+BOOL CParvexCtrl::ConnectKelvane()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (m_bridgeConnected && IsBridgeLive())
+        return TRUE;
+    m_bridgeConnected = FALSE;
+    m_bridgeWindow = nullptr;
+    if (m_hWnd == nullptr)
+        return FALSE;
+
+    const CString program = m_moduleFolder + "kelvane.exe";
+    char commandLine[] = "MyChildProcess";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return FALSE;
+    m_bridgeWindow = WaitForBridgeWindow(process);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+
+    BridgeMessage connect;
+    connect.code = BRIDGE_CONNECT;
+    connect.senderWindow = BridgeWindowToWire(m_hWnd);
+    m_bridgeConnected = SendToBridge(connect);
+    if (!m_bridgeConnected)
+        m_bridgeWindow = nullptr;
+    return m_bridgeConnected;
+}
+
+void CParvexCtrl::DisconnectKelvane()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (m_bridgeWindow != nullptr)
+        ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
+    ::Sleep(1000);
+    m_bridgeConnected = FALSE;
+    m_bridgeWindow = ::FindWindowA(kBridgeClassName, nullptr);
+}
+
+// A new control window (the container re-activated the control) becomes the bridge's peer.
+void CParvexCtrl::TellBridgeOfNewWindow()
+{
+    if (!m_bridgeConnected)
+        return;
+    BridgeMessage peer;
+    peer.code = BRIDGE_SETPEER;
+    peer.senderWindow = BridgeWindowToWire(m_hWnd);
+    if (!SendToBridge(peer))
+        m_bridgeConnected = FALSE;
+}
+
+void CParvexCtrl::QuitBridge()
+{
+    if (m_bridgeConnected && IsBridgeLive())
+        ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
+    m_bridgeConnected = FALSE;
+}
+
+// Only whole records from the connected bridge's window are read; everything else is
+// answered TRUE and ignored.
+BOOL CParvexCtrl::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+{
+    const HWND sender = pWnd != nullptr ? pWnd->m_hWnd : nullptr;
+    if (sender == nullptr || sender != m_bridgeWindow || pCopyDataStruct == nullptr ||
+        pCopyDataStruct->cbData != BRIDGE_RECORD_SIZE)
+        return TRUE;
+    BridgeMessage message;
+    if (!DecodeBridgeRecord(pCopyDataStruct->lpData, pCopyDataStruct->cbData, &message))
+        return TRUE;
+    switch (pCopyDataStruct->dwData) {
+    case BRIDGE_SOURCES:
+        TakeSourceList(message);
+        PostMessage(WM_SOURCES_RECEIVED);
+        break;
+    case BRIDGE_PAGE:
+        TakeBridgePage(*pCopyDataStruct);
+        break;
+    case BRIDGE_FAILED:
+        PostMessage(WM_SCAN_FAILED);
+        break;
+    case BRIDGE_DONE:
+        PostMessage(WM_SCAN_FINISHED);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+// Slot k stays entry k, empty or not, so an index names the same source on both sides.
+void CParvexCtrl::TakeSourceList(const BridgeMessage& message)
+{
+    m_bridgeSourceCount = static_cast<short>(message.sourceCount & 0xFFFF);
+    m_bridgeSourceNames.RemoveAll();
+    for (int k = 0; k < BRIDGE_SOURCE_SLOTS; ++k)
+        m_bridgeSourceNames.AddTail(CString(message.sourceNames[k].c_str()));
+}
+
+// A page path is taken only when it names an existing page file of the bridge in the
+// temporary folder: the control later loads and deletes it.
+void CParvexCtrl::TakeBridgePage(const COPYDATASTRUCT& data)
+{
+    const char* field = static_cast<const char*>(data.lpData) + offsetof(BridgeRecord, pagePath);
+    const CString tempFolder = TempFolder();
+    if (tempFolder.IsEmpty() ||
+        !IsBridgePagePath(field, BRIDGE_TEXT_SIZE, std::string(static_cast<LPCSTR>(tempFolder))))
+        return;
+    const CString path(field);
+    if (!IsRegularFile(path))
+        return;
+    m_bridgePagePaths.AddTail(path);
+    PostMessage(WM_SCAN_PAGE_RECEIVED);
+}
+
+// One received page per message, in the order they arrived. The viewer owns the file
+// from here on. With no viewer to take it, or in direct-scan mode, which this road does
+// not serve, it is deleted.
+LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
+{
+    if (m_bridgePagePaths.IsEmpty())
+        return 0;
+    m_pageFilePath = m_bridgePagePaths.RemoveHead();
+    CScribbleView* viewer = GetViewer();
+    if (viewer != nullptr && !m_directScanEnabled)
+        viewer->QueuePageFile(m_pageFilePath);
+    else
+        ::DeleteFileA(m_pageFilePath);
+    return 0;
+}
+
+LRESULT CParvexCtrl::OnScanFailed(WPARAM, LPARAM)
+{
+    FireScanningError();
+    return 0;
+}
+
+LRESULT CParvexCtrl::OnScanFinished(WPARAM, LPARAM)
+{
+    FireEndAllScan();
+    return 0;
+}
+
+LRESULT CParvexCtrl::OnSourcesReceived(WPARAM, LPARAM)
+{
+    FireConnectedKelvane();
+    return 0;
+}

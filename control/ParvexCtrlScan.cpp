@@ -1,0 +1,579 @@
+// The scan session: choosing a source and scanning on either road, the scan settings,
+// the control's TWAIN hooks that negotiate them and keep every transferred page, and
+// direct scanning into numbered TIFF files of a folder.
+#include "ParvexCtrl.h"
+
+#include "PageFileName.h"
+#include "PageFileReserve.h"
+#include "ScribbleView.h"
+#include "image.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace {
+
+// The imaging kit's format numbers of the page files.
+const uint32_t kBmpFormat = 1;
+const uint32_t kTiffFormat = 6;
+// Direct-scan numbers tried for one page before the page counts as failed.
+const unsigned kDirectScanNameAttempts = 100000;
+
+// The kit writes the DIB into an existing (reserved) file; FALSE when it could not.
+bool WriteDib(HANDLE dib, const CString& path, uint32_t format)
+{
+    try {
+        CxImage image(0);
+        return image.CreateFromHANDLE(dib) && image.Save(path, format);
+    } catch (...) {
+        return false;
+    }
+}
+
+CString WithBackslash(const CString& folder)
+{
+    return folder.IsEmpty() || folder[folder.GetLength() - 1] == '\\' ? folder : folder + "\\";
+}
+
+// "C:\x" and "\\server\share" are absolute; "", "x", "\x" and "C:x" are not.
+bool IsAbsoluteFolder(const CString& folder)
+{
+    if (folder.GetLength() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/'))
+        return true;
+    return folder.GetLength() >= 3 && folder[0] == '\\' && folder[1] == '\\';
+}
+
+bool IsDirectScanFileName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (length < 8 || _stricmp(name + length - 4, ".tif") != 0)
+        return false;
+    for (size_t i = 0; i + 4 < length; ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+bool EndsWithLowerTif(const CString& path)
+{
+    const int length = path.GetLength();
+    return length >= 3 && std::strcmp(static_cast<LPCSTR>(path) + length - 3, "tif") == 0;
+}
+
+bool FindEncoder(const WCHAR* mimeType, CLSID* clsid)
+{
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
+        return false;
+    std::unique_ptr<BYTE[]> buffer(new BYTE[size]);
+    Gdiplus::ImageCodecInfo* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.get());
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok)
+        return false;
+    for (UINT i = 0; i < count; ++i)
+        if (wcscmp(codecs[i].MimeType, mimeType) == 0) {
+            *clsid = codecs[i].Clsid;
+            return true;
+        }
+    return false;
+}
+
+// LZW, 24 bits and the save flag of one step of a multi-frame TIFF.
+class CTiffFrameParameters
+{
+public:
+    explicit CTiffFrameParameters(Gdiplus::EncoderValue saveFlag)
+        : m_values{Gdiplus::EncoderValueCompressionLZW, 24, static_cast<ULONG>(saveFlag)}
+    {
+        Get()->Count = kCount;
+        const GUID* guids[kCount] = {&Gdiplus::EncoderCompression, &Gdiplus::EncoderColorDepth,
+                                     &Gdiplus::EncoderSaveFlag};
+        Gdiplus::EncoderParameter* parameters = reinterpret_cast<Gdiplus::EncoderParameter*>(
+            m_storage + offsetof(Gdiplus::EncoderParameters, Parameter));
+        for (int i = 0; i < kCount; ++i) {
+            parameters[i].Guid = *guids[i];
+            parameters[i].Type = Gdiplus::EncoderParameterValueTypeLong;
+            parameters[i].NumberOfValues = 1;
+            parameters[i].Value = &m_values[i];
+        }
+    }
+    Gdiplus::EncoderParameters* Get() { return reinterpret_cast<Gdiplus::EncoderParameters*>(m_storage); }
+
+private:
+    static const int kCount = 3;
+    alignas(Gdiplus::EncoderParameters) BYTE
+        m_storage[offsetof(Gdiplus::EncoderParameters, Parameter) + kCount * sizeof(Gdiplus::EncoderParameter)];
+    ULONG m_values[kCount];
+};
+
+// The file's first frame drawn at full size into a new 32-bit ARGB bitmap; NULL when
+// GDI+ cannot read the file.
+Gdiplus::Bitmap* LoadMergeFrame(const CString& path)
+{
+    const CA2W widePath(path);
+    Gdiplus::Bitmap file(widePath);
+    if (file.GetLastStatus() != Gdiplus::Ok || file.GetWidth() == 0 || file.GetHeight() == 0)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> frame(
+        new Gdiplus::Bitmap(file.GetWidth(), file.GetHeight(), PixelFormat32bppARGB));
+    if (frame->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Graphics graphics(frame.get());
+    if (graphics.DrawImage(&file, 0, 0, file.GetWidth(), file.GetHeight()) != Gdiplus::Ok)
+        return nullptr;
+    return frame.release();
+}
+
+} // namespace
+
+BOOL CParvexCtrl::SelectImageSource()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (m_sources.empty())
+        return FALSE;
+    return ChooseSourceDialog();
+}
+
+// On the bridge road only the bridge's listed indexes are taken: another index would
+// make the bridge scan whatever source it used last.
+BOOL CParvexCtrl::SelectImageSourceByIndex(short iIndex)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (m_bridgeConnected) {
+        if (iIndex < 0 || iIndex >= m_bridgeSourceCount)
+            return FALSE;
+        m_bridgeSourceIndex = iIndex;
+        return TRUE;
+    }
+    return SelectSourceAt(iIndex);
+}
+
+short CParvexCtrl::GetNumImageSources()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (m_bridgeConnected)
+        return m_bridgeSourceCount;
+    return static_cast<short>(m_sources.size());
+}
+
+BSTR CParvexCtrl::GetImageSourceName(short iIndex)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!m_bridgeConnected)
+        return SourceNameAt(iIndex).AllocSysString();
+    CString name;
+    if (iIndex >= 0 && iIndex < m_bridgeSourceCount) {
+        POSITION pos = m_bridgeSourceNames.FindIndex(iIndex);
+        if (pos != nullptr)
+            name = m_bridgeSourceNames.GetAt(pos);
+    }
+    return name.AllocSysString();
+}
+
+short CParvexCtrl::Scan()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_bridgeConnected ? ScanThroughBridge() : ScanInProcess();
+}
+
+void CParvexCtrl::ClearPagesBeforeScan()
+{
+    if (!m_clearImageBuffer)
+        return;
+    if (CScribbleView* viewer = GetViewer()) {
+        viewer->ClearPages();
+        ClearShownPage(*viewer);
+    }
+}
+
+// 1 when the scan record reached the connected bridge; its pages arrive later.
+short CParvexCtrl::ScanThroughBridge()
+{
+    ClearPagesBeforeScan();
+    BridgeMessage scan;
+    scan.code = BRIDGE_SCAN;
+    scan.sourceIndex = m_bridgeSourceIndex;
+    scan.hideIndicators = m_hideProgressBar ? 1 : 0;
+    scan.feederEnabled = m_feederEnabled ? 1 : 0;
+    scan.autoFeedEnabled = m_autoFeedEnabled ? 1 : 0;
+    scan.duplexEnabled = m_duplexEnabled ? 1 : 0;
+    scan.pixelType = m_twainPixelType;
+    scan.resolution = m_dpi;
+    scan.areaLeft = m_captureArea[0];
+    scan.areaTop = m_captureArea[1];
+    scan.areaWidth = m_captureArea[2];
+    scan.areaHeight = m_captureArea[3];
+    return SendToBridge(scan) ? 1 : 0;
+}
+
+short CParvexCtrl::ScanInProcess()
+{
+    if (m_sources.empty())
+        return 0;
+    ClearPagesBeforeScan();
+    m_isPdf = FALSE;
+    return AcquireImages(-1) ? 1 : 0;
+}
+
+// A refused setting leaves the source's own value; only the pixel type and the X
+// resolution say so in the result, which is never 0, so the source is enabled.
+int CParvexCtrl::ApplyScanSettings()
+{
+    if (m_captureArea[0] != 0 || m_captureArea[1] != 0 || m_captureArea[2] != 0 || m_captureArea[3] != 0)
+        SetImageFrame(m_captureArea[0], m_captureArea[1], m_captureArea[2], m_captureArea[3]);
+    GetImageFrame(&m_reportedArea[0], &m_reportedArea[1], &m_reportedArea[2], &m_reportedArea[3]);
+    // The session's setters share their names with the control's property puts.
+    CTwain::SetFeederEnabled(m_feederEnabled ? 1 : 0);
+    SetAutoFeed(m_autoFeedEnabled ? 1 : 0);
+    CTwain::SetDuplexEnabled(m_duplexEnabled ? 1 : 0);
+    SetIndicators(m_hideProgressBar ? 0 : 1);
+    if (m_twainPixelType != -1 && !CTwain::SetPixelType(m_twainPixelType))
+        return -1;
+    if (m_dpi == 96)
+        return 1;
+    if (!SetScanResolution(m_dpi))
+        return -2;
+    return 1;
+}
+
+// Runs inside the transfer loop; the session frees the DIB afterwards. A page that
+// cannot be kept is a failed transfer, reported when the batch ends.
+void CParvexCtrl::OnImageReady(HANDLE dib, TW_IMAGEINFO*)
+{
+    const BOOL kept = m_directScanEnabled ? KeepDirectScanPage(dib) : KeepScannedPage(dib);
+    if (!kept)
+        m_transferFailed = TRUE;
+}
+
+// The page becomes a BMP page file of the temporary folder, in the page list before
+// the next transfer starts.
+BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
+{
+    CScribbleView* viewer = GetViewer();
+    const CString folder = TempFolder();
+    if (viewer == nullptr || folder.IsEmpty())
+        return FALSE;
+    std::string reserved;
+    if (ReservePageFile(static_cast<LPCSTR>(folder), "", &reserved) != PageFileReservation::Reserved)
+        return FALSE;
+    const CString path(reserved.c_str());
+    if (!WriteDib(dib, path, kBmpFormat)) {
+        ::DeleteFileA(path);
+        return FALSE;
+    }
+    m_pageFilePath = path;
+    viewer->QueuePageFile(path);
+    return TRUE;
+}
+
+// The page becomes the next free numbered TIFF of the direct-scan folder; no file there
+// is ever replaced.
+BOOL CParvexCtrl::KeepDirectScanPage(HANDLE dib)
+{
+    CScribbleView* viewer = GetViewer();
+    if (viewer == nullptr)
+        return FALSE;
+    const CString folder = WithBackslash(m_directScanFolder);
+    for (unsigned attempt = 0; attempt < kDirectScanNameAttempts; ++attempt) {
+        const unsigned number = static_cast<unsigned>(m_directScanCounter) + attempt;
+        const CString path = folder + DirectScanFileName(number).c_str();
+        if (path.GetLength() > MAX_PATH - 1)
+            return FALSE;
+        HANDLE file = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+                continue;
+            return FALSE;
+        }
+        ::CloseHandle(file);
+        if (!WriteDib(dib, path, kTiffFormat)) {
+            ::DeleteFileA(path);
+            return FALSE;
+        }
+        m_directScanCounter = static_cast<int>(number) + 1;
+        ++m_directScanFileCount;
+        m_pageFilePath = path;
+        // In direct-scan mode the paint empties the page list and adds nothing.
+        viewer->Invalidate(TRUE);
+        viewer->UpdateWindow();
+        FireDirectScanedPage(path);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CParvexCtrl::OnTransferFailed()
+{
+    FireScanningError();
+}
+
+int CParvexCtrl::OnTransfersFinished()
+{
+    FireEndAllScan();
+    if (m_directScanEnabled)
+        FireDirectScanedAllPage();
+    return 0;
+}
+
+BOOL CParvexCtrl::GetAutoFeedEnabled()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_autoFeedEnabled;
+}
+
+void CParvexCtrl::SetAutoFeedEnabled(BOOL value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_autoFeedEnabled = value;
+    NotifyBound(dispidAutoFeedEnabled, BoundNotify::Always);
+}
+
+BOOL CParvexCtrl::GetFeederEnabled()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_feederEnabled;
+}
+
+void CParvexCtrl::SetFeederEnabled(BOOL value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_feederEnabled = value;
+    NotifyBound(dispidFeederEnabled, BoundNotify::Always);
+}
+
+BOOL CParvexCtrl::GetDuplexEnabled()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_duplexEnabled;
+}
+
+void CParvexCtrl::SetDuplexEnabled(BOOL value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_duplexEnabled = value;
+    NotifyBound(dispidDuplexEnabled, BoundNotify::Always);
+}
+
+BOOL CParvexCtrl::GetHideProgressBar()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_hideProgressBar;
+}
+
+void CParvexCtrl::SetHideProgressBar(BOOL value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_hideProgressBar = value;
+    NotifyBound(dispidHideProgressBar, BoundNotify::Always);
+}
+
+short CParvexCtrl::GetPixelType()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return static_cast<short>(m_pixelType);
+}
+
+// 0 asks for grey, 1 for black and white, anything else for RGB.
+void CParvexCtrl::SetPixelType(short value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_pixelType = value;
+    m_twainPixelType = value == 0 ? TWPT_GRAY : value == 1 ? TWPT_BW : TWPT_RGB;
+}
+
+short CParvexCtrl::GetDPI()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return static_cast<short>(m_dpi);
+}
+
+void CParvexCtrl::SetDPI(short value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_dpi = value;
+    NotifyBound(dispidDPI, BoundNotify::Always);
+}
+
+BOOL CParvexCtrl::GetShowTwainUI()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_showUI;
+}
+
+void CParvexCtrl::SetShowTwainUI(BOOL value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    SetShowUI(value);
+    NotifyBound(dispidShowTwainUI, BoundNotify::InDesignMode);
+}
+
+BOOL CParvexCtrl::GetClearImageBuffer()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_clearImageBuffer;
+}
+
+void CParvexCtrl::SetClearImageBuffer(BOOL value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_clearImageBuffer = value;
+    NotifyBound(dispidClearImageBuffer, BoundNotify::InDesignMode);
+}
+
+BOOL CParvexCtrl::GetBufferResizeMode()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_bufferResizeMode;
+}
+
+void CParvexCtrl::SetBufferResizeMode(BOOL value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_bufferResizeMode = value;
+    NotifyBound(dispidBufferResizeMode, BoundNotify::Always);
+}
+
+short CParvexCtrl::GetBufferResizeMaxWidth()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_bufferResizeMaxWidth;
+}
+
+void CParvexCtrl::SetBufferResizeMaxWidth(short value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_bufferResizeMaxWidth = value;
+    NotifyBound(dispidBufferResizeMaxWidth, BoundNotify::Always);
+}
+
+double CParvexCtrl::GetBufferResizeScale()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_bufferResizeScale;
+}
+
+void CParvexCtrl::SetBufferResizeScale(double value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    m_bufferResizeScale = value;
+    NotifyBound(dispidBufferResizeScale, BoundNotify::Always);
+}
+
+// In the source's current unit; all four 0 ask for the source's own area.
+void CParvexCtrl::SetCaptureArea(double iLeft, double iTop, double iWidth, double iHeight)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    m_captureArea[0] = iLeft;
+    m_captureArea[1] = iTop;
+    m_captureArea[2] = iWidth;
+    m_captureArea[3] = iHeight;
+}
+
+// The area the source reported in the last in-process negotiation.
+void CParvexCtrl::GetCaptureArea(double* iLeft, double* iTop, double* iWidth, double* iHeight)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    *iLeft = m_reportedArea[0];
+    *iTop = m_reportedArea[1];
+    *iWidth = m_reportedArea[2];
+    *iHeight = m_reportedArea[3];
+}
+
+void CParvexCtrl::DirectScanInit(BOOL bEnable, LPCTSTR strOutputFolder, LPCTSTR strOutputType)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    m_directScanType = strOutputType;
+    m_directScanCounter = 0;
+    m_directScanFileCount = 0;
+    m_directScanEnabled = bEnable;
+    m_directScanFolder = strOutputFolder;
+}
+
+void CParvexCtrl::DirectMergeTIF(LPCTSTR strOutputFile)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (m_directScanEnabled)
+        MergeFolderTiffs(strOutputFile);
+}
+
+void CParvexCtrl::DirectScanClearAllPages(LPCTSTR strOutputFolder)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    DeleteDirectScanFiles(strOutputFolder);
+    m_directScanCounter = 0;
+    m_directScanFileCount = 0;
+}
+
+// Every "*tif" file of the direct-scan folder but the output itself, in the order the
+// folder lists them, as the pages of one multi-frame TIFF; unreadable files add no page.
+void CParvexCtrl::MergeFolderTiffs(const CString& outputFile)
+{
+    const CString folder = WithBackslash(m_directScanFolder);
+    m_mergeOutputPath = outputFile;
+    CLSID tiffEncoder;
+    if (!FindEncoder(L"image/tiff", &tiffEncoder))
+        return;
+    CWaitCursor wait;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = ::FindFirstFileA(folder + "*.*", &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    const CA2W widePath(outputFile);
+    std::unique_ptr<Gdiplus::Bitmap> merged;
+    do {
+        const CString path = folder + entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !EndsWithLowerTif(path) ||
+            path.CompareNoCase(m_mergeOutputPath) == 0)
+            continue;
+        std::unique_ptr<Gdiplus::Bitmap> frame(LoadMergeFrame(path));
+        if (!frame)
+            continue;
+        if (!merged) {
+            CTiffFrameParameters first(Gdiplus::EncoderValueMultiFrame);
+            if (frame->Save(widePath, &tiffEncoder, first.Get()) == Gdiplus::Ok)
+                merged = std::move(frame);
+        } else {
+            CTiffFrameParameters next(Gdiplus::EncoderValueFrameDimensionPage);
+            merged->SaveAdd(frame.get(), next.Get());
+        }
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+    if (merged) {
+        CTiffFrameParameters flush(Gdiplus::EncoderValueFlush);
+        merged->SaveAdd(flush.Get());
+    }
+}
+
+// Only the numbered direct-scan files and the last merge output go, and only from an
+// absolute folder: an empty or relative name would reach the drive root or the current
+// folder.
+void CParvexCtrl::DeleteDirectScanFiles(const CString& folderName)
+{
+    if (!IsAbsoluteFolder(folderName))
+        return;
+    const CString folder = WithBackslash(folderName);
+    CWaitCursor wait;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = ::FindFirstFileA(folder + "*.*", &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const CString path = folder + entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
+        if (IsDirectScanFileName(entry.cFileName) || path.CompareNoCase(m_mergeOutputPath) == 0)
+            ::DeleteFileA(path);
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+}

@@ -1,0 +1,319 @@
+// Scanning through the bridge program: connecting, the source list and its event, the
+// pages of a batch in order, the bridge-road source index, records that pose as the
+// bridge, disconnecting and reconnecting, a bridge that is gone or missing, and the
+// bridge ending with its control.
+#include "BridgeRecord.h"
+#include "ScanSession.h"
+
+#include <cstddef>
+#include <fstream>
+
+namespace {
+
+HWND FindBridge()
+{
+    return ::FindWindowA("KelvaneClass", nullptr);
+}
+
+// The bridge program beside the registered control.
+std::wstring BridgeProgram()
+{
+    wchar_t clsid[40] = {};
+    ::StringFromGUID2(kScannerClsid, clsid, 40);
+    const std::wstring key = std::wstring(L"CLSID\\") + clsid + L"\\InprocServer32";
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = sizeof(path);
+    ::RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &size);
+    std::wstring module = path;
+    return module.substr(0, module.rfind(L'\\') + 1) + L"kelvane.exe";
+}
+
+// A 24-bit BMP of width x 10 white pixels.
+void WriteBmp(const std::wstring& path, int width)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = 10;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + stride * 10;
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+    const std::string pixels(stride * 10, '\xff');
+    out.write(pixels.data(), pixels.size());
+}
+
+std::wstring TempPath(const std::wstring& name)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + name;
+}
+
+class BridgeClientTest : public ScanSessionTest
+{
+protected:
+    void TearDown() override
+    {
+        DisconnectBridge();
+        ScanSessionTest::TearDown();
+    }
+    bool Connect() { return ConnectBridge(); }
+    // A record sent to the control as if by the bridge's window.
+    LRESULT SendAsBridge(uint32_t code, const void* record, DWORD size)
+    {
+        COPYDATASTRUCT data = {code, size, const_cast<void*>(record)};
+        return ::SendMessageA(window, WM_COPYDATA, reinterpret_cast<WPARAM>(FindBridge()),
+                              reinterpret_cast<LPARAM>(&data));
+    }
+    LRESULT SendPage(const std::string& path)
+    {
+        unsigned char record[BRIDGE_RECORD_SIZE];
+        BridgeMessage page;
+        page.code = BRIDGE_PAGE;
+        page.pagePath = path;
+        EXPECT_TRUE(EncodeBridgeRecord(page, record));
+        return SendAsBridge(BRIDGE_PAGE, record, BRIDGE_RECORD_SIZE);
+    }
+};
+
+TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
+{
+    ASSERT_EQ(Call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(Count(kConnectedKelvane), 0u) << "the source list arrives after the call returned";
+    ASSERT_TRUE(PumpUntil([&] { return Count(kConnectedKelvane) >= 1; }));
+    EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
+    const short gamma = SourceIndex(L"Gamma");
+    ASSERT_GE(gamma, 0);
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(3))}).v.bstrVal), L"");
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(-1))}).v.bstrVal), L"");
+
+    ASSERT_EQ(Call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
+    PumpMessages(500);
+    EXPECT_EQ(Count(kConnectedKelvane), 1u) << "a second connect sends nothing";
+
+    EXPECT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(3))}).v.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(-1))}).v.boolVal, VARIANT_FALSE);
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(gamma)}).v.boolVal, VARIANT_TRUE);
+    ClearEvents();
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(Count(kEndScan), 3u);
+    EXPECT_EQ(Count(kEndAllScan), 1u);
+    EXPECT_EQ(Count(kScanningError), 0u);
+    EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 3}));
+    const std::vector<std::string> opened = OpenedDevices();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back(), "Gamma") << "the index kept after the refused 3";
+
+    // Direct-scan mode is not served on this road: no direct-scan event, no page file left.
+    Call(L"DeleteAllPages");
+    const std::vector<std::wstring> earlierFiles = PageFiles(L"Br");
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(temp), CVar(L"tif")});
+    ClearEvents();
+    Configure("pages=2\n");
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kEndAllScan) >= 1; }));
+    PumpMessages(300);
+    EXPECT_EQ(Count(kDirectScanedPage) + Count(kDirectScanedAllPage), 0u);
+    EXPECT_EQ(NewFiles(earlierFiles, PageFiles(L"Br")), std::vector<std::wstring>{}) << "no page file was left";
+    Call(L"DirectScanInit", {CVar::Bool(false), CVar(L""), CVar(L"")});
+
+    // Disconnected, the members are the in-process session's; a reconnect lists again.
+    Call(L"DisconnectKelvane");
+    EXPECT_TRUE(PumpUntil([&] { return FindBridge() == nullptr; }, 5000)) << "the bridge ended";
+    ClearEvents();
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(Count(kConnectedKelvane), 1u);
+}
+
+TEST_F(BridgeClientTest, ScanAnswersZeroOnceTheBridgeIsGone)
+{
+    ASSERT_TRUE(Connect());
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(FindBridge(), &processId);
+    HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+    ASSERT_NE(process, nullptr);
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, 5000);
+    ::CloseHandle(process);
+    PumpMessages(200);
+    EXPECT_EQ(Call(L"Scan").v.iVal, 0);
+}
+
+TEST_F(BridgeClientTest, ConnectWithoutTheProgramAnswersFalse)
+{
+    const std::wstring program = BridgeProgram();
+    const std::wstring away = program + L".away";
+    ASSERT_TRUE(::MoveFileW(program.c_str(), away.c_str())) << Narrow(program);
+    const CVar result = Call(L"ConnectKelvane");
+    ::MoveFileW(away.c_str(), program.c_str());
+    EXPECT_EQ(result.v.boolVal, VARIANT_FALSE);
+    PumpMessages(300);
+    EXPECT_EQ(Count(kConnectedKelvane), 0u);
+    EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3) << "still the in-process list";
+}
+
+TEST_F(BridgeClientTest, RecordsPosingAsTheBridgeLoadOnlyItsPageFiles)
+{
+    ASSERT_TRUE(Connect());
+    ClearEvents();
+
+    // A file outside the temporary folder, and names that are not the bridge's.
+    wchar_t sentinel[] = L"C:\\Br7";
+    WriteBmp(sentinel, 20);
+    const std::wstring wrongName = TempPath(L"Br12.bmp");
+    WriteBmp(wrongName, 20);
+    const std::wstring outOfRange = TempPath(L"Br3000");
+    WriteBmp(outOfRange, 20);
+    for (const std::wstring& path : {std::wstring(sentinel), wrongName, outOfRange, TempPath(L"Br5\\..\\Br6")})
+        EXPECT_EQ(SendPage(Narrow(path)), TRUE);
+    // A record of another size and one without data.
+    unsigned char record[BRIDGE_RECORD_SIZE];
+    BridgeMessage page;
+    page.code = BRIDGE_PAGE;
+    const std::wstring good = TempPath(L"Br2998");
+    WriteBmp(good, 40);
+    page.pagePath = Narrow(good);
+    ASSERT_TRUE(EncodeBridgeRecord(page, record));
+    EXPECT_EQ(SendAsBridge(BRIDGE_PAGE, record, BRIDGE_RECORD_SIZE - 1), TRUE);
+    EXPECT_EQ(SendAsBridge(BRIDGE_PAGE, nullptr, 0), TRUE);
+    PumpMessages(300);
+    EXPECT_EQ(Short(L"TotalPage"), 0) << "nothing was loaded";
+    EXPECT_EQ(Count(kEndScan), 0u);
+    EXPECT_TRUE(FileExists(sentinel)) << "nor deleted";
+    EXPECT_TRUE(FileExists(wrongName));
+    EXPECT_TRUE(FileExists(outOfRange));
+    EXPECT_TRUE(FileExists(good));
+
+    // Two pages back to back, before the relay of the first has run: both, in order.
+    const std::wstring second = TempPath(L"Br2999");
+    WriteBmp(second, 60);
+    SendPage(Narrow(good));
+    SendPage(Narrow(second));
+    ASSERT_TRUE(PumpUntil([&] { return Count(kEndScan) >= 2; }));
+    EXPECT_EQ(Short(L"TotalPage"), 2);
+    ShowPage(1);
+    EXPECT_EQ(Short(L"FileWidth"), 40);
+    ShowPage(2);
+    EXPECT_EQ(Short(L"FileWidth"), 60);
+    Call(L"DeleteAllPages");
+    EXPECT_FALSE(FileExists(good)) << "the page list owned the page files";
+    EXPECT_FALSE(FileExists(second));
+
+    ::DeleteFileW(sentinel);
+    ::DeleteFileW(wrongName.c_str());
+    ::DeleteFileW(outOfRange.c_str());
+}
+
+TEST_F(BridgeClientTest, SourceNamesKeepTheirSlotsEvenWhenOneIsEmpty)
+{
+    ASSERT_TRUE(Connect());
+    BridgeMessage sources;
+    sources.code = BRIDGE_SOURCES;
+    sources.sourceCount = 3;
+    sources.sourceNames[0] = "A";
+    sources.sourceNames[2] = "C";
+    unsigned char record[BRIDGE_RECORD_SIZE];
+    ASSERT_TRUE(EncodeBridgeRecord(sources, record));
+    SendAsBridge(BRIDGE_SOURCES, record, BRIDGE_RECORD_SIZE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kConnectedKelvane) >= 2; }));
+    EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(1))}).v.bstrVal), L"");
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(2))}).v.bstrVal), L"C") << "slot 2 is entry 2";
+}
+
+// The container re-activates the control while it is connected: the bridge answers the
+// new window, and a scan through it still fills the page list.
+TEST_F(ScannerTest, BridgeFollowsTheControlToItsNewWindow)
+{
+    SourceSetup source("recreate");
+    source.Configure("pages=2\n");
+    CAtlHost host;
+    CRef<IUnknown> unknown;
+    ASSERT_EQ(host.Place(kProgId, 320, 240, unknown.Out()), S_OK);
+    CRef<IDispatch> control;
+    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
+    CEventRecorder events;
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(control.Get(), kDScannerEvents, &events, point.Out());
+    ASSERT_NE(cookie, 0u);
+    PumpMessages(100);
+    auto call = [&](const wchar_t* name) {
+        CCall c;
+        Invoke(c, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD);
+        return c.result;
+    };
+    ASSERT_EQ(call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
+    PumpMessages(500);
+
+    CRef<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid()), S_OK);
+    const HWND first = ControlWindow(unknown.Get());
+    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    ASSERT_FALSE(::IsWindow(first));
+    CRef<IOleObject> ole;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    RECT pos = {0, 0, 320, 240};
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host.container, &pos), S_OK);
+    PumpMessages(200);
+    ASSERT_NE(ControlWindow(unknown.Get()), first);
+    EXPECT_NE(FindBridge(), nullptr) << "the bridge lives on";
+
+    events.events.clear();
+    ASSERT_EQ(call(L"Scan").v.iVal, 1);
+    const DWORD start = ::GetTickCount();
+    auto endScans = [&] {
+        size_t n = 0;
+        for (const auto& event : events.events)
+            n += event.id == kEndScan ? 1 : 0;
+        return n;
+    };
+    while (endScans() < 2 && ::GetTickCount() - start < 15000)
+        PumpMessages(50);
+    EXPECT_EQ(endScans(), 2u) << "the pages reached the new window";
+    EXPECT_EQ(GetProperty(control.Get(), IdOf(control.Get(), L"TotalPage")).v.iVal, 2);
+
+    call(L"DisconnectKelvane");
+    point->Unadvise(cookie);
+    ole.Reset();
+    inPlace.Reset();
+    control.Reset();
+    unknown.Reset();
+    host.DestroyContainer();
+}
+
+// The container lets go of the control while it is connected: its bridge ends.
+TEST_F(ScannerTest, BridgeEndsWithTheControlThatConnectedIt)
+{
+    CAtlHost host;
+    CRef<IUnknown> unknown;
+    ASSERT_EQ(host.Place(kProgId, 320, 240, unknown.Out()), S_OK);
+    CRef<IDispatch> control;
+    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
+    PumpMessages(100);
+    CCall connect;
+    Invoke(connect, control.Get(), IdOf(control.Get(), L"ConnectKelvane"), DISPATCH_METHOD);
+    ASSERT_EQ(connect.result.v.boolVal, VARIANT_TRUE);
+    PumpMessages(300);
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(FindBridge(), &processId);
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, processId);
+    ASSERT_NE(process, nullptr);
+    control.Reset();
+    unknown.Reset();
+    host.DestroyContainer();
+    PumpMessages(100);
+    EXPECT_EQ(::WaitForSingleObject(process, 10000), WAIT_OBJECT_0) << "the bridge exited";
+    ::CloseHandle(process);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// Direct scanning: numbered TIFF files in a folder, never replacing one, the events of
+// the batch, the merge into one multi-page TIFF and the clearing of the folder.
+#include "ScanSession.h"
+
+#include <gdiplus.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+bool IsWine()
+{
+    return ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The numbers drawn on the frames of a TIFF file, in frame order (-1 for an unreadable frame).
+std::vector<int> FrameNumbers(const std::wstring& path)
+{
+    std::vector<int> numbers;
+    Gdiplus::Bitmap file(path.c_str());
+    if (file.GetLastStatus() != Gdiplus::Ok)
+        return numbers;
+    GUID dimension = Gdiplus::FrameDimensionPage;
+    const UINT frames = file.GetFrameCount(&dimension);
+    for (UINT i = 0; i < frames; ++i) {
+        file.SelectActiveFrame(&dimension, i);
+        numbers.push_back(page_number::Read(file.GetWidth(), file.GetHeight(), [&](int x, int y) {
+            Gdiplus::Color c;
+            file.GetPixel(x, y, &c);
+            return c.GetR() + c.GetG() + c.GetB() < 3 * 128;
+        }));
+    }
+    return numbers;
+}
+
+bool IsTiff(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    char head[4] = {};
+    in.read(head, 4);
+    return std::string(head, 4) == std::string("II*\0", 4) || std::string(head, 4) == std::string("MM\0*", 4);
+}
+
+class DirectScanTest : public ScanSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        ScanSessionTest::SetUp();
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&m_gdiplus, &input, nullptr);
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        m_folder = std::wstring(temp) + L"direct-" + std::to_wstring(::GetCurrentProcessId());
+        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = ::FindFirstFileW((m_folder + L"\\*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                ::DeleteFileW((m_folder + L"\\" + entry.cFileName).c_str());
+            while (::FindNextFileW(search, &entry));
+            ::FindClose(search);
+        }
+        ::RemoveDirectoryW(m_folder.c_str());
+        ScanSessionTest::TearDown();
+        Gdiplus::GdiplusShutdown(m_gdiplus);
+    }
+    std::wstring In(const std::wstring& name) const { return m_folder + L"\\" + name; }
+    void Touch(const std::wstring& path) { std::ofstream(path.c_str()) << "user file"; }
+
+    std::wstring m_folder;
+
+private:
+    ULONG_PTR m_gdiplus = 0;
+};
+
+TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
+{
+    const std::vector<std::wstring> pageFilesBefore = PageFiles();
+    // Grey pages: the kit writes RGB pages as JPEG-compressed TIFF, which Wine's GDI+
+    // cannot read back for the merge.
+    Put(L"PixelType", CVar(short(0)));
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    PumpMessages(300);
+    const std::vector<std::wstring> first = {In(L"0000.tif"), In(L"0001.tif"), In(L"0002.tif")};
+    EXPECT_EQ(DirectScanPaths(), first) << "DirectScanedPage names each file written";
+    EXPECT_EQ(Events(), (std::vector<DISPID>{kDirectScanedPage, kDirectScanedPage, kDirectScanedPage, kEndAllScan,
+                                             kDirectScanedAllPage}))
+        << "no EndScan: no page joins the list";
+    for (const std::wstring& file : first)
+        EXPECT_TRUE(IsTiff(file)) << Narrow(file);
+    EXPECT_EQ(Short(L"TotalPage"), 3) << "the files written";
+    EXPECT_EQ(PageFiles(), pageFilesBefore) << "no page file was written";
+
+    // A new run starts at 0 again but takes the next free numbers.
+    ClearEvents();
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0003.tif"), In(L"0004.tif"), In(L"0005.tif")}));
+    EXPECT_EQ(Short(L"TotalPage"), 3);
+
+    // The merge takes every "*tif" file but its own output, whatever the case of its name.
+    ::CopyFileW(In(L"0000.tif").c_str(), In(L"x.TIF").c_str(), FALSE);
+    const std::wstring output = In(L"all.tif");
+    Call(L"DirectMergeTIF", {CVar(output.c_str())});
+    EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    Call(L"DirectMergeTIF", {CVar(In(L"ALL.tif").c_str())});
+    EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3})) << "the output was not merged into itself";
+    if (IsWine()) {
+        std::printf("skipped: Wine's GDI+ TIFF encoder ignores EncoderCompression and EncoderColorDepth, so LZW "
+                    "and 24 bits of the merged file are not checked\n");
+        std::printf("skipped: Wine's GDI+ reads no JPEG-compressed TIFF, so the merge of RGB direct-scan files "
+                    "is not shown; the pages here are grey\n");
+    }
+
+    // Clearing takes the numbered files and the merge output only.
+    Touch(In(L"notes.txt"));
+    Call(L"DirectScanClearAllPages", {CVar(m_folder.c_str())});
+    for (const wchar_t* name : {L"0000.tif", L"0003.tif", L"0005.tif", L"all.tif"})
+        EXPECT_FALSE(FileExists(In(name))) << Narrow(name);
+    EXPECT_TRUE(FileExists(In(L"notes.txt")));
+    EXPECT_TRUE(FileExists(In(L"x.TIF")));
+    EXPECT_EQ(Short(L"TotalPage"), 0);
+
+    // An empty folder name deletes nothing (it would name the drive root).
+    const std::wstring sentinel = L"C:\\0000.tif";
+    Touch(sentinel);
+    Call(L"DirectScanClearAllPages", {CVar(L"")});
+    Call(L"DirectScanClearAllPages", {CVar(L"relative")});
+    EXPECT_TRUE(FileExists(sentinel));
+    ::DeleteFileW(sentinel.c_str());
+}
+
+TEST_F(DirectScanTest, MergeOutsideDirectScanModeWritesNothing)
+{
+    const std::wstring output = In(L"all.tif");
+    Call(L"DirectMergeTIF", {CVar(output.c_str())});
+    EXPECT_FALSE(FileExists(output));
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// Scanning in the control's own process: the source list, the settings of a scan, the
+// events of a batch, the pages in the page list in their order and size, appending and
+// clearing, and downscaling.
+#include "ScanSession.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::vector<LogRecord> CapabilitySets(const std::vector<LogRecord>& log, const std::string& cap)
+{
+    std::vector<LogRecord> sets;
+    for (const LogRecord& record : Select(log, "call DG_CONTROL/DAT_CAPABILITY/MSG_SET"))
+        if (record["cap"] == cap)
+            sets.push_back(record);
+    return sets;
+}
+
+using InProcessScanTest = ScanSessionTest;
+
+TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndClears)
+{
+    const std::vector<std::wstring> earlierFiles = PageFiles();
+    ASSERT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
+    const short beta = SourceIndex(L"Beta");
+    EXPECT_GE(SourceIndex(L"Alpha"), 0);
+    EXPECT_GE(SourceIndex(L"Gamma"), 0);
+    ASSERT_GE(beta, 0);
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(-1))}).v.bstrVal), L"");
+    EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(3))}).v.bstrVal), L"");
+
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(beta)}).v.boolVal, VARIANT_TRUE);
+    Put(L"PixelType", CVar(short(0)));
+    Put(L"DPI", CVar(short(200)));
+    Call(L"SetCaptureArea", {CVar(1.0), CVar(1.0), CVar(4.0), CVar(6.0)});
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(Events(), (std::vector<DISPID>{kEndAllScan, kEndScan, kEndScan, kEndScan}))
+        << "EndAllScan fires in the transfer loop, EndScan from the posted messages";
+
+    const std::vector<LogRecord> log = Log();
+    const std::vector<std::string> opened = OpenedDevices();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back(), "Beta");
+    const auto pixelTypes = CapabilitySets(log, "ICAP_PIXELTYPE");
+    ASSERT_FALSE(pixelTypes.empty());
+    EXPECT_EQ(pixelTypes.back()["value"], "1") << "PixelType 0 asks for grey";
+
+    EXPECT_EQ(Short(L"TotalPage"), 3);
+    EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Short(L"FileWidth"), 800) << "4 inches at 200 dpi";
+    EXPECT_EQ(Short(L"FileHeight"), 1200) << "6 inches at 200 dpi";
+
+    CCall area;
+    VARIANT values[4];
+    double reported[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < 4; ++i) {
+        ::VariantInit(&values[i]);
+        values[i].vt = VT_R8 | VT_BYREF;
+        values[i].pdblVal = &reported[3 - i];
+    }
+    Invoke(area, control.Get(), IdOf(control.Get(), L"GetCaptureArea"), DISPATCH_METHOD, values, 4);
+    ASSERT_EQ(area.hr, S_OK);
+    EXPECT_EQ(std::vector<double>(reported, reported + 4), (std::vector<double>{1, 1, 4, 6}))
+        << "the frame 1, 1, 5, 7 the source reported, as left, top, width and height";
+
+    // Device 0 appends its pages; then a cleared buffer takes the old page files with it.
+    ClearEvents();
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(SourceIndex(L"Alpha"))}).v.boolVal, VARIANT_TRUE);
+    Call(L"SetCaptureArea", {CVar(0.0), CVar(0.0), CVar(0.0), CVar(0.0)});
+    Put(L"DPI", CVar(short(96)));
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(Short(L"TotalPage"), 6);
+    EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    const std::vector<std::wstring> sixPages = NewFiles(earlierFiles, PageFiles());
+    EXPECT_EQ(sixPages.size(), 6u) << "one page file per page";
+
+    ClearEvents();
+    Put(L"ClearImageBuffer", CVar::Bool(true));
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(Short(L"TotalPage"), 3) << "the list was emptied first";
+    const std::vector<std::wstring> left = NewFiles(earlierFiles, PageFiles());
+    EXPECT_EQ(left.size(), 3u) << "the cleared pages' files are gone, the new pages have theirs";
+    for (const std::wstring& file : sixPages)
+        EXPECT_FALSE(FileExists(file)) << Narrow(file);
+}
+
+TEST_F(InProcessScanTest, BufferResizeModeHalvesWidePages)
+{
+    Configure("pages=2\npage_width=3\npage_height=2\nresolution=50\n");
+    Put(L"BufferResizeMode", CVar::Bool(true));
+    Put(L"BufferResizeMaxWidth", CVar(short(100)));
+    Put(L"BufferResizeScale", CVar(0.5));
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(2));
+    ASSERT_EQ(Short(L"TotalPage"), 2);
+    ShowPage(2);
+    EXPECT_EQ(Short(L"FileWidth"), 75) << "150 pixels wide, halved";
+    EXPECT_EQ(Short(L"FileHeight"), 50);
+}
+
+// Answers the source manager's selection dialog once it shows on the test's thread: the
+// dialog has no owner under Wine, so it is found among the thread's windows.
+class CDialogAnswer
+{
+public:
+    CDialogAnswer(DWORD thread, WORD button) : m_thread(thread), m_button(button)
+    {
+        m_worker = ::CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~CDialogAnswer()
+    {
+        ::WaitForSingleObject(m_worker, 15000);
+        ::CloseHandle(m_worker);
+    }
+    bool answered = false;
+
+private:
+    static BOOL CALLBACK FindDialog(HWND window, LPARAM param)
+    {
+        char name[16] = {};
+        ::GetClassNameA(window, name, sizeof(name));
+        if (std::strcmp(name, "#32770") != 0 || !::IsWindowVisible(window))
+            return TRUE;
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+    static DWORD WINAPI Run(void* self)
+    {
+        CDialogAnswer& answer = *static_cast<CDialogAnswer*>(self);
+        for (int tries = 0; tries < 200 && !answer.answered; ++tries) {
+            ::Sleep(50);
+            HWND dialog = nullptr;
+            ::EnumThreadWindows(answer.m_thread, FindDialog, reinterpret_cast<LPARAM>(&dialog));
+            if (dialog != nullptr)
+                answer.answered = ::PostMessageW(dialog, WM_COMMAND, answer.m_button, 0) != 0;
+        }
+        return 0;
+    }
+    DWORD m_thread;
+    WORD m_button;
+    HANDLE m_worker = nullptr;
+};
+
+TEST_F(InProcessScanTest, SelectionDialogOkChoosesASourceAndCancelDoesNot)
+{
+    {
+        CDialogAnswer ok(::GetCurrentThreadId(), IDOK);
+        EXPECT_EQ(Call(L"SelectImageSource").v.boolVal, VARIANT_TRUE) << "OK in the manager's dialog";
+        EXPECT_TRUE(ok.answered) << "the dialog showed";
+    }
+    Configure("pages=1\n");
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the chosen source scans";
+    ASSERT_TRUE(WaitForBatch(1));
+
+    {
+        CDialogAnswer cancel(::GetCurrentThreadId(), IDCANCEL);
+        EXPECT_EQ(Call(L"SelectImageSource").v.boolVal, VARIANT_FALSE) << "Cancel chooses nothing";
+        EXPECT_TRUE(cancel.answered) << "the dialog showed";
+    }
+}
+
+// The virtual scanner has no user interface of its own: only what the source is told is
+// checked.
+TEST_F(InProcessScanTest, ShowTwainUIEnablesTheSourceWithItsInterface)
+{
+    Configure("pages=1\n");
+    Put(L"ShowTwainUI", CVar::Bool(true));
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(1));
+    const std::vector<LogRecord> enabled = Select(Log(), "call DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS");
+    ASSERT_FALSE(enabled.empty());
+    EXPECT_EQ(enabled.back()["showui"], "1");
+    std::printf("skipped: the virtual source has no user interface; only showui=1 in its log is checked\n");
+}
+
+// With every page name of the temporary folder taken, a page is a failed transfer, and
+// the search for a name ends.
+TEST_F(InProcessScanTest, NoFreePageNameIsAFailedTransfer)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"full-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    for (int n = 0; n < 3000; ++n) {
+        HANDLE file = ::CreateFileW((folder + L"\\" + std::to_wstring(n)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+    }
+    wchar_t savedTmp[MAX_PATH] = {};
+    const DWORD hadTmp = ::GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+    ::SetEnvironmentVariableW(L"TMP", folder.c_str());
+    Configure("pages=2\n");
+    const DWORD start = ::GetTickCount();
+    const short started = Call(L"Scan").v.iVal;
+    const bool ended = PumpUntil([&] { return Count(kEndAllScan) >= 1; });
+    const DWORD took = ::GetTickCount() - start;
+    ::SetEnvironmentVariableW(L"TMP", hadTmp ? savedTmp : nullptr);
+
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(ended);
+    EXPECT_LT(took, 10000u) << "the name search is bounded";
+    EXPECT_EQ(Count(kScanningError), 1u);
+    EXPECT_EQ(Count(kEndScan), 0u);
+    EXPECT_EQ(Short(L"TotalPage"), 0);
+    for (int n = 0; n < 3000; ++n)
+        ::DeleteFileW((folder + L"\\" + std::to_wstring(n)).c_str());
+    EXPECT_TRUE(::RemoveDirectoryW(folder.c_str())) << "nothing else was written there";
+}
+
+} // namespace
