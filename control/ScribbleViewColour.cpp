@@ -73,8 +73,16 @@ Gdiplus::Bitmap* CScribbleView::DrawThroughAttributes(Gdiplus::Image& image, int
     }
     Gdiplus::Graphics graphics(target);
     const Gdiplus::Rect dest(0, 0, width, height);
-    graphics.DrawImage(&image, dest, 0, 0, static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()),
-                       Gdiplus::UnitPixel, m_canvas.m_attributes);
+    const Gdiplus::Status drawn =
+        graphics.GetLastStatus() != Gdiplus::Ok
+            ? graphics.GetLastStatus()
+            : graphics.DrawImage(&image, dest, 0, 0, static_cast<INT>(image.GetWidth()),
+                                 static_cast<INT>(image.GetHeight()), Gdiplus::UnitPixel, m_canvas.m_attributes);
+    if (drawn != Gdiplus::Ok) {
+        // A failed draw leaves a transparent bitmap; the page keeps its own.
+        delete target;
+        return nullptr;
+    }
     if (overlay) {
         const RECT box = {0, 0, width, height};
         m_canvas.DrawOverlayText(graphics, box);
