@@ -96,7 +96,10 @@ BOOL CScribbleView::ApplyChange()
     CScanImage* page = PageAt(m_currentPage);
     const int width = m_lastDrawnRect.right - m_lastDrawnRect.left;
     const int height = m_lastDrawnRect.bottom - m_lastDrawnRect.top;
-    if (page == nullptr || page != m_shownPage || m_canvas.m_image == nullptr || width <= 0 || height <= 0)
+    // Nothing to bake is no failure; a page the canvas does not show is.
+    if (page == nullptr || m_canvas.m_image == nullptr || width <= 0 || height <= 0)
+        return TRUE;
+    if (page != m_shownPage)
         return FALSE;
     Gdiplus::Bitmap* baked = DrawThroughAttributes(*m_canvas.m_image, width, height, m_canvas.m_showText != FALSE);
     if (baked == nullptr)
