@@ -254,8 +254,9 @@ TEST(DibSection, HeadersTablesAndPixelsOfEachDepth)
         }
         const std::string file = std::string(c.name) + ".bmp";
         EXPECT_TRUE(WriteBmp(file, dib, table));
-        // file, width x height, colour-map entries (0 for none), distinct colours.
-        manifest << file << " " << kSourceWidth << "x2 " << table.size() << " " << colours.size() << "\n";
+        // file, width x height, colour-map entries (0 for none), distinct colours, bits per pixel.
+        manifest << file << " " << kSourceWidth << "x2 " << table.size() << " " << colours.size() << " "
+                 << c.bitCount << "\n";
         ::DeleteObject(section);
     }
     ::DeleteObject(source);
