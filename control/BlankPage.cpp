@@ -49,10 +49,9 @@ int OtsuThreshold(const uint64_t histogram[256])
         const float fw0 = static_cast<float>(w0), fw1 = static_cast<float>(total - w0);
         const float fm0 = static_cast<float>(m0), fm1 = static_cast<float>(totalMoment - m0);
         const float diff = fm0 * fw1 - fm1 * fw0;
-        float weight = fw0 * fw1;
-        if (weight == 0.0f)
-            weight = 1.0f;
-        const float value = diff * diff / weight;
+        // diff * diff passes the float range beyond some 5e8 pixels; dividing
+        // by each weight first keeps the value finite. An empty class scores 0.
+        const float value = (fw0 > 0.0f && fw1 > 0.0f) ? (diff / fw0) * (diff / fw1) : 0.0f;
         if (value > best) {
             best = value;
             threshold = t - 1;

@@ -42,6 +42,27 @@ void CopyPaletteEntries(HPALETTE palette, UINT first, UINT count, RGBQUAD* color
         colors[i] = ColorEntry(entries[i].peRed, entries[i].peGreen, entries[i].peBlue, entries[i].peFlags);
 }
 
+// Blits the source into the section through two memory DCs; false if any DC,
+// selection or the blit itself failed, so no half-made copy is handed out.
+bool BlitInto(HBITMAP section, HBITMAP source, const BITMAP& info, HDC screen)
+{
+    HDC sourceDC = ::CreateCompatibleDC(screen);
+    HDC targetDC = ::CreateCompatibleDC(screen);
+    HGDIOBJ oldSource = sourceDC != nullptr ? ::SelectObject(sourceDC, source) : nullptr;
+    HGDIOBJ oldTarget = targetDC != nullptr ? ::SelectObject(targetDC, section) : nullptr;
+    const bool copied = oldSource != nullptr && oldTarget != nullptr &&
+                        ::BitBlt(targetDC, 0, 0, info.bmWidth, info.bmHeight, sourceDC, 0, 0, SRCCOPY) != FALSE;
+    if (oldSource != nullptr)
+        ::SelectObject(sourceDC, oldSource);
+    if (oldTarget != nullptr)
+        ::SelectObject(targetDC, oldTarget);
+    if (sourceDC != nullptr)
+        ::DeleteDC(sourceDC);
+    if (targetDC != nullptr)
+        ::DeleteDC(targetDC);
+    return copied;
+}
+
 // Makes the section at the source's size and blits the source into it.
 HBITMAP CopyIntoSection(HBITMAP source, DibHeader& dib)
 {
@@ -54,16 +75,9 @@ HBITMAP CopyIntoSection(HBITMAP source, DibHeader& dib)
     void* bits = nullptr;
     HBITMAP section =
         ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (section != nullptr) {
-        HDC sourceDC = ::CreateCompatibleDC(screen);
-        HDC targetDC = ::CreateCompatibleDC(screen);
-        HGDIOBJ oldSource = ::SelectObject(sourceDC, source);
-        HGDIOBJ oldTarget = ::SelectObject(targetDC, section);
-        ::BitBlt(targetDC, 0, 0, info.bmWidth, info.bmHeight, sourceDC, 0, 0, SRCCOPY);
-        ::SelectObject(sourceDC, oldSource);
-        ::SelectObject(targetDC, oldTarget);
-        ::DeleteDC(sourceDC);
-        ::DeleteDC(targetDC);
+    if (section != nullptr && !BlitInto(section, source, info, screen)) {
+        ::DeleteObject(section);
+        section = nullptr;
     }
     ::ReleaseDC(nullptr, screen);
     return section;

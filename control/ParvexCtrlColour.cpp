@@ -83,7 +83,8 @@ void CParvexCtrl::SetSaturation(double value)
     PutAdjustment(m_saturation, &CScribbleView::m_saturation, value, dispidSaturation, true, false);
 }
 
-// Nothing is repainted: the screen already shows what the page now holds.
+// Nothing is repainted: the screen already shows what the page now holds. FALSE
+// without a viewer.
 BOOL CParvexCtrl::ApplyChange()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -60,8 +60,9 @@ public:
     // attributes; nothing when the canvas has no attributes.
     void ApplyColorAdjustments();
     // Bakes the shown image as last painted (size, turn, adjustments, overlay) into the
-    // current page. FALSE, changing nothing, unless the canvas shows that page, has been
-    // painted and the new bitmap could be made.
+    // current page. TRUE, changing nothing, when there is no page, no image or nothing
+    // painted yet; FALSE, changing nothing, when the canvas shows another page or the new
+    // bitmap could not be made.
     BOOL ApplyChange();
     // Converts every page at the shown zoom through the canvas attributes, by code: 0 one
     // bit, 1 four bits, 2 eight bits halftone, 3 eight bits grey, 4 5-5-5, 5 5-6-5.

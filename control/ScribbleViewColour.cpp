@@ -73,8 +73,16 @@ Gdiplus::Bitmap* CScribbleView::DrawThroughAttributes(Gdiplus::Image& image, int
     }
     Gdiplus::Graphics graphics(target);
     const Gdiplus::Rect dest(0, 0, width, height);
-    graphics.DrawImage(&image, dest, 0, 0, static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()),
-                       Gdiplus::UnitPixel, m_canvas.m_attributes);
+    const Gdiplus::Status drawn =
+        graphics.GetLastStatus() != Gdiplus::Ok
+            ? graphics.GetLastStatus()
+            : graphics.DrawImage(&image, dest, 0, 0, static_cast<INT>(image.GetWidth()),
+                                 static_cast<INT>(image.GetHeight()), Gdiplus::UnitPixel, m_canvas.m_attributes);
+    if (drawn != Gdiplus::Ok) {
+        // A failed draw leaves a transparent bitmap; the page keeps its own.
+        delete target;
+        return nullptr;
+    }
     if (overlay) {
         const RECT box = {0, 0, width, height};
         m_canvas.DrawOverlayText(graphics, box);
@@ -88,7 +96,10 @@ BOOL CScribbleView::ApplyChange()
     CScanImage* page = PageAt(m_currentPage);
     const int width = m_lastDrawnRect.right - m_lastDrawnRect.left;
     const int height = m_lastDrawnRect.bottom - m_lastDrawnRect.top;
-    if (page == nullptr || page != m_shownPage || m_canvas.m_image == nullptr || width <= 0 || height <= 0)
+    // Nothing to bake is no failure; a page the canvas does not show is.
+    if (page == nullptr || m_canvas.m_image == nullptr || width <= 0 || height <= 0)
+        return TRUE;
+    if (page != m_shownPage)
         return FALSE;
     Gdiplus::Bitmap* baked = DrawThroughAttributes(*m_canvas.m_image, width, height, m_canvas.m_showText != FALSE);
     if (baked == nullptr)

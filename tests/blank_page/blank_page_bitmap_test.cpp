@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlankPageBitmap.h"
+#include "gdi_support.h"
 
 namespace {
 
@@ -19,25 +20,6 @@ bool IsBlack(int x, int y)
 {
     return x >= 20 && x < 30 && y >= 40 && y < 50;
 }
-
-class GdiplusScope
-{
-public:
-    GdiplusScope()
-    {
-        Gdiplus::GdiplusStartupInput input;
-        m_status = Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
-    }
-    ~GdiplusScope()
-    {
-        if (m_status == Gdiplus::Ok)
-            Gdiplus::GdiplusShutdown(m_token);
-    }
-    Gdiplus::Status m_status;
-
-private:
-    ULONG_PTR m_token = 0;
-};
 
 // Writes each pixel in the bitmap's own format: an index for indexed formats (black 0,
 // white the last entry), else blue, green, red and opaque alpha.
@@ -83,7 +65,7 @@ void SetPalette(Gdiplus::Bitmap& bitmap, int entries)
 
 TEST(ScoreBlankPage, OneContentOneScoreInEveryFormat)
 {
-    GdiplusScope gdiplus;
+    CGdiplusScope gdiplus;
     ASSERT_EQ(Gdiplus::Ok, gdiplus.m_status);
     const struct
     {

@@ -115,6 +115,9 @@ TEST(BlankPageScore, CountsOfAGigapixelPage)
         {"half 50, half 200", {{50, n / 2}, {200, n / 2}}, 50, {n, n / 2, 0}, 50.0f},
         {"white with 0.5 % black", {{0, n / 200}, {255, n - n / 200}}, 1, {n, n / 200, n / 200}, 98.5f},
         {"all white", {{255, n}}, 0, {n, 0, 0}, 100.0f},
+        // A squared difference here overflows; the first split must not win by it.
+        {"thirds at 20, 120 and 240", {{20, n / 3}, {120, n / 3}, {240, n / 3}}, 120, {n / 3 * 3, n / 3 * 2, 0},
+         100.0f - 200.0f / 3.0f},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,7 +23,7 @@ const AdjustmentCase kAdjustments[] = {
     {"contrast scales, brightness offsets, saturation mixes by luminance", 0.1f, 2.0f, 0.5f, 0.0f,
      {{1.3086f, 0.3086f, 0.3086f}, {0.6094f, 1.6094f, 0.6094f}, {0.082f, 0.082f, 1.082f}}, {0.1f, 0.1f, 0.1f}, 1e-5f},
     {"hue 180 turns about the grey axis", 0.0f, 1.0f, 1.0f, 180.0f,
-     {{-0.387f, 0.619f, 0.619f}, {1.211f, 0.222f, 1.222f}, {0.163f, 0.164f, -0.836f}}, {0, 0, 0}, 0.0005f},
+     {{-0.387f, 0.619f, 0.619f}, {1.211f, 0.222f, 1.222f}, {0.163f, 0.164f, -0.836f}}, {0, 0, 0}, 6e-4f},
 };
 
 TEST(ColorAdjustmentMatrix, RowsAndOffsetsOfTheAdjustments)

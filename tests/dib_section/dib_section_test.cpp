@@ -14,28 +14,13 @@
 #include <vector>
 
 #include "DibSection.h"
+#include "gdi_support.h"
+#include "test_support.h"
 
 namespace {
 
-struct Rgb
-{
-    int r, g, b;
-    bool operator<(const Rgb& o) const { return r != o.r ? r < o.r : g != o.g ? g < o.g : b < o.b; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
 const Rgb kSourcePixels[] = {{255, 255, 255}, {0, 0, 0}, {200, 200, 200}, {100, 100, 100}, {255, 0, 0}};
 const int kSourceWidth = 5;
-
-bool UnderWine()
-{
-    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
-    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 // A 24-bit section with the source pixels in a row, two rows high.
 HBITMAP MakeSource()
@@ -221,7 +206,7 @@ bool WriteBmp(const std::string& path, const DIBSECTION& dib, const std::vector<
 
 TEST(DibSection, HeadersTablesAndPixelsOfEachDepth)
 {
-    const bool wine = UnderWine();
+    const bool wine = RunningOnWine();
     if (wine)
         std::printf("8-bit sections under Wine: pixels compared within 4 of the nearest entry\n");
     HBITMAP source = MakeSource();
@@ -269,8 +254,9 @@ TEST(DibSection, HeadersTablesAndPixelsOfEachDepth)
         }
         const std::string file = std::string(c.name) + ".bmp";
         EXPECT_TRUE(WriteBmp(file, dib, table));
-        // file, width x height, colour-map entries (0 for none), distinct colours.
-        manifest << file << " " << kSourceWidth << "x2 " << table.size() << " " << colours.size() << "\n";
+        // file, width x height, colour-map entries (0 for none), distinct colours, bits per pixel.
+        manifest << file << " " << kSourceWidth << "x2 " << table.size() << " " << colours.size() << " "
+                 << c.bitCount << "\n";
         ::DeleteObject(section);
     }
     ::DeleteObject(source);

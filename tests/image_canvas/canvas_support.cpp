@@ -5,29 +5,12 @@
 #include <fstream>
 #include <ostream>
 
-std::ostream& operator<<(std::ostream& out, const Rgb& colour)
-{
-    return out << "(" << colour.r << "," << colour.g << "," << colour.b << ")";
-}
-
 PixelTest Near(Rgb colour, int tolerance)
 {
     return [colour, tolerance](const Rgb& p) {
         return std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
                std::abs(p.b - colour.b) <= tolerance;
     };
-}
-
-CGdiplusScope::CGdiplusScope()
-{
-    const Gdiplus::GdiplusStartupInput input;
-    m_status = Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
-}
-
-CGdiplusScope::~CGdiplusScope()
-{
-    if (m_status == Gdiplus::Ok)
-        Gdiplus::GdiplusShutdown(m_token);
 }
 
 CDibSurface::CDibSurface(int width, int height, Rgb fill) : m_width(width), m_height(height), m_fill(fill)

@@ -13,34 +13,12 @@
 #include <vector>
 
 #include "ImageCanvas.h"
-
-struct Rgb
-{
-    int r;
-    int g;
-    int b;
-    bool operator==(const Rgb& other) const { return r == other.r && g == other.g && b == other.b; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+#include "gdi_support.h"
 
 using PixelTest = std::function<bool(const Rgb&)>;
 
 // Within tolerance of the colour on every channel.
 PixelTest Near(Rgb colour, int tolerance);
-
-class CGdiplusScope
-{
-public:
-    CGdiplusScope();
-    ~CGdiplusScope();
-    CGdiplusScope(const CGdiplusScope&) = delete;
-    CGdiplusScope& operator=(const CGdiplusScope&) = delete;
-    Gdiplus::Status m_status = Gdiplus::GenericError;
-
-private:
-    ULONG_PTR m_token = 0;
-};
 
 // A top-down 32-bit DIB section selected into a memory DC, filled with one colour.
 class CDibSurface

@@ -23,6 +23,9 @@ Host.Check Not Scanner.BlankPageIsBlank(0), "without a score the page is not bla
 
 Scanner.LoadImage Host.Arg(0) & "\patches.bmp"
 Scanner.SetActivePageNo 1
+' A neutral contrast redraws through the viewer's adjustments: the brightness put
+' before the image must not be among them.
+Scanner.Contrast = 1
 Shoot "stored"
 
 Scanner.Brightness = 0.1

@@ -71,10 +71,11 @@ ShowPage 1
 Shoot "after-delete"
 CheckSize 240, 180, "the first page left is the second frame"
 
-' A page of the document not shown yet is rendered before it is converted.
+' A page of the document not shown yet is rendered before it is converted: page 3 is
+' blue, so had it been left to be rendered when shown it would not be grey.
 Scanner.LoadImage Host.Arg(0) & "\doc.pdf"
 ShowPage 1
-Scanner.ConvertTo24bpp
+Scanner.ConvertTo8bppGrayScale
 ShowPage 3
 Shoot "document-page-3"
 Host.Log "end of script"
