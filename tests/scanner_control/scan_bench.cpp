@@ -6,6 +6,7 @@
 #include "AtlHost.h"
 #include "RawManager.h"
 #include "ScannerControl.h"
+#include "image.h"
 
 #include <gdiplus.h>
 
@@ -161,6 +162,44 @@ double Floor()
     });
 }
 
+// Where a page's time goes on the control's thread in process, on the first page: the
+// kit's BMP write of the DIB, and the two GDI+ reads of the page file the viewer makes (the
+// shown image and the page list's bitmap). Milliseconds, -1 where a step failed.
+struct PageSteps {
+    double kitWrite = -1, imageRead = -1, bitmapRead = -1;
+};
+
+PageSteps StepsOfOnePage()
+{
+    PageSteps steps;
+    SourceLoop([&](const void* dib, SIZE_T size, int n) {
+        if (n == 0) {
+            const std::string path = TempPath("scan-bench-steps.bmp");
+            const std::wstring wide(path.begin(), path.end());
+            HANDLE copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+            std::memcpy(::GlobalLock(copy), dib, size);
+            ::GlobalUnlock(copy);
+            double start = Now();
+            CxImage image(0);
+            if (image.CreateFromHANDLE(copy) && image.Save(path.c_str(), 1))
+                steps.kitWrite = Now() - start;
+            ::GlobalFree(copy);
+            start = Now();
+            {
+                Gdiplus::Image shown(wide.c_str(), FALSE);
+                if (shown.GetLastStatus() == Gdiplus::Ok)
+                    steps.imageRead = Now() - start;
+            }
+            start = Now();
+            if (ReadBmp(path))
+                steps.bitmapRead = Now() - start;
+            ::DeleteFileA(path.c_str());
+        }
+        return true;
+    });
+    return steps;
+}
+
 // Dispatches messages until the condition holds; false after ms.
 bool PumpUntil(const std::function<bool()>& done, DWORD ms)
 {
@@ -261,6 +300,10 @@ int main()
     PrintRow("floor: loop + BMP write and read", floor, floor, 0);
     PrintRow("control in process", inProcess, floor, kInProcessBar);
     PrintRow("control through the bridge", bridge, floor, kBridgeBar);
+    const PageSteps steps = StepsOfOnePage();
+    std::printf("a page's steps on the control's thread: kit BMP write %.0f ms, GDI+ image read %.0f ms, "
+                "GDI+ bitmap read %.0f ms (source %.0f ms/page, floor %.0f ms/page)\n",
+                steps.kitWrite, steps.imageRead, steps.bitmapRead, raw / kPages, floor / kPages);
 
     Gdiplus::GdiplusShutdown(gdiplus);
     ::OleUninitialize();
