@@ -256,6 +256,8 @@ double ControlScan(bool bridge)
             PumpUntil([&] { return Count(events, kEndScan) >= kPages; }, 300000))
             elapsed = Now() - start;
     }
+    // A control's end leaves its page files; 20 pages are half a gigabyte.
+    Invoked(control.Get(), L"DeleteAllPages");
     if (bridge && connected)
         Invoked(control.Get(), L"DisconnectKelvane");
     if (point)
