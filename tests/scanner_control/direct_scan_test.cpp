@@ -4,6 +4,7 @@
 
 #include <gdiplus.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -136,6 +137,31 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     Call(L"DirectScanClearAllPages", {CVar(L"relative")});
     EXPECT_TRUE(FileExists(sentinel));
     ::DeleteFileW(sentinel.c_str());
+}
+
+// The files of a direct scan of three pages per pixel type, left in SCANNER_DIRECT_SCAN_KEEP
+// (a folder bw, grey and rgb in it) for direct-scan-tiffinfo.sh to check with the TIFF tools.
+TEST_F(DirectScanTest, LeavesFilesForTheTiffTools)
+{
+    const char* keep = std::getenv("SCANNER_DIRECT_SCAN_KEEP");
+    if (keep == nullptr)
+        GTEST_SKIP() << "skipped: run by direct-scan-tiffinfo.sh, which names the folder";
+    const struct {
+        const wchar_t* folder;
+        short pixelType;
+    } depths[] = {{L"bw", 1}, {L"grey", 0}, {L"rgb", 2}};
+    for (const auto& depth : depths) {
+        const std::string root(keep);
+        const std::wstring folder = std::wstring(root.begin(), root.end()) + L"\\" + depth.folder;
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(folder);
+        ClearEvents();
+        Put(L"PixelType", CVar(depth.pixelType));
+        Call(L"DirectScanInit", {CVar::Bool(true), CVar(folder.c_str()), CVar(L"pdf")});
+        ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+        ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+        EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{folder + L"\\0000.tif", folder + L"\\0001.tif",
+                                                                folder + L"\\0002.tif"}));
+    }
 }
 
 TEST_F(DirectScanTest, MergeOutsideDirectScanModeWritesNothing)
