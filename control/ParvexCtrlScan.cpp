@@ -205,9 +205,10 @@ short CParvexCtrl::ScanThroughBridge()
     return SendToBridge(scan) ? 1 : 0;
 }
 
+// Not from a handler of an event fired inside the transfer loop: the batch still runs.
 short CParvexCtrl::ScanInProcess()
 {
-    if (m_sources.empty())
+    if (m_sources.empty() || IsInTransferLoop())
         return 0;
     ClearPagesBeforeScan();
     m_isPdf = FALSE;

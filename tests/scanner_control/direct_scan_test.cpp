@@ -138,6 +138,33 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     ::DeleteFileW(sentinel.c_str());
 }
 
+// A handler of an event fired inside the transfer loop cannot start, re-choose or
+// re-open the source under the batch; the batch ends whole and the next scan works.
+TEST_F(DirectScanTest, ScanFromAPageHandlerIsRefusedAndTheNextScanWorks)
+{
+    Put(L"PixelType", CVar(short(0)));
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
+    std::vector<int> answers;
+    m_events.onEvent = [&](DISPID id, DISPPARAMS*) {
+        if (id != kDirectScanedPage)
+            return;
+        answers.push_back(Call(L"Scan").v.iVal);
+        answers.push_back(Call(L"SelectImageSourceByIndex", {CVar(short(0))}).v.boolVal == VARIANT_TRUE);
+        answers.push_back(Call(L"SelectImageSource").v.boolVal == VARIANT_TRUE);
+    };
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    m_events.onEvent = nullptr;
+    EXPECT_EQ(answers, std::vector<int>(9, 0)) << "Scan 0, both selections FALSE, for each of the 3 pages";
+    EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0000.tif"), In(L"0001.tif"), In(L"0002.tif")}));
+    EXPECT_EQ(Count(kScanningError), 0u);
+
+    ClearEvents();
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the session is not wedged";
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0003.tif"), In(L"0004.tif"), In(L"0005.tif")}));
+}
+
 TEST_F(DirectScanTest, MergeOutsideDirectScanModeWritesNothing)
 {
     const std::wstring output = In(L"all.tif");
