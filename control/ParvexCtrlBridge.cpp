@@ -14,6 +14,9 @@ const char kBridgeClassName[] = "KelvaneClass";
 // How long a started bridge may take to create its window, and how often to look.
 const DWORD kBridgeStartTimeoutMs = 15000;
 const DWORD kBridgeStartPollMs = 50;
+// How long one record sent to the bridge may take; a bridge that does not answer in time
+// counts as not reached.
+const UINT kBridgeSendTimeoutMs = 5000;
 
 struct BridgeWindowSearch
 {
@@ -34,6 +37,25 @@ BOOL CALLBACK MatchBridgeWindow(HWND window, LPARAM param)
     return FALSE;
 }
 
+// Waits up to ms for the process to end; messages sent to this thread meanwhile (by
+// other windows, the host's included) are answered. TRUE when the process ended.
+bool WaitForProcessEnd(HANDLE process, DWORD ms)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        const DWORD elapsed = ::GetTickCount() - start;
+        if (elapsed >= ms)
+            return false;
+        const DWORD woken = ::MsgWaitForMultipleObjects(1, &process, FALSE, ms - elapsed, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0)
+            return true;
+        if (woken != WAIT_OBJECT_0 + 1)
+            return false;
+        MSG message;
+        ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 // The bridge window of one process, once it exists; NULL when the process ends first
 // or does not create it in time.
 HWND WaitForBridgeWindow(const PROCESS_INFORMATION& process)
@@ -46,7 +68,7 @@ HWND WaitForBridgeWindow(const PROCESS_INFORMATION& process)
             return search.found;
         if (::GetTickCount() - start >= kBridgeStartTimeoutMs)
             return nullptr;
-        if (::WaitForSingleObject(process.hProcess, kBridgeStartPollMs) == WAIT_OBJECT_0)
+        if (WaitForProcessEnd(process.hProcess, kBridgeStartPollMs))
             return nullptr;
     }
 }
@@ -72,8 +94,11 @@ BOOL CParvexCtrl::SendToBridge(const BridgeMessage& message)
         return FALSE;
     COPYDATASTRUCT data = {message.code, BRIDGE_RECORD_SIZE, record};
     // The bridge answers TRUE for every record it receives.
-    return ::SendMessageA(m_bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
-                          reinterpret_cast<LPARAM>(&data)) != 0;
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutA(m_bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
+                                 reinterpret_cast<LPARAM>(&data), SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                 kBridgeSendTimeoutMs, &answer) != 0 &&
+           answer != 0;
 }
 
 // A bridge is started for this control and connected to, unless one is connected and
