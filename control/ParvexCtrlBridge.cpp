@@ -121,15 +121,18 @@ BOOL CParvexCtrl::ConnectKelvane()
     if (!::CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return FALSE;
     m_bridgeWindow = WaitForBridgeWindow(process);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
 
     BridgeMessage connect;
     connect.code = BRIDGE_CONNECT;
     connect.senderWindow = BridgeWindowToWire(m_hWnd);
     m_bridgeConnected = SendToBridge(connect);
-    if (!m_bridgeConnected)
+    // A bridge this control cannot use is not left running.
+    if (!m_bridgeConnected) {
         m_bridgeWindow = nullptr;
+        ::TerminateProcess(process.hProcess, 1);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
     return m_bridgeConnected;
 }
 
