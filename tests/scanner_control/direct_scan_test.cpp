@@ -121,12 +121,16 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     }
 
     // Clearing takes the numbered files and the merge output only.
-    Touch(In(L"notes.txt"));
+    // Numbered names the writer never gives are the user's.
+    const wchar_t* userFiles[] = {L"notes.txt", L"x.TIF", L"20241216.tif", L"123.tif", L"00001.tif"};
+    for (const wchar_t* name : userFiles)
+        if (!FileExists(In(name)))
+            Touch(In(name));
     Call(L"DirectScanClearAllPages", {CVar(m_folder.c_str())});
     for (const wchar_t* name : {L"0000.tif", L"0003.tif", L"0005.tif", L"all.tif"})
         EXPECT_FALSE(FileExists(In(name))) << Narrow(name);
-    EXPECT_TRUE(FileExists(In(L"notes.txt")));
-    EXPECT_TRUE(FileExists(In(L"x.TIF")));
+    for (const wchar_t* name : userFiles)
+        EXPECT_TRUE(FileExists(In(name))) << Narrow(name);
     EXPECT_EQ(Short(L"TotalPage"), 0);
 
     // An empty folder name deletes nothing (it would name the drive root).
