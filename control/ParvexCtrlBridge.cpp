@@ -4,7 +4,6 @@
 #include "ParvexCtrl.h"
 
 #include "PageFileName.h"
-#include "ScribbleView.h"
 
 #include <cstddef>
 
@@ -222,18 +221,17 @@ void CParvexCtrl::TakeBridgePage(const COPYDATASTRUCT& data)
 }
 
 // One received page per message, in the order they arrived. The viewer owns the file
-// from here on. With no viewer to take it, or in direct-scan mode, which this road does
-// not serve, it is deleted.
+// from here on. A page the viewer cannot take, or one in direct-scan mode, which this
+// road does not serve, is deleted.
 LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
 {
     if (m_bridgePagePaths.IsEmpty())
         return 0;
     m_pageFilePath = m_bridgePagePaths.RemoveHead();
-    CScribbleView* viewer = GetViewer();
-    if (viewer != nullptr && !m_directScanEnabled)
-        viewer->QueuePageFile(m_pageFilePath);
-    else
+    if (m_directScanEnabled)
         ::DeleteFileA(m_pageFilePath);
+    else
+        HandPageToViewer(m_pageFilePath);
     return 0;
 }
 

@@ -249,8 +249,7 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
         return FALSE;
     }
     m_pageFilePath = path;
-    viewer->QueuePageFile(path);
-    return TRUE;
+    return HandPageToViewer(path);
 }
 
 // The page becomes the next free numbered TIFF of the direct-scan folder; no file there
