@@ -75,6 +75,7 @@ CParvexCtrl::CParvexCtrl()
 CParvexCtrl::~CParvexCtrl()
 {
     QuitBridge();
+    DeleteWaitingBridgePages();
     UnloadSourceManager();
     // A control that never had a window still owns its queued texts.
     ClearExifLists();
@@ -144,6 +145,9 @@ int CParvexCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
         viewer->m_grabCursor = LoadGrabCursor(m_grabScrollCursorFileName);
         viewer->m_control = this;
     }
+    // Bridge pages that arrived while the window was gone lost their relay with it.
+    if (!m_bridgePagePaths.IsEmpty())
+        PostMessage(WM_SCAN_PAGE_RECEIVED);
     return 0;
 }
 

@@ -589,6 +589,8 @@ private:
     BOOL SendToBridge(const BridgeMessage& message);
     void TellBridgeOfNewWindow();
     void QuitBridge();
+    // Deletes the received bridge page files no relay has handed on.
+    void DeleteWaitingBridgePages();
     void TakeSourceList(const BridgeMessage& message);
     void TakeBridgePage(const COPYDATASTRUCT& data);
 

@@ -220,19 +220,26 @@ void CParvexCtrl::TakeBridgePage(const COPYDATASTRUCT& data)
     PostMessage(WM_SCAN_PAGE_RECEIVED);
 }
 
-// One received page per message, in the order they arrived. The viewer owns the file
-// from here on. A page the viewer cannot take, or one in direct-scan mode, which this
-// road does not serve, is deleted.
+// Every received page waiting, in the order they arrived: a relay may stand for several
+// pages, or find them taken by an earlier one. The viewer owns the file from here on. A
+// page the viewer cannot take, or one in direct-scan mode, which this road does not
+// serve, is deleted.
 LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
 {
-    if (m_bridgePagePaths.IsEmpty())
-        return 0;
-    m_pageFilePath = m_bridgePagePaths.RemoveHead();
-    if (m_directScanEnabled)
-        ::DeleteFileA(m_pageFilePath);
-    else
-        HandPageToViewer(m_pageFilePath);
+    while (!m_bridgePagePaths.IsEmpty()) {
+        m_pageFilePath = m_bridgePagePaths.RemoveHead();
+        if (m_directScanEnabled)
+            ::DeleteFileA(m_pageFilePath);
+        else
+            HandPageToViewer(m_pageFilePath);
+    }
     return 0;
+}
+
+void CParvexCtrl::DeleteWaitingBridgePages()
+{
+    while (!m_bridgePagePaths.IsEmpty())
+        ::DeleteFileA(m_bridgePagePaths.RemoveHead());
 }
 
 LRESULT CParvexCtrl::OnScanFailed(WPARAM, LPARAM)
