@@ -107,11 +107,12 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     EXPECT_EQ(Short(L"TotalPage"), 3);
 
     // The merge takes every "*tif" file but its own output, whatever the case of its name.
+    // The output lists before the numbered files, so a merge into itself would add a frame.
     ::CopyFileW(In(L"0000.tif").c_str(), In(L"x.TIF").c_str(), FALSE);
-    const std::wstring output = In(L"all.tif");
+    const std::wstring output = In(L"-all.tif");
     Call(L"DirectMergeTIF", {CVar(output.c_str())});
     EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3}));
-    Call(L"DirectMergeTIF", {CVar(In(L"ALL.tif").c_str())});
+    Call(L"DirectMergeTIF", {CVar(In(L"-ALL.tif").c_str())});
     EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3})) << "the output was not merged into itself";
     if (IsWine()) {
         std::printf("skipped: Wine's GDI+ TIFF encoder ignores EncoderCompression and EncoderColorDepth, so LZW "
@@ -127,7 +128,7 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
         if (!FileExists(In(name)))
             Touch(In(name));
     Call(L"DirectScanClearAllPages", {CVar(m_folder.c_str())});
-    for (const wchar_t* name : {L"0000.tif", L"0003.tif", L"0005.tif", L"all.tif"})
+    for (const wchar_t* name : {L"0000.tif", L"0003.tif", L"0005.tif", L"-all.tif"})
         EXPECT_FALSE(FileExists(In(name))) << Narrow(name);
     for (const wchar_t* name : userFiles)
         EXPECT_TRUE(FileExists(In(name))) << Narrow(name);
