@@ -1,5 +1,7 @@
 #include "ParvexCtrl.h"
 
+#include "TempFolder.h"
+
 #include <new>
 
 #include "CBarcodeReaderDLL.h"
@@ -187,9 +189,7 @@ void CParvexCtrl::OnDestroy()
 
 CString CParvexCtrl::TempFolder()
 {
-    char folder[MAX_PATH + 1] = {};
-    const DWORD length = ::GetTempPathA(sizeof(folder), folder);
-    return length == 0 || length >= sizeof(folder) ? CString() : CString(folder);
+    return CString(TempFolderPath().c_str());
 }
 
 void CParvexCtrl::DeleteTempFile(const CString& path)

@@ -9,7 +9,6 @@
 
 namespace {
 
-const char kBridgeClassName[] = "KelvaneClass";
 // How long a started bridge may take to create its window, and how often to look.
 const DWORD kBridgeStartTimeoutMs = 15000;
 const DWORD kBridgeStartPollMs = 50;
@@ -26,11 +25,11 @@ struct BridgeWindowSearch
 BOOL CALLBACK MatchBridgeWindow(HWND window, LPARAM param)
 {
     BridgeWindowSearch& search = *reinterpret_cast<BridgeWindowSearch*>(param);
-    char className[sizeof(kBridgeClassName) + 1] = {};
+    char className[sizeof(BRIDGE_WINDOW_CLASS) + 1] = {};
     ::GetClassNameA(window, className, sizeof(className));
     DWORD processId = 0;
     ::GetWindowThreadProcessId(window, &processId);
-    if (processId != search.processId || std::strcmp(className, kBridgeClassName) != 0)
+    if (processId != search.processId || std::strcmp(className, BRIDGE_WINDOW_CLASS) != 0)
         return TRUE;
     search.found = window;
     return FALSE;
@@ -142,7 +141,7 @@ void CParvexCtrl::DisconnectKelvane()
         ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
     ::Sleep(1000);
     m_bridgeConnected = FALSE;
-    m_bridgeWindow = ::FindWindowA(kBridgeClassName, nullptr);
+    m_bridgeWindow = ::FindWindowA(BRIDGE_WINDOW_CLASS, nullptr);
 }
 
 // A new control window (the container re-activated the control) becomes the bridge's peer.

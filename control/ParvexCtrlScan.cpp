@@ -173,8 +173,11 @@ void CParvexCtrl::ClearPagesBeforeScan()
 }
 
 // 1 when the scan record reached the connected bridge; its pages arrive later.
+// A bridge that is gone leaves the page list as it is.
 short CParvexCtrl::ScanThroughBridge()
 {
+    if (!IsBridgeLive())
+        return 0;
     ClearPagesBeforeScan();
     BridgeMessage scan;
     scan.code = BRIDGE_SCAN;
