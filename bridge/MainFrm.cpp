@@ -4,6 +4,7 @@
 
 #include "BridgeRecord.h"
 #include "PageFileReserve.h"
+#include "TempFolder.h"
 #include "image.h"
 #include "kelvane_res.h"
 
@@ -22,8 +23,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
-static const char kBridgeClassName[] = "KelvaneClass";
-
 static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 CMainFrame::CMainFrame() = default;
@@ -38,16 +37,16 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 
     HINSTANCE instance = AfxGetInstanceHandle();
     WNDCLASSA wc;
-    if (!::GetClassInfoA(instance, kBridgeClassName, &wc)) {
+    if (!::GetClassInfoA(instance, BRIDGE_WINDOW_CLASS, &wc)) {
         // The class the control looks for: a copy of the framework's class under our name.
         if (!::GetClassInfoA(instance, cs.lpszClass, &wc))
             return FALSE;
-        wc.lpszClassName = kBridgeClassName;
+        wc.lpszClassName = BRIDGE_WINDOW_CLASS;
         wc.hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
         if (!::RegisterClassA(&wc))
             return FALSE;
     }
-    cs.lpszClass = kBridgeClassName;
+    cs.lpszClass = BRIDGE_WINDOW_CLASS;
     return TRUE;
 }
 
@@ -100,13 +99,18 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* /*lpMMI*/)
 // desktop could otherwise make the bridge scan and write files.
 BOOL CMainFrame::IsFromControlProcess(CWnd* pSender) const
 {
-    if (m_controlWindow == nullptr || !::IsWindow(m_controlWindow) || pSender == nullptr ||
-        !::IsWindow(pSender->m_hWnd))
+    return pSender != nullptr && IsInControlProcess(pSender->m_hWnd);
+}
+
+// The connected control's process is remembered, not read from its window: the window
+// that connected may be gone when the control's new window names itself.
+BOOL CMainFrame::IsInControlProcess(HWND window) const
+{
+    if (m_controlProcess == 0 || window == nullptr || !::IsWindow(window))
         return FALSE;
-    DWORD controlProcess = 0, senderProcess = 0;
-    ::GetWindowThreadProcessId(m_controlWindow, &controlProcess);
-    ::GetWindowThreadProcessId(pSender->m_hWnd, &senderProcess);
-    return controlProcess != 0 && controlProcess == senderProcess;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    return process == m_controlProcess;
 }
 
 BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pcds)
@@ -119,10 +123,15 @@ BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pcds)
     switch (pcds->dwData) {
     case BRIDGE_CONNECT:
         m_controlWindow = sender;
+        m_controlProcess = 0;
+        ::GetWindowThreadProcessId(sender, &m_controlProcess);
         PostMessage(WM_BRIDGE_SENDSOURCES, reinterpret_cast<WPARAM>(sender), 0);
         break;
     case BRIDGE_SETPEER:
-        m_controlWindow = sender;
+        // Only the connected control moves its replies: a window of another process
+        // would otherwise take over the pages.
+        if (IsInControlProcess(sender))
+            m_controlWindow = sender;
         break;
     case BRIDGE_SCAN:
         if (!IsFromControlProcess(pWnd))
@@ -225,11 +234,9 @@ int CMainFrame::ApplyScanSettings()
 // name, a failed write) is reported as a failed transfer, not as a page.
 void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
 {
-    char folder[MAX_PATH];
-    const DWORD length = ::GetTempPathA(MAX_PATH, folder);
+    const std::string folder = TempFolderPath();
     std::string reserved;
-    if (length == 0 || length >= MAX_PATH ||
-        ReservePageFile(folder, "Br", &reserved) != PageFileReservation::Reserved) {
+    if (folder.empty() || ReservePageFile(folder, "Br", &reserved) != PageFileReservation::Reserved) {
         m_transferFailed = TRUE;
         return;
     }

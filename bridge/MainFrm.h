@@ -46,6 +46,7 @@ private:
     void SendRecord(BridgeMessage message);
     void SendCode(UINT code);
     BOOL IsFromControlProcess(CWnd* pSender) const;
+    BOOL IsInControlProcess(HWND window) const;
     BOOL StartScan();
 
     double m_areaLeft = 0, m_areaTop = 0, m_areaWidth = 0, m_areaHeight = 0;
@@ -59,6 +60,8 @@ private:
     CString m_pagePath;
     int m_requestedSource = 0;
     HWND m_controlWindow = nullptr;
+    // The process of the window that connected last; a new peer window must belong to it.
+    DWORD m_controlProcess = 0;
     CStatusBar m_statusBar;
     CToolBar m_toolBar;
 };

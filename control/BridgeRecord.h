@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+// The window class of the bridge program's window, by which the control finds it.
+constexpr char BRIDGE_WINDOW_CLASS[] = "KelvaneClass";
+
 constexpr uint32_t BRIDGE_MAGIC = 0xBABEFACEu;
 constexpr size_t BRIDGE_RECORD_SIZE = 3000;
 constexpr size_t BRIDGE_TEXT_SIZE = 260;

@@ -97,3 +97,23 @@ std::string DirectScanFileName(unsigned number)
     std::snprintf(name, sizeof(name), "%04u.tif", number);
     return name;
 }
+
+bool IsDirectScanFileName(const std::string& name)
+{
+    const std::string extension = ".tif";
+    if (name.size() <= extension.size() ||
+        !StartsWithIgnoringCase(name.substr(name.size() - extension.size()), extension))
+        return false;
+    const std::string digits = name.substr(0, name.size() - extension.size());
+    if (digits.size() < 4 || (digits.size() > 4 && digits[0] == '0'))
+        return false;
+    unsigned long number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + static_cast<unsigned long>(c - '0');
+        if (number >= DIRECT_SCAN_NUMBER_LIMIT)
+            return false;
+    }
+    return true;
+}

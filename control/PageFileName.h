@@ -17,8 +17,16 @@ constexpr unsigned BRIDGE_PAGE_NAME_COUNT = 3000;
 // caller's check.
 bool IsBridgePagePath(const char* field, size_t fieldSize, const std::string& tempFolder);
 
+// Direct-scan page numbers run from 0 to DIRECT_SCAN_NUMBER_LIMIT - 1.
+constexpr unsigned DIRECT_SCAN_NUMBER_LIMIT = 100000;
+
 // The file name of direct-scan page `number`: four digits, more when the number needs them
 // ("0000.tif", "0012.tif", "9999.tif", "10000.tif").
 std::string DirectScanFileName(unsigned number);
+
+// TRUE when a file name is one DirectScanFileName gives for a number below
+// DIRECT_SCAN_NUMBER_LIMIT. The extension is compared without regard to case, as the
+// file system compares names; "00001.tif", "123.tif" and "20241216.tif" are not.
+bool IsDirectScanFileName(const std::string& name);
 
 #endif

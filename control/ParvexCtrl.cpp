@@ -1,5 +1,7 @@
 #include "ParvexCtrl.h"
 
+#include "TempFolder.h"
+
 #include <new>
 
 #include "CBarcodeReaderDLL.h"
@@ -75,6 +77,7 @@ CParvexCtrl::CParvexCtrl()
 CParvexCtrl::~CParvexCtrl()
 {
     QuitBridge();
+    DeleteWaitingBridgePages();
     UnloadSourceManager();
     // A control that never had a window still owns its queued texts.
     ClearExifLists();
@@ -144,6 +147,9 @@ int CParvexCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
         viewer->m_grabCursor = LoadGrabCursor(m_grabScrollCursorFileName);
         viewer->m_control = this;
     }
+    // Bridge pages that arrived while the window was gone lost their relay with it.
+    if (!m_bridgePagePaths.IsEmpty())
+        PostMessage(WM_SCAN_PAGE_RECEIVED);
     return 0;
 }
 
@@ -183,9 +189,7 @@ void CParvexCtrl::OnDestroy()
 
 CString CParvexCtrl::TempFolder()
 {
-    char folder[MAX_PATH + 1] = {};
-    const DWORD length = ::GetTempPathA(sizeof(folder), folder);
-    return length == 0 || length >= sizeof(folder) ? CString() : CString(folder);
+    return CString(TempFolderPath().c_str());
 }
 
 void CParvexCtrl::DeleteTempFile(const CString& path)

@@ -589,6 +589,8 @@ private:
     BOOL SendToBridge(const BridgeMessage& message);
     void TellBridgeOfNewWindow();
     void QuitBridge();
+    // Deletes the received bridge page files no relay has handed on.
+    void DeleteWaitingBridgePages();
     void TakeSourceList(const BridgeMessage& message);
     void TakeBridgePage(const COPYDATASTRUCT& data);
 
@@ -597,8 +599,11 @@ private:
     short ScanInProcess();
     void ClearPagesBeforeScan();
     // Writes one transferred page as a page file and hands it to the viewer; FALSE
-    // when no file could be written.
+    // when no file could be written or the viewer did not take it.
     BOOL KeepScannedPage(HANDLE dib);
+    // The viewer takes a scanned page file in; a file it cannot take (or with no viewer)
+    // is deleted and FALSE returned.
+    BOOL HandPageToViewer(const CString& path);
     BOOL KeepDirectScanPage(HANDLE dib);
     void MergeFolderTiffs(const CString& outputFile);
     void DeleteDirectScanFiles(const CString& folder);

@@ -4,16 +4,17 @@
 #include "ParvexCtrl.h"
 
 #include "PageFileName.h"
-#include "ScribbleView.h"
 
 #include <cstddef>
 
 namespace {
 
-const char kBridgeClassName[] = "KelvaneClass";
 // How long a started bridge may take to create its window, and how often to look.
 const DWORD kBridgeStartTimeoutMs = 15000;
 const DWORD kBridgeStartPollMs = 50;
+// How long one record sent to the bridge may take; a bridge that does not answer in time
+// counts as not reached.
+const UINT kBridgeSendTimeoutMs = 5000;
 
 struct BridgeWindowSearch
 {
@@ -24,14 +25,33 @@ struct BridgeWindowSearch
 BOOL CALLBACK MatchBridgeWindow(HWND window, LPARAM param)
 {
     BridgeWindowSearch& search = *reinterpret_cast<BridgeWindowSearch*>(param);
-    char className[sizeof(kBridgeClassName) + 1] = {};
+    char className[sizeof(BRIDGE_WINDOW_CLASS) + 1] = {};
     ::GetClassNameA(window, className, sizeof(className));
     DWORD processId = 0;
     ::GetWindowThreadProcessId(window, &processId);
-    if (processId != search.processId || std::strcmp(className, kBridgeClassName) != 0)
+    if (processId != search.processId || std::strcmp(className, BRIDGE_WINDOW_CLASS) != 0)
         return TRUE;
     search.found = window;
     return FALSE;
+}
+
+// Waits up to ms for the process to end; messages sent to this thread meanwhile (by
+// other windows, the host's included) are answered. TRUE when the process ended.
+bool WaitForProcessEnd(HANDLE process, DWORD ms)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        const DWORD elapsed = ::GetTickCount() - start;
+        if (elapsed >= ms)
+            return false;
+        const DWORD woken = ::MsgWaitForMultipleObjects(1, &process, FALSE, ms - elapsed, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0)
+            return true;
+        if (woken != WAIT_OBJECT_0 + 1)
+            return false;
+        MSG message;
+        ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }
 
 // The bridge window of one process, once it exists; NULL when the process ends first
@@ -46,7 +66,7 @@ HWND WaitForBridgeWindow(const PROCESS_INFORMATION& process)
             return search.found;
         if (::GetTickCount() - start >= kBridgeStartTimeoutMs)
             return nullptr;
-        if (::WaitForSingleObject(process.hProcess, kBridgeStartPollMs) == WAIT_OBJECT_0)
+        if (WaitForProcessEnd(process.hProcess, kBridgeStartPollMs))
             return nullptr;
     }
 }
@@ -72,8 +92,11 @@ BOOL CParvexCtrl::SendToBridge(const BridgeMessage& message)
         return FALSE;
     COPYDATASTRUCT data = {message.code, BRIDGE_RECORD_SIZE, record};
     // The bridge answers TRUE for every record it receives.
-    return ::SendMessageA(m_bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
-                          reinterpret_cast<LPARAM>(&data)) != 0;
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutA(m_bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
+                                 reinterpret_cast<LPARAM>(&data), SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                 kBridgeSendTimeoutMs, &answer) != 0 &&
+           answer != 0;
 }
 
 // A bridge is started for this control and connected to, unless one is connected and
@@ -96,15 +119,18 @@ BOOL CParvexCtrl::ConnectKelvane()
     if (!::CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return FALSE;
     m_bridgeWindow = WaitForBridgeWindow(process);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
 
     BridgeMessage connect;
     connect.code = BRIDGE_CONNECT;
     connect.senderWindow = BridgeWindowToWire(m_hWnd);
     m_bridgeConnected = SendToBridge(connect);
-    if (!m_bridgeConnected)
+    // A bridge this control cannot use is not left running.
+    if (!m_bridgeConnected) {
         m_bridgeWindow = nullptr;
+        ::TerminateProcess(process.hProcess, 1);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
     return m_bridgeConnected;
 }
 
@@ -115,7 +141,7 @@ void CParvexCtrl::DisconnectKelvane()
         ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
     ::Sleep(1000);
     m_bridgeConnected = FALSE;
-    m_bridgeWindow = ::FindWindowA(kBridgeClassName, nullptr);
+    m_bridgeWindow = ::FindWindowA(BRIDGE_WINDOW_CLASS, nullptr);
 }
 
 // A new control window (the container re-activated the control) becomes the bridge's peer.
@@ -193,20 +219,26 @@ void CParvexCtrl::TakeBridgePage(const COPYDATASTRUCT& data)
     PostMessage(WM_SCAN_PAGE_RECEIVED);
 }
 
-// One received page per message, in the order they arrived. The viewer owns the file
-// from here on. With no viewer to take it, or in direct-scan mode, which this road does
-// not serve, it is deleted.
+// Every received page waiting, in the order they arrived: a relay may stand for several
+// pages, or find them taken by an earlier one. The viewer owns the file from here on. A
+// page the viewer cannot take, or one in direct-scan mode, which this road does not
+// serve, is deleted.
 LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
 {
-    if (m_bridgePagePaths.IsEmpty())
-        return 0;
-    m_pageFilePath = m_bridgePagePaths.RemoveHead();
-    CScribbleView* viewer = GetViewer();
-    if (viewer != nullptr && !m_directScanEnabled)
-        viewer->QueuePageFile(m_pageFilePath);
-    else
-        ::DeleteFileA(m_pageFilePath);
+    while (!m_bridgePagePaths.IsEmpty()) {
+        m_pageFilePath = m_bridgePagePaths.RemoveHead();
+        if (m_directScanEnabled)
+            ::DeleteFileA(m_pageFilePath);
+        else
+            HandPageToViewer(m_pageFilePath);
+    }
     return 0;
+}
+
+void CParvexCtrl::DeleteWaitingBridgePages()
+{
+    while (!m_bridgePagePaths.IsEmpty())
+        ::DeleteFileA(m_bridgePagePaths.RemoveHead());
 }
 
 LRESULT CParvexCtrl::OnScanFailed(WPARAM, LPARAM)

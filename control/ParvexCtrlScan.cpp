@@ -16,8 +16,6 @@ namespace {
 // The imaging kit's format numbers of the page files.
 const uint32_t kBmpFormat = 1;
 const uint32_t kTiffFormat = 6;
-// Direct-scan numbers tried for one page before the page counts as failed.
-const unsigned kDirectScanNameAttempts = 100000;
 
 // The kit writes the DIB into an existing (reserved) file; FALSE when it could not.
 bool WriteDib(HANDLE dib, const CString& path, uint32_t format)
@@ -41,17 +39,6 @@ bool IsAbsoluteFolder(const CString& folder)
     if (folder.GetLength() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/'))
         return true;
     return folder.GetLength() >= 3 && folder[0] == '\\' && folder[1] == '\\';
-}
-
-bool IsDirectScanFileName(const char* name)
-{
-    const size_t length = std::strlen(name);
-    if (length < 8 || _stricmp(name + length - 4, ".tif") != 0)
-        return false;
-    for (size_t i = 0; i + 4 < length; ++i)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
 }
 
 bool EndsWithLowerTif(const CString& path)
@@ -186,8 +173,11 @@ void CParvexCtrl::ClearPagesBeforeScan()
 }
 
 // 1 when the scan record reached the connected bridge; its pages arrive later.
+// A bridge that is gone leaves the page list as it is.
 short CParvexCtrl::ScanThroughBridge()
 {
+    if (!IsBridgeLive())
+        return 0;
     ClearPagesBeforeScan();
     BridgeMessage scan;
     scan.code = BRIDGE_SCAN;
@@ -205,9 +195,10 @@ short CParvexCtrl::ScanThroughBridge()
     return SendToBridge(scan) ? 1 : 0;
 }
 
+// Not from a handler of an event fired inside the transfer loop: the batch still runs.
 short CParvexCtrl::ScanInProcess()
 {
-    if (m_sources.empty())
+    if (m_sources.empty() || IsInTransferLoop())
         return 0;
     ClearPagesBeforeScan();
     m_isPdf = FALSE;
@@ -261,20 +252,19 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
         return FALSE;
     }
     m_pageFilePath = path;
-    viewer->QueuePageFile(path);
-    return TRUE;
+    return HandPageToViewer(path);
 }
 
 // The page becomes the next free numbered TIFF of the direct-scan folder; no file there
-// is ever replaced.
+// is ever replaced. With every number taken the page counts as failed.
 BOOL CParvexCtrl::KeepDirectScanPage(HANDLE dib)
 {
     CScribbleView* viewer = GetViewer();
     if (viewer == nullptr)
         return FALSE;
     const CString folder = WithBackslash(m_directScanFolder);
-    for (unsigned attempt = 0; attempt < kDirectScanNameAttempts; ++attempt) {
-        const unsigned number = static_cast<unsigned>(m_directScanCounter) + attempt;
+    for (unsigned number = static_cast<unsigned>(m_directScanCounter); number < DIRECT_SCAN_NUMBER_LIMIT;
+         ++number) {
         const CString path = folder + DirectScanFileName(number).c_str();
         if (path.GetLength() > MAX_PATH - 1)
             return FALSE;

@@ -220,7 +220,15 @@ LRESULT CParvexCtrl::OnScanPageAdded(WPARAM, LPARAM)
 void CParvexCtrl::QueuePageFile(LPCTSTR strFileName)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (CScribbleView* viewer = GetViewer())
-        viewer->QueuePageFile(strFileName);
+    HandPageToViewer(strFileName);
 }
 #endif
+
+BOOL CParvexCtrl::HandPageToViewer(const CString& path)
+{
+    CScribbleView* viewer = GetViewer();
+    if (viewer != nullptr && viewer->TakeInPage(path))
+        return TRUE;
+    ::DeleteFileA(path);
+    return FALSE;
+}

@@ -51,7 +51,6 @@ CScribbleView::~CScribbleView()
 void CScribbleView::OnInitialUpdate()
 {
     m_currentPage = -1;
-    m_pendingPageFiles.RemoveAll();
     m_originX = 0;
     m_originY = 0;
     m_backgroundColor = {0, 0, 0};
@@ -88,7 +87,6 @@ void CScribbleView::OnDraw(CDC* pDC)
         ClearPages();
         return;
     }
-    TakeInPendingPages();
     if (m_pageChanged) {
         m_pageChanged = FALSE;
         ShowCurrentPage();

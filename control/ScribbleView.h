@@ -37,8 +37,9 @@ public:
     void RotateAt(double angle);
     // Takes a scanned page file into the page list at once (the scan roads hand every
     // page over here): scaled when BufferResizeMode asks, posted to the control as
-    // WM_SCAN_PAGE_ADDED; a file GDI+ cannot read is left where it is.
-    void QueuePageFile(const CString& path);
+    // WM_SCAN_PAGE_ADDED. FALSE when the page did not join the list (a file GDI+ cannot
+    // read); the file is then left to the caller.
+    BOOL TakeInPage(const CString& path);
 
     // The page list. LoadPages replaces it by the pages of CParvexCtrl::m_pageFilePath.
     void LoadPages();
@@ -80,8 +81,6 @@ public:
     BOOL m_pageChanged = FALSE;
     int m_pageCounter = 0;
     CObList m_pages{10};
-    // Scanned page files not taken in yet, oldest first.
-    CStringList m_pendingPageFiles;
     int m_currentPage = -1;
     double m_clientWidth = 0.0;
     HCURSOR m_grabCursor = nullptr;
@@ -148,8 +147,6 @@ private:
     // Hands the current page to the canvas when it is one of the pages taken in.
     void ShowCurrentPage();
     void CopyPageToCanvas(const CScanImage& page);
-    void TakeInPendingPages();
-    void TakeInPage(const CString& path);
     // The page's GDI+ bitmap: the file itself, or its copy scaled by BufferResizeScale
     // when the page is wider than BufferResizeMaxWidth (the file when scaling fails).
     Gdiplus::Bitmap* ScannedPageBitmap(const CString& path);

@@ -269,22 +269,9 @@ void CScribbleView::DeletePage(int pageNo)
     delete page;
 }
 
-void CScribbleView::QueuePageFile(const CString& path)
-{
-    m_pendingPageFiles.AddTail(path);
-    TakeInPendingPages();
-}
-
-// Every waiting page in its order of arrival, also while the viewer is not painted.
-void CScribbleView::TakeInPendingPages()
-{
-    while (!m_pendingPageFiles.IsEmpty())
-        TakeInPage(m_pendingPageFiles.RemoveHead());
-}
-
 // The view shows the arrived file at full size; the page joins the list (scaled when
 // asked) and becomes the shown one only through a page change.
-void CScribbleView::TakeInPage(const CString& path)
+BOOL CScribbleView::TakeInPage(const CString& path)
 {
     // Without the control no page is made, but the arrival is counted.
     Gdiplus::Bitmap* bitmap = nullptr;
@@ -312,6 +299,7 @@ void CScribbleView::TakeInPage(const CString& path)
     UpdateScrollSizes();
     if (added)
         ::PostMessageA(m_control->m_hWnd, WM_SCAN_PAGE_ADDED, 0, 0);
+    return added ? TRUE : FALSE;
 }
 
 Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path)

@@ -111,7 +111,8 @@ CTwain::CTwain(HWND parent)
       m_modalUI(TRUE),
       m_transferCount(-1),
       m_feederInUse(FALSE),
-      m_batchImageCount(0)
+      m_batchImageCount(0),
+      m_inTransferLoop(FALSE)
 {
     std::memset(&m_appIdentity, 0, sizeof(m_appIdentity));
     std::memset(&m_source, 0, sizeof(m_source));
@@ -147,6 +148,8 @@ void CTwain::FillAppIdentity()
 // The dialog picks the next current source, so the one open now is closed first.
 BOOL CTwain::ChooseSourceDialog()
 {
+    if (m_inTransferLoop)
+        return FALSE;
     CloseDataSource();
     std::memset(&m_source, 0, sizeof(m_source));
     // The selection dialog exists only once the manager is open (state 3).
@@ -163,6 +166,8 @@ BOOL CTwain::ChooseSourceDialog()
 // The session has one current source: one that is open is closed before another opens.
 BOOL CTwain::OpenDataSource(const TW_IDENTITY* identity)
 {
+    if (m_inTransferLoop)
+        return FALSE;
     CloseDataSource();
     if (identity)
         m_source = *identity;
@@ -305,6 +310,8 @@ BOOL CTwain::IsSourceEnabled() const
 
 BOOL CTwain::SelectSourceAt(int index)
 {
+    if (m_inTransferLoop)
+        return FALSE;
     if (index == m_sourceIndex)
         return TRUE;
     if (index < 0 || index >= static_cast<int>(m_sources.size()))
@@ -328,7 +335,7 @@ CString CTwain::SourceNameAt(int index) const
 
 void CTwain::CloseDataSource()
 {
-    if (!IsSourceOpen())
+    if (m_inTransferLoop || !IsSourceOpen())
         return;
     DisableDataSource();
     CallManager(&m_appIdentity, NULL, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
@@ -361,6 +368,8 @@ void CTwain::SetShowUI(BOOL show)
 
 BOOL CTwain::AcquireImages(int count)
 {
+    if (m_inTransferLoop)
+        return FALSE;
     CloseDataSource();
     if (!IsSourceOpen() && !OpenDataSource(NULL))
         return FALSE;
@@ -553,7 +562,22 @@ int CTwain::DispatchSourceEvent(TW_EVENT* event)
     }
 }
 
+BOOL CTwain::IsInTransferLoop() const
+{
+    return m_inTransferLoop;
+}
+
+// The owner's hooks run inside the loop, with the source in state 6 or 7; the flag keeps
+// them from closing, reopening or re-enabling the source under the loop.
 int CTwain::RunTransferLoop()
+{
+    m_inTransferLoop = TRUE;
+    const int result = TransferAll();
+    m_inTransferLoop = FALSE;
+    return result;
+}
+
+int CTwain::TransferAll()
 {
     m_transferFailed = FALSE;
     m_batchImageCount = 0;

@@ -12,6 +12,9 @@
 // and CAP_FEEDERLOADED answers TRUE, and at most kMaxImagesWithoutCount of them; otherwise
 // the rest is reset after the image just taken (a flatbed gives one image per acquisition).
 // A WM_QUIT waiting in the thread's queue ends a batch between two images.
+//
+// While the transfer loop runs (the owner's hooks included), the source is neither
+// chosen, opened, closed nor enabled: those operations return FALSE or do nothing.
 #ifndef SCANNER_TWAIN_CTWAIN_H
 #define SCANNER_TWAIN_CTWAIN_H
 
@@ -54,6 +57,7 @@ public:
     BOOL IsManagerOpen() const;
     BOOL IsSourceOpen() const;
     BOOL IsSourceEnabled() const;
+    BOOL IsInTransferLoop() const;
 
     // Sources.
     BOOL SelectSourceAt(int index);
@@ -121,12 +125,14 @@ public:
     int m_transferCount;
     BOOL m_feederInUse;      // CAP_FEEDERENABLED TRUE accepted since the source was opened
     int m_batchImageCount;   // images ended (MSG_ENDXFER) in the current transfer loop
+    BOOL m_inTransferLoop;   // RunTransferLoop is running
 
 protected:
     // LoadSourceManager with the manager library named; tests load a scripted stand-in.
     BOOL LoadSourceManagerFrom(HWND parent, LPCSTR libraryName);
 
 private:
+    int TransferAll();
     BOOL MoreImagesWithoutCount();
     static BOOL IsQuitPending();
 

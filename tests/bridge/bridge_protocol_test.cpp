@@ -480,6 +480,22 @@ TEST_F(BridgeTest, SetPeerMovesTheRepliesToTheNewWindow)
     DeletePageFiles(recreated);
 }
 
+// A window of another process (here the bridge's own) cannot be named the new peer: the
+// replies stay with the connected control.
+TEST_F(BridgeTest, SetPeerNamingAWindowOfAnotherProcessIsIgnored)
+{
+    StartAndConnect("pages=1\npage_width=1\npage_height=1\n");
+    control.records.clear();
+    BridgeMessage peer;
+    peer.code = BRIDGE_SETPEER;
+    peer.senderWindow = BridgeWindowToWire(bridgeWindow);
+    control.Send(bridgeWindow, peer);
+    control.Send(bridgeWindow, ScanRequest(-1, 96));
+    ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_DONE); }, 10000)) << "no done record";
+    EXPECT_EQ(Codes(control), (std::vector<uint32_t>{BRIDGE_PAGE, BRIDGE_DONE}));
+    DeletePageFiles(control);
+}
+
 TEST_F(BridgeTest, RecordsOfTheWrongSizeAreIgnored)
 {
     StartAndConnect("pages=1\npage_width=1\npage_height=1\n");

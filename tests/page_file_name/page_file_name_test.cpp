@@ -107,4 +107,24 @@ TEST(DirectScanFileName, Numbers)
         EXPECT_EQ(DirectScanFileName(c.number), c.name) << c.number;
 }
 
+TEST(IsDirectScanFileName, OnlyNamesTheWriterGives)
+{
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"0000.tif", true},      {"0001.tif", true},      {"9999.tif", true},     {"10000.tif", true},
+        {"99999.tif", true},     {"0001.TIF", true},      {"0001.Tif", true},     {"100000.tif", false},
+        {"20241216.tif", false}, {"00001.tif", false},    {"01234.tif", false},   {"123.tif", false},
+        {".tif", false},         {"tif", false},          {"", false},            {"12a4.tif", false},
+        {"-123.tif", false},     {"1234.tiff", false},    {"1234.tif.bak", false}, {"1234 .tif", false},
+        {"12345678901234567890.tif", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDirectScanFileName(c.name), c.accepted) << c.name;
+    for (unsigned number : {0u, 7u, 999u, 1000u, 9999u, 10000u, DIRECT_SCAN_NUMBER_LIMIT - 1})
+        EXPECT_TRUE(IsDirectScanFileName(DirectScanFileName(number))) << number;
+    EXPECT_FALSE(IsDirectScanFileName(DirectScanFileName(DIRECT_SCAN_NUMBER_LIMIT)));
+}
+
 }  // namespace

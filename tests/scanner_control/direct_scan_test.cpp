@@ -108,11 +108,12 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     EXPECT_EQ(Short(L"TotalPage"), 3);
 
     // The merge takes every "*tif" file but its own output, whatever the case of its name.
+    // The output lists before the numbered files, so a merge into itself would add a frame.
     ::CopyFileW(In(L"0000.tif").c_str(), In(L"x.TIF").c_str(), FALSE);
-    const std::wstring output = In(L"all.tif");
+    const std::wstring output = In(L"-all.tif");
     Call(L"DirectMergeTIF", {CVar(output.c_str())});
     EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3}));
-    Call(L"DirectMergeTIF", {CVar(In(L"ALL.tif").c_str())});
+    Call(L"DirectMergeTIF", {CVar(In(L"-ALL.tif").c_str())});
     EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3})) << "the output was not merged into itself";
     if (IsWine()) {
         std::printf("skipped: Wine's GDI+ TIFF encoder ignores EncoderCompression and EncoderColorDepth, so LZW "
@@ -122,12 +123,16 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     }
 
     // Clearing takes the numbered files and the merge output only.
-    Touch(In(L"notes.txt"));
+    // Numbered names the writer never gives are the user's.
+    const wchar_t* userFiles[] = {L"notes.txt", L"x.TIF", L"20241216.tif", L"123.tif", L"00001.tif"};
+    for (const wchar_t* name : userFiles)
+        if (!FileExists(In(name)))
+            Touch(In(name));
     Call(L"DirectScanClearAllPages", {CVar(m_folder.c_str())});
-    for (const wchar_t* name : {L"0000.tif", L"0003.tif", L"0005.tif", L"all.tif"})
+    for (const wchar_t* name : {L"0000.tif", L"0003.tif", L"0005.tif", L"-all.tif"})
         EXPECT_FALSE(FileExists(In(name))) << Narrow(name);
-    EXPECT_TRUE(FileExists(In(L"notes.txt")));
-    EXPECT_TRUE(FileExists(In(L"x.TIF")));
+    for (const wchar_t* name : userFiles)
+        EXPECT_TRUE(FileExists(In(name))) << Narrow(name);
     EXPECT_EQ(Short(L"TotalPage"), 0);
 
     // An empty folder name deletes nothing (it would name the drive root).
@@ -162,6 +167,33 @@ TEST_F(DirectScanTest, LeavesFilesForTheTiffTools)
         EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{folder + L"\\0000.tif", folder + L"\\0001.tif",
                                                                 folder + L"\\0002.tif"}));
     }
+}
+
+// A handler of an event fired inside the transfer loop cannot start, re-choose or
+// re-open the source under the batch; the batch ends whole and the next scan works.
+TEST_F(DirectScanTest, ScanFromAPageHandlerIsRefusedAndTheNextScanWorks)
+{
+    Put(L"PixelType", CVar(short(0)));
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
+    std::vector<int> answers;
+    m_events.onEvent = [&](DISPID id, DISPPARAMS*) {
+        if (id != kDirectScanedPage)
+            return;
+        answers.push_back(Call(L"Scan").v.iVal);
+        answers.push_back(Call(L"SelectImageSourceByIndex", {CVar(short(0))}).v.boolVal == VARIANT_TRUE);
+        answers.push_back(Call(L"SelectImageSource").v.boolVal == VARIANT_TRUE);
+    };
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    m_events.onEvent = nullptr;
+    EXPECT_EQ(answers, std::vector<int>(9, 0)) << "Scan 0, both selections FALSE, for each of the 3 pages";
+    EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0000.tif"), In(L"0001.tif"), In(L"0002.tif")}));
+    EXPECT_EQ(Count(kScanningError), 0u);
+
+    ClearEvents();
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the session is not wedged";
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0003.tif"), In(L"0004.tif"), In(L"0005.tif")}));
 }
 
 TEST_F(DirectScanTest, MergeOutsideDirectScanModeWritesNothing)

@@ -106,14 +106,14 @@ TEST_F(PageIntakeTest, WidePagesAreStoredScaled)
     EXPECT_EQ(Short(L"TotalPage"), 3);
 }
 
-TEST_F(PageIntakeTest, UnreadableFileGivesNoPageAndStays)
+TEST_F(PageIntakeTest, UnreadableFileGivesNoPageAndIsDeleted)
 {
     const std::wstring broken = PageFile(L"broken.bmp", L"Br9");
     Queue(broken);
     PumpMessages(100);
     EXPECT_EQ(Short(L"TotalPage"), 0);
     EXPECT_EQ(EndScans(), 0u);
-    EXPECT_TRUE(FileExists(broken));
+    EXPECT_FALSE(FileExists(broken)) << "a page file no viewer takes is not left behind";
     ::DeleteFileW(broken.c_str());
 }
 

@@ -156,7 +156,7 @@ struct FaultCase
 {
     const char* name;
     const char* config;
-    size_t pages;
+    std::vector<int> shown;  // the numbers the source drew on the pages kept, in order
     bool scanningError;
 };
 
@@ -164,32 +164,33 @@ using FaultTest = RoadTest<FaultCase>;
 
 TEST_P(FaultTest, PagesAndEventsOfTheBatchThenTheNextScanWorks)
 {
+    const size_t pages = Row().shown.size();
     Configure(std::string("pages=4\n") + Row().config);
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(WaitForBatch(Row().pages));
+    ASSERT_TRUE(WaitForBatch(pages));
     PumpMessages(300);
-    EXPECT_EQ(Count(kEndScan), Row().pages);
+    EXPECT_EQ(Count(kEndScan), pages);
     EXPECT_EQ(Count(kScanningError), Row().scanningError ? 1u : 0u);
     EXPECT_EQ(Count(kEndAllScan), 1u);
-    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(Row().pages));
-    EXPECT_EQ(ShownPageNumbers().size(), Row().pages);
+    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(pages));
+    EXPECT_EQ(ShownPageNumbers(), Row().shown);
 
     ClearEvents();
     Configure("pages=2\n");
     ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the session is not wedged";
     ASSERT_TRUE(WaitForBatch(2));
     EXPECT_EQ(Count(kScanningError), 0u);
-    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(Row().pages + 2));
+    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(pages + 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                          ::testing::Combine(::testing::Values(Road::InProcess, Road::Bridge),
-                                            ::testing::Values(FaultCase{"fail_at_3", "fail_at=3\n", 2, true},
-                                                              FaultCase{"cancel_at_3", "cancel_at=3\n", 2, false},
+                                            ::testing::Values(FaultCase{"fail_at_3", "fail_at=3\n", {1, 2}, true},
+                                                              FaultCase{"cancel_at_3", "cancel_at=3\n", {1, 2}, false},
                                                               FaultCase{"imageinfo_fail_at_2",
-                                                                        "imageinfo_fail_at=2\n", 1, true},
-                                                              FaultCase{"close_request", "close_request=1\n", 4,
-                                                                        false})),
+                                                                        "imageinfo_fail_at=2\n", {1}, true},
+                                                              FaultCase{"close_request", "close_request=1\n",
+                                                                        {1, 2, 3, 4}, false})),
                          RoadCaseName<FaultCase>);
 
 } // namespace

@@ -4,6 +4,7 @@
 // machine does not allow in the state the session has reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -76,9 +77,12 @@ public:
             line += " without a DIB";
         }
         m_fake.Log(line);
+        if (duringImage)
+            duringImage(*this);
     }
 
-    std::map<int, int> decisions;  // page -> DecideTransfer answer
+    std::map<int, int> decisions;
+    std::function<void(ScriptedSession&)> duringImage;  // run by OnImageReady  // page -> DecideTransfer answer
     int applyResult = 1;
     BOOL feeder = FALSE;  // ApplyScanSettings turns the feeder on
     BOOL mayClose = TRUE;
@@ -792,6 +796,52 @@ TEST_F(TwainSession, TransferLoop)
         // The loop leaves the source enabled.
         EXPECT_EQ(bench.fake.StateOf("B"), c.sourceState);
         EXPECT_TRUE(bench.session->IsSourceEnabled());
+    }
+}
+
+// An owner's hook that chooses, opens, closes or acquires inside the loop is refused
+// without a triplet; the batch ends as usual and the session acquires again afterwards.
+TEST_F(TwainSession, SourceOperationsAreRefusedInsideTheTransferLoop)
+{
+    const std::pair<const char*, std::function<BOOL(ScriptedSession&)>> operations[] = {
+        {"AcquireImages", [](ScriptedSession& s) { return s.AcquireImages(-1); }},
+        {"OpenDataSource", [](ScriptedSession& s) { return s.OpenDataSource(); }},
+        {"ChooseSourceDialog", [](ScriptedSession& s) { return s.ChooseSourceDialog(); }},
+        {"SelectSourceAt", [](ScriptedSession& s) { return s.SelectSourceAt(0); }},
+        {"CloseDataSource", [](ScriptedSession& s) {
+             s.CloseDataSource();
+             return s.IsSourceEnabled() ? FALSE : TRUE;
+         }},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.first);
+        Bench bench;
+        ASSERT_TRUE(bench.Reach(window, 5));
+        bench.fake.pages = 2;
+        bench.fake.events = {{TWRC_DSEVENT, MSG_XFERREADY}};
+        std::vector<BOOL> results;
+        bench.session->duringImage = [&](ScriptedSession& s) {
+            EXPECT_TRUE(s.IsInTransferLoop());
+            results.push_back(operation.second(s));
+        };
+        EXPECT_TRUE(bench.session->FilterMessage(Message()));
+        EXPECT_EQ(results, (std::vector<BOOL>{FALSE, FALSE}));
+        // The owner's OpenDataSource slot logs itself before the session refuses.
+        Lines calls = bench.fake.Calls();
+        calls.erase(std::remove(calls.begin(), calls.end(), "slot OpenDataSource"), calls.end());
+        EXPECT_EQ(calls,
+                  (Lines{"EVENT/PROCESSEVENT XFERREADY -> DSEVENT", "IMAGEINFO/GET",
+                         "IMAGENATIVEXFER/GET page=1 -> XFERDONE", "hook OnImageReady page=1",
+                         "PENDINGXFERS/ENDXFER count=1", "IMAGEINFO/GET",
+                         "IMAGENATIVEXFER/GET page=2 -> XFERDONE", "hook OnImageReady page=2",
+                         "PENDINGXFERS/ENDXFER count=0", "hook OnTransfersFinished"}));
+        EXPECT_EQ(bench.fake.violations, Lines{});
+        EXPECT_FALSE(bench.session->IsInTransferLoop());
+        EXPECT_EQ(bench.session->m_sourceIndex, 1);
+        EXPECT_EQ(bench.fake.StateOf("B"), 5);
+        EXPECT_TRUE(bench.session->AcquireImages(-1));
+        EXPECT_EQ(bench.fake.StateOf("B"), 5);
+        EXPECT_EQ(bench.fake.violations, Lines{});
     }
 }
 
