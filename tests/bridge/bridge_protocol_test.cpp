@@ -17,7 +17,6 @@
 
 namespace {
 
-const char kBridgeClass[] = "KelvaneClass";
 const char kPeerFlag[] = "--peer";
 
 std::string ProgramFolder()
@@ -155,7 +154,7 @@ public:
     HWND Window() const
     {
         HWND w = nullptr;
-        while ((w = FindWindowExA(nullptr, w, kBridgeClass, nullptr)) != nullptr) {
+        while ((w = FindWindowExA(nullptr, w, BRIDGE_WINDOW_CLASS, nullptr)) != nullptr) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
             if (pid == m_pi.dwProcessId)
@@ -584,7 +583,7 @@ TEST(BridgeWithoutManager, ShowsTheMessageBoxAndGoesOn)
 int RunPeer()
 {
     ControlWindow control;
-    HWND bridge = FindWindowA(kBridgeClass, nullptr);
+    HWND bridge = FindWindowA(BRIDGE_WINDOW_CLASS, nullptr);
     if (bridge == nullptr)
         return 1;
     control.Connect(bridge);

@@ -3,6 +3,7 @@
 // the numbers the source draws on them.
 #pragma once
 
+#include "BridgeRecord.h"
 #include "PageNumber.h"
 #include "PlacedControl.h"
 #include "SourceSetup.h"
@@ -95,7 +96,7 @@ protected:
     }
     void DisconnectBridge()
     {
-        if (::FindWindowA("KelvaneClass", nullptr) != nullptr)
+        if (::FindWindowA(BRIDGE_WINDOW_CLASS, nullptr) != nullptr)
             Call(L"DisconnectKelvane");
     }
 

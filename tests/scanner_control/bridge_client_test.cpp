@@ -12,7 +12,7 @@ namespace {
 
 HWND FindBridge()
 {
-    return ::FindWindowA("KelvaneClass", nullptr);
+    return ::FindWindowA(BRIDGE_WINDOW_CLASS, nullptr);
 }
 
 // The bridge program beside the registered control.
