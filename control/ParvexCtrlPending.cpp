@@ -1,4 +1,4 @@
-// Members whose behaviour belongs to the viewer, the page list, the output and printing.
+// Members whose behaviour belongs to image loading, export, transfer and printing.
 // Until each of them works, a property keeps the value put (with the modified flag and
 // the bound notifications of its rule) and a method returns its neutral value.
 #include "ParvexCtrl.h"
@@ -50,7 +50,6 @@ SCANNER_STORED_PROPERTY(PrintSpaceY, short, m_printSpaceY, Always)
 SCANNER_STORED_PROPERTY(PrintStartPage, short, m_printStartPage, Always)
 SCANNER_STORED_PROPERTY(PrintStretch, BOOL, m_printStretch, Always)
 SCANNER_STORED_PROPERTY(PrintVertAlign, short, m_printVertAlign, Always)
-SCANNER_STORED_PROPERTY(TIFCompression, short, m_tifCompression, InDesignMode)
 SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
 SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
 SCANNER_STORED_PROPERTY(PrintSetColor, short, m_printSetColor, Always)
@@ -174,18 +173,6 @@ void CParvexCtrl::Rotate90()
 }
 
 BOOL CParvexCtrl::WriteBinary(IUnknown*)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR, BOOL, short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR, BOOL, short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return FALSE;
