@@ -127,6 +127,13 @@ public:
         : m_encoder(encoder), m_choice(choice), m_dpi(dpi), m_parameters(choice, true)
     {
     }
+    // A file left unfinished is closed all the same, so that the encoder lets go of it
+    // and of the page bitmap that carried it.
+    ~CGdiplusTiffFile()
+    {
+        if (m_first != nullptr && !m_finished)
+            Finish();
+    }
     CGdiplusTiffFile(const CGdiplusTiffFile&) = delete;
     CGdiplusTiffFile& operator=(const CGdiplusTiffFile&) = delete;
 
@@ -153,6 +160,7 @@ public:
     {
         if (m_first == nullptr)
             return false;
+        m_finished = true;
         m_parameters.SetSaveFlag(Gdiplus::EncoderValueFlush);
         return m_first->SaveAdd(m_parameters.Get()) == Gdiplus::Ok;
     }
@@ -164,6 +172,7 @@ private:
     CTiffEncoderParameters m_parameters;
     Gdiplus::Bitmap* m_first = nullptr;
     std::unique_ptr<Gdiplus::Bitmap> m_firstCopy;
+    bool m_finished = false;
 };
 
 // One page as a one-page TIFF through the GDI+ encoder.
@@ -192,10 +201,10 @@ bool MakeKitPage(Gdiplus::Bitmap& page, CxImage& kit)
 }
 
 // The file closed when the holder goes.
-struct CStdioFile
+struct CClosingFile
 {
     FILE* file;
-    ~CStdioFile()
+    ~CClosingFile()
     {
         if (file != nullptr)
             std::fclose(file);
@@ -227,7 +236,7 @@ bool WriteGdiplusTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString&
 bool WriteKitTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, bool& complete)
 {
     try {
-        CStdioFile out{std::fopen(path, "w+b")};
+        CClosingFile out{std::fopen(path, "w+b")};
         if (out.file == nullptr)
             return false;
         int withImage = 0;

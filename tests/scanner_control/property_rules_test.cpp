@@ -224,4 +224,53 @@ TEST_F(ScannerTest, ReadOnlyPutIsRefusedWithTheReadOnlyErrorInEveryMode)
     }
 }
 
+// Reads the property back while the container is told of its change.
+class CReadBackRecorder : public CNotifyRecorder
+{
+public:
+    IDispatch* control = nullptr;
+    std::vector<CVar> seen;
+    STDMETHODIMP OnChanged(DISPID id) override
+    {
+        seen.push_back(GetProperty(control, id));
+        return CNotifyRecorder::OnChanged(id);
+    }
+};
+
+// The PDF settings and TIFCompression notify before they store: a sink reading the
+// property during the notification still finds the old value.
+TEST_F(ScannerTest, PdfSettingsNotifyBeforeTheyStore)
+{
+    CScannerControl control(Mode::Design);
+    ASSERT_TRUE(control.Create());
+    CReadBackRecorder sink;
+    sink.control = control.dispatch.Get();
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(control.dispatch.Get(), IID_IPropertyNotifySink, &sink, point.Out());
+    ASSERT_NE(cookie, 0u);
+    struct Put
+    {
+        const wchar_t* name;
+        CVar value;
+    };
+    const Put puts[] = {{L"PDFTitle", CVar(L"new title")}, {L"PDFPaperSize", CVar(L"A4")},
+                        {L"PDFJPEGQuality", CVar(short(500))}, {L"PDFRenderDPIY", CVar(short(300))},
+                        {L"PDFUseJPEGCompression", CVar::Bool(true)}, {L"TIFCompression", CVar(short(-3))}};
+    for (const Put& put : puts) {
+        SCOPED_TRACE(Narrow(put.name));
+        const CVar before = control.Get(put.name);
+        sink.seen.clear();
+        ASSERT_EQ(control.Put(put.name, put.value), S_OK);
+        ASSERT_EQ(sink.seen.size(), 1u);
+        EXPECT_EQ(VarCmp(const_cast<VARIANT*>(&sink.seen[0].v), const_cast<VARIANT*>(&before.v), 0x409, 0),
+                  static_cast<HRESULT>(VARCMP_EQ))
+            << "the notification sees the old value";
+        const CVar after = control.Get(put.name);
+        EXPECT_EQ(VarCmp(const_cast<VARIANT*>(&after.v), const_cast<VARIANT*>(&put.value.v), 0x409, 0),
+                  static_cast<HRESULT>(VARCMP_EQ))
+            << "stored unchecked";
+    }
+    point->Unadvise(cookie);
+}
+
 } // namespace
