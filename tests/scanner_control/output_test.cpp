@@ -94,11 +94,34 @@ TEST_F(ScannerTest, DesignModeWritesNothing)
     EXPECT_FALSE(FileExists(target));
 }
 
+// The user's temporary folder of this test, its own, so that no other test's files come
+// and go in it meanwhile.
+class CPrivateTempFolder
+{
+public:
+    explicit CPrivateTempFolder(const std::wstring& folder) : m_saved(TempFolder())
+    {
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        ::SetEnvironmentVariableW(L"TMP", folder.c_str());
+        ::SetEnvironmentVariableW(L"TEMP", folder.c_str());
+    }
+    ~CPrivateTempFolder()
+    {
+        ::SetEnvironmentVariableW(L"TMP", m_saved.c_str());
+        ::SetEnvironmentVariableW(L"TEMP", m_saved.c_str());
+    }
+
+private:
+    std::wstring m_saved;
+};
+
 // Files named as the old temporary names were (a number below 1000, no extension) are the
 // user's: a PDF save neither overwrites nor deletes them, and leaves no file of its own.
 TEST_F(OutputTest, TheTemporaryFolderKeepsTheUsersFiles)
 {
-    const std::wstring temp = TempFolder();
+    const std::wstring temp = m_folder + L"temp\\";
+    CPrivateTempFolder scope(temp);
+    ASSERT_EQ(TempFolder(), temp);
     for (int i = 0; i < 1000; ++i)
         Write(temp + std::to_wstring(i), "user file " + std::to_string(i));
     const std::set<std::wstring> before = FilesIn(temp);
@@ -114,6 +137,10 @@ TEST_F(OutputTest, TheTemporaryFolderKeepsTheUsersFiles)
         ::DeleteFileW((temp + std::to_wstring(i)).c_str());
     }
     EXPECT_EQ(changed, 0);
+    // The saves took their temporary file there: without the folder there is none.
+    ASSERT_TRUE(::RemoveDirectoryW(temp.c_str()));
+    EXPECT_FALSE(SavePdf(m_folder + L"none.pdf"));
+    EXPECT_FALSE(FileExists(m_folder + L"none.pdf"));
 }
 
 // Pages 2 to 10 of a document that is gone render empty: they are left out and the save
