@@ -46,7 +46,13 @@ psnr_above() {
   python3 -c "import sys; v=sys.argv[1]; sys.exit(0 if v=='inf' or float(v)>=float(sys.argv[2]) else 1)" "$psnr" "$3" ||
     { echo "  $1: PSNR $psnr below $3"; return 1; }
 }
-pixel_is() { [ "$(convert "$1" -format "%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]" -crop "1x1+$2+$3" info: 2>/dev/null)" = "$4" ]; }
+# The pixel at X Y is R,G,B within 2 (a palette of 16-bit entries reads white as 254).
+pixel_is() {
+  local got
+  got=$(convert "$1" -format "%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]" -crop "1x1+$2+$3" info: 2>/dev/null)
+  python3 -c "import sys; a, b = (list(map(int, v.split(','))) for v in sys.argv[1:]); sys.exit(0 if all(abs(x - y) <= 2 for x, y in zip(a, b)) else 1)" \
+    "${got:-0,0,0,0}" "$4" || { echo "  $1 at $2,$3 is $got, expected $4"; return 1; }
+}
 only_bw() { [ -z "$(convert "$1" -depth 8 -unique-colors txt:- | tail -n +2 | grep -v -E '#(000000|FFFFFF)( |$)')" ]; }
 only_grey() { [ -z "$(convert "$1" -colorspace sRGB -depth 8 -unique-colors txt:- | tail -n +2 | grep -v -E '#(..)\1\1( |$)')" ]; }
 tiff_field() { tiffinfo "$1" 2>/dev/null | grep -q -E "$2"; }

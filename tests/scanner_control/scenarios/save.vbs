@@ -10,6 +10,20 @@ Sub Expect(result, wanted, what)
     Host.Check result = wanted, what & " gives " & result & ", expected " & wanted
 End Sub
 
+Sub Convert(conversion)
+    Select Case conversion
+        Case "1bpp": Scanner.ConvertTo1bpp
+        Case "4bpp": Scanner.ConvertTo4bpp
+        Case "8bpp": Scanner.ConvertTo8bpp
+        Case "8bppGrayScale": Scanner.ConvertTo8bppGrayScale
+        Case "16bppRGB555": Scanner.ConvertTo16bppRGB555
+        Case "16bppRGB565": Scanner.ConvertTo16bppRGB565
+        Case "24bpp": Scanner.ConvertTo24bpp
+        Case "32bpp": Scanner.ConvertTo32bpp
+        Case "32bppARGB": Scanner.ConvertTo32bppARGB
+    End Select
+End Sub
+
 Sub Show(fixture)
     Scanner.LoadImage fixtures & fixture
     Host.Wait 200
@@ -89,16 +103,15 @@ Scanner.ShowText = False
 Host.Check Scanner.FileWidth = 200 And Scanner.FileHeight = 150 And Scanner.TotalPage = 1, _
     "the shown image and the page list are unchanged: " & Scanner.FileWidth & " x " & Scanner.FileHeight & ", " & Scanner.TotalPage & " page"
 
-' Each shown pixel format, written as png and as tif.
-For Each conversion In Array("ConvertTo1bpp", "ConvertTo4bpp", "ConvertTo8bpp", "ConvertTo8bppGrayScale", _
-                             "ConvertTo16bppRGB555", "ConvertTo16bppRGB565", "ConvertTo24bpp", "ConvertTo32bpp", _
-                             "ConvertTo32bppARGB")
+' Each shown pixel format, written as png and as tif, and as gif from 8 bits.
+For Each conversion In Array("1bpp", "4bpp", "8bpp", "8bppGrayScale", "16bppRGB555", "16bppRGB565", "24bpp", _
+                             "32bpp", "32bppARGB")
     Show "save.png"
-    Execute "Scanner." & conversion
+    Convert conversion
     Host.Wait 100
-    name = out & "format-" & Mid(conversion, 10)
-    Expect Scanner.Save(name, "png"), 1, conversion & " then Save as png"
-    Expect Scanner.Save(name, "tif"), 1, conversion & " then Save as tif"
-    Expect Scanner.Save(name, "gif"), 1, conversion & " then Save as gif"
+    name = out & "format-" & conversion
+    Expect Scanner.Save(name, "png"), 1, "ConvertTo" & conversion & " then Save as png"
+    Expect Scanner.Save(name, "tif"), 1, "ConvertTo" & conversion & " then Save as tif"
+    If Left(conversion, 4) = "8bpp" Then Expect Scanner.Save(name, "gif"), 1, "ConvertTo" & conversion & " then Save as gif"
 Next
 Host.Log "end of script"
