@@ -224,7 +224,27 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
         Gdiplus::Image& written = oneBit ? static_cast<Gdiplus::Image&>(*oneBitCopy) : final;
         return haveEncoder && WriteByEncoder(written, path, encoder, parameters.Get()) ? 1 : 0;
     }
-    if (extension == "pdf")
-        return 0;
+    if (extension == "pdf") {
+        ExportParameters parameters;
+        parameters.Add(Gdiplus::EncoderCompression, Gdiplus::EncoderValueCompressionLZW);
+        parameters.Add(Gdiplus::EncoderColorDepth, shownDepth);
+        return haveEncoder ? SavePdf(final, path, encoder, parameters.Get()) : 0;
+    }
     return haveEncoder && WriteByEncoder(final, path, encoder, nullptr) ? 1 : 0;
+}
+
+// The annotation object serves one PDF: it goes whenever a conversion was attempted.
+short CParvexCtrl::SavePdf(Gdiplus::Image& image, const std::string& path, const CLSID& tiffEncoder,
+                           const Gdiplus::EncoderParameters* parameters)
+{
+    const short result = WritePdfThroughTiff(image, path, tiffEncoder, parameters,
+                                             [this](const std::string& tiff, const std::string& pdf) {
+                                                 m_exportTempPath = tiff.c_str();
+                                                 const int converted = ConvertTiffToPdf(m_exportTempPath, pdf.c_str());
+                                                 m_exportTempPath.Empty();
+                                                 return converted;
+                                             });
+    if (result != kExportNoTempFolder)
+        DeletePdfAnnotation();
+    return result;
 }

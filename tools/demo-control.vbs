@@ -1,7 +1,9 @@
 ' The control on a window, driven as a VB form drives it: three pages scanned from the
 ' virtual scanner in the control's own process, then three more through the bridge
 ' program; after each batch the last page is shown and a picture of the window is written
-' (Host.Arg(0) in process, Host.Arg(1) through the bridge).
+' (Host.Arg(0) in process, Host.Arg(1) through the bridge). At the end the pages in the
+' list are saved as one password-protected PDF file (Host.Arg(2)) and one multi-page TIFF
+' file (Host.Arg(3), written with ".tif" added).
 Option Explicit
 
 ' Pumps messages until the control has fired EndScan `pages` times and EndAllScan once more.
@@ -50,3 +52,10 @@ ShowLastPage "Through the bridge"
 Host.Screenshot Host.Arg(1)
 Host.Log "the viewer after the bridge scan: " & Host.Arg(1)
 Scanner.DisconnectKelvane
+
+Scanner.PDFTitle = "Demo scan"
+Scanner.PDFSetPassword "demo-owner", "demo"
+Host.Check Scanner.SaveAllPage2PDF(Host.Arg(2), True, 0), "the pages are saved as one PDF file"
+Host.Log "saved " & Scanner.TotalPage & " pages as a PDF file opened with the password ""demo"": " & Host.Arg(2)
+Host.Check Scanner.SaveAllPage2TIF(Host.Arg(3), True, 0), "the pages are saved as one multi-page TIFF file"
+Host.Log "saved " & Scanner.TotalPage & " pages as a multi-page TIFF file: " & Host.Arg(3) & ".tif"

@@ -13,7 +13,7 @@ mode=$3
 shift 3
 [ "${1:-}" = "--" ] || { echo "save-check: no command after --"; exit 2; }
 shift
-for tool in convert compare identify tiffinfo exiftool python3; do
+for tool in convert compare identify tiffinfo exiftool python3 pdfinfo pdfimages qpdf; do
   command -v "$tool" >/dev/null || { echo "save-check: $tool is not installed"; exit 1; }
 done
 on_wine=0
@@ -105,11 +105,21 @@ ok = ok and pixels[10 * 200 + 10] == 0 and pixels[80 * 200 + 190] == 255
 print('  pgx header', header, len(pixels), 'bytes')
 sys.exit(0 if ok else 1)
 PY
+  # PDF: 200 x 150 pixels at 300 dpi are 48 x 36 points.
+  check "page.pdf is one page of 48 x 36 pt titled as set" eval 'qpdf --check "$out/page.pdf" >/dev/null &&
+    pdfinfo "$out/page.pdf" | grep -q -E "^Page size: +48 x 36 pts" && pdfinfo "$out/page.pdf" | grep -q -E "^Title: +Saved page$" &&
+    pdfinfo "$out/page.pdf" | grep -q -E "^Pages: +1$"'
+  check "page-by-size.pdf is 96 x 72 pt, RC4 128-bit for the user password" eval 'pdfinfo -upw user "$out/page-by-size.pdf" |
+    grep -q -E "^Page size: +96 x 72 pts" && qpdf --password=user --show-encryption "$out/page-by-size.pdf" | grep -q "^R = 3" &&
+    qpdf --requires-password "$out/page-by-size.pdf"; [ $? = 0 ]'
+  check "the page image of page.pdf is the fixture's pixels" eval 'pdfimages -png "$out/page.pdf" "$refs/page" &&
+    same_as "$refs/page-000.png" "$fixture"'
+  check "annotated.pdf passes qpdf --check" eval 'qpdf --check "$out/annotated.pdf" >/dev/null'
   # Nothing written for these.
   check "emf, xyz, a missing folder, sizes below 1, SaveBySize wbmp write nothing" eval \
     'absent "$out/none.emf" && absent "$out/none.xyz" && absent "$out/missing" && absent "$out/none.png" &&
      absent "$out/by-size-wbmp.wbmp"'
-  check "no attempt file is left" eval '[ -z "$(ls "$out" | grep -v -E "\.(png|jpg|gif|bmp|tif|tiff|pcx|tga|wbmp|jp2|jpc|ras|pgx|pnm)$")" ]'
+  check "no attempt file is left" eval '[ -z "$(ls "$out" | grep -v -E "\.(png|jpg|gif|bmp|tif|tiff|pcx|tga|wbmp|jp2|jpc|ras|pgx|pnm|pdf)$")" ]'
   # Sizes.
   check "Save at 200 % of a 1000x800 page is 2000x1600" size_is "$out/zoom-200.png" 2000x1600
   check "SaveBySize 320 x 200 is 320x200" size_is "$out/by-size.png" 320x200

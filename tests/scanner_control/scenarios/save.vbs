@@ -57,6 +57,30 @@ Scanner.JPEGQuality = 95
 Expect Scanner.Save(out & "quality-95", "jpg"), 1, "Save as jpg at quality 95"
 Scanner.JPEGQuality = 100
 
+' PDF: the page at W x H and DPI, with the settings; the temporary folder is left as it was.
+Function TempNames()
+    Dim fso, file, names
+    Set fso = CreateObject("Scripting.FileSystemObject")
+    names = ""
+    For Each file In fso.GetFolder(Host.TempFolder).Files
+        names = names & file.Name & "|"
+    Next
+    TempNames = names
+End Function
+Dim tempBefore
+tempBefore = TempNames()
+Scanner.PDFTitle = "Saved page"
+Expect Scanner.Save(out & "page", "PDF"), 1, "Save as PDF"
+Scanner.PDFSetPassword "owner", "user"
+Scanner.PDFSetEncryption128bit True, True, False, False, False, False, False, False
+Expect Scanner.SaveBySize(out & "page-by-size", "pdf", 400, 300), 1, "SaveBySize as pdf, encrypted"
+Scanner.PDFSetPassword "", ""
+Scanner.PDFInitAnnotation
+Host.Check Scanner.PDFDrawRectangle(1, 1, 1, 20, 20, 1, 255, 0, 0), "the annotation object is there before the PDF save"
+Expect Scanner.Save(out & "annotated", "pdf"), 1, "Save as pdf with the annotation object"
+Host.Check Not Scanner.PDFDrawRectangle(1, 1, 1, 20, 20, 1, 255, 0, 0), "the PDF save consumed the annotation object"
+Host.Check TempNames() = tempBefore, "the temporary folder is as before the PDF saves"
+
 ' Nothing is written for these.
 Expect Scanner.Save(out & "none", "emf"), 0, "Save as emf"
 Expect Scanner.Save(out & "none", "xyz"), 0, "Save as xyz"
