@@ -49,5 +49,5 @@ while read -r _ type picture ms; do
   ratio=$(python3 -c "print(f'{$ms / max($theirs, 1):.2f}')")
   verdict=$(python3 -c "print('met' if $ms <= 1.5 * $theirs else 'MISSED')")
   printf '%-5s %-7s %10s %14s %6sx  %s\n' "$type" "$picture" "$ms" "$theirs" "$ratio" "$verdict"
-done <<<"$(grep '^save ' <<<"$control")"
+done <<<"$(grep '^save ' <<<"$control" | tr -d '\r')"
 exit 0

@@ -21,11 +21,12 @@ double Now()
     return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-CCall Method(IDispatch* control, const wchar_t* name, std::vector<CVar> args = {})
+// The short a method returns, -1 when the call fails.
+short Method(IDispatch* control, const wchar_t* name, std::vector<CVar> args = {})
 {
     CCall call;
     Invoke(call, control, IdOf(control, name), DISPATCH_METHOD, std::move(args));
-    return call;
+    return call.hr == S_OK ? call.result.v.iVal : -1;
 }
 
 std::wstring Wide(const char* text)
@@ -69,9 +70,9 @@ int main(int argc, char** argv)
                 double best = 1e30;
                 for (int round = 0; round < kRounds; ++round) {
                     const double start = Now();
-                    const CCall call = Method(control.Get(), L"Save", {CVar(output.c_str()), CVar(type)});
+                    const short saved = Method(control.Get(), L"Save", {CVar(output.c_str()), CVar(type)});
                     const double elapsed = Now() - start;
-                    if (call.hr != S_OK || call.result.v.iVal != 1)
+                    if (saved != 1)
                         ++failures;
                     best = std::min(best, elapsed);
                 }

@@ -80,32 +80,54 @@ TEST_F(Save, OverTheFileTheShownPageHoldsIsNeverTruncated)
     ::DeleteFileW(held.c_str());
 }
 
-TEST_F(Save, TwoHundredSavesGiveTheirMemoryAndObjectsBack)
+class RepeatedSaves : public PlacedControlTest
 {
-    Load(Fixture(L"page1000.png"));
-    const std::wstring base = TempPath(L"repeat-");
-    auto saves = [&](int count) {
+protected:
+    void SetUp() override
+    {
+        PlacedControlTest::SetUp();
+        Load(Fixture(L"page1000.png"));
+    }
+    void TearDown() override
+    {
+        ::DeleteFileW((m_base + L".png").c_str());
+        ::DeleteFileW((m_base + L".pcx").c_str());
+        PlacedControlTest::TearDown();
+    }
+    bool Saves(int count)
+    {
         for (int i = 0; i < count; ++i) {
             const wchar_t* type = i % 2 ? L"png" : L"pcx";
-            if (Call(L"Save", {CVar(base.c_str()), CVar(type)}).v.iVal != 1)
+            if (Call(L"Save", {CVar(m_base.c_str()), CVar(type)}).v.iVal != 1)
                 return false;
         }
         return true;
-    };
-    ASSERT_TRUE(saves(10));
-    const size_t memoryBefore = CommitCharge();
-    const DWORD gdiBefore = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    ASSERT_TRUE(saves(200));
-    const size_t memoryAfter = CommitCharge();
-    const DWORD gdiAfter = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    ::DeleteFileW((base + L".png").c_str());
-    ::DeleteFileW((base + L".pcx").c_str());
-    ASSERT_NE(memoryBefore, 0u) << "GetProcessMemoryInfo reports no commit charge";
+    }
+
+private:
+    const std::wstring m_base = TempPath(L"repeat-");
+};
+
+TEST_F(RepeatedSaves, GiveTheirMemoryBack)
+{
+    ASSERT_TRUE(Saves(10));
+    const size_t before = CommitCharge();
+    ASSERT_NE(before, 0u) << "GetProcessMemoryInfo reports no commit charge";
+    ASSERT_TRUE(Saves(200));
+    const size_t after = CommitCharge();
     // One 1000 x 800 render is 3.2 MB; a leak of one per save would pass 600 MB.
-    EXPECT_LT(memoryAfter, memoryBefore + (size_t(8) << 20)) << "from " << memoryBefore << " to " << memoryAfter;
-    if (gdiBefore == 0 && RunningOnWine())
+    EXPECT_LT(after, before + (size_t(8) << 20)) << "from " << before << " to " << after << " bytes";
+}
+
+TEST_F(RepeatedSaves, GiveTheirGdiObjectsBack)
+{
+    if (::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS) == 0 && RunningOnWine())
         GTEST_SKIP() << "GetGuiResources is a stub returning 0 under Wine 8: the GDI handle count is not checked";
-    EXPECT_LE(gdiAfter, gdiBefore + 2) << "GDI objects from " << gdiBefore << " to " << gdiAfter;
+    ASSERT_TRUE(Saves(10));
+    const DWORD before = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    ASSERT_TRUE(Saves(200));
+    const DWORD after = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    EXPECT_LE(after, before + 2) << "GDI objects from " << before << " to " << after;
 }
 
 }  // namespace
