@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs save.vbs, then reads the files it wrote with ImageMagick, tiffinfo and exiftool.
+# Runs save.vbs, then reads the files it wrote with ImageMagick, tiffinfo, qpdf and poppler.
 #   save-check.sh FIXTURES OUT_DIR files|encoder-settings -- COMMAND...
 # files: what the control itself decides (names, sizes, pixels, resolution, the 1-bit
 #   copy, the kit's formats, the PDF). encoder-settings: what GDI+'s encoders are asked
@@ -13,7 +13,7 @@ mode=$3
 shift 3
 [ "${1:-}" = "--" ] || { echo "save-check: no command after --"; exit 2; }
 shift
-for tool in convert compare identify tiffinfo exiftool python3 pdfinfo pdfimages qpdf; do
+for tool in convert compare identify tiffinfo python3 pdfinfo pdfimages qpdf; do
   command -v "$tool" >/dev/null || { echo "save-check: $tool is not installed"; exit 1; }
 done
 on_wine=0
