@@ -61,6 +61,12 @@ public:
 
     // Draws the text overlay over an export of width x height pixels.
     void RenderOverlayForExport(Gdiplus::Graphics& graphics, int width, int height);
+    // The shown picture as the exports write it: width x height at DPI, through the
+    // canvas's display adjustments, with the overlay, grey when OutputGrayScale is on, as a
+    // DIB section in the shown image's pixel format that the caller deletes. NULL without
+    // a canvas image and attributes, for a size below 1, or when it cannot be made.
+    // Changes no viewer state.
+    HBITMAP RenderForExport(CScribbleView& viewer, int width, int height);
 
     // Renders every document page of the list not rendered yet, each by its own document
     // page; 0 when the list is empty, else 1.
@@ -613,6 +619,20 @@ private:
 
     // The user's temporary folder, ending in a backslash; empty when there is none.
     static CString TempFolder();
+
+    // The export render before its conversion: a 32-bit ARGB bitmap the caller deletes,
+    // NULL when RenderForExport would give NULL.
+    Gdiplus::Bitmap* RenderExportBitmap(CScribbleView& viewer, int width, int height);
+    // The render as a DIB section in the shown image's pixel format; NULL on failure.
+    static HBITMAP ConvertToShownFormat(const CScribbleView& viewer, Gdiplus::Bitmap& render);
+    // Save and SaveBySize: the shown picture at width x height written as the type names;
+    // wbmp only when kitWbmp.
+    short SaveShownPicture(CScribbleView& viewer, const CString& fileName, const CString& fileType, int width,
+                           int height, bool kitWbmp);
+    // The final image as a PDF through a temporary TIFF and ConvertTiffToPdf; 1, 0, or
+    // 16389 without a temporary folder.
+    short SavePdf(Gdiplus::Image& image, const std::string& path, const CLSID& tiffEncoder,
+                  const Gdiplus::EncoderParameters* parameters);
 
     // The bridge client.
     BOOL IsBridgeLive() const;

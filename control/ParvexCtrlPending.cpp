@@ -36,8 +36,6 @@
     }
 
 SCANNER_STORED_STRING_PROPERTY(FileName, m_fileName, Never)
-SCANNER_STORED_PROPERTY(JPEGQuality, short, m_jpegQuality, InDesignMode)
-SCANNER_STORED_PROPERTY(OutputGrayScale, BOOL, m_outputGrayScale, InDesignMode)
 SCANNER_STORED_PROPERTY(PrintColCount, short, m_printColCount, Always)
 SCANNER_STORED_PROPERTY(PrintEndPage, short, m_printEndPage, Always)
 SCANNER_STORED_PROPERTY(PrintHorzAlign, short, m_printHorzAlign, Always)
@@ -63,18 +61,6 @@ SCANNER_STORED_PROPERTY(PrintSetPaperSize, short, m_printSetPaperSize, Always)
 SCANNER_STORED_PROPERTY(PrintSetPaperSource, short, m_printSetPaperSource, Always)
 SCANNER_STORED_PROPERTY(PrintSetQuality, short, m_printSetQuality, Always)
 SCANNER_STORED_PROPERTY(PrintUseDefaultPreference, BOOL, m_printUseDefaultPreference, Always)
-
-short CParvexCtrl::Save(LPCTSTR, LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-short CParvexCtrl::SaveBySize(LPCTSTR, LPCTSTR, short, short)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
 
 BOOL CParvexCtrl::Copy2Clipboard()
 {

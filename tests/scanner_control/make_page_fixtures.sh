@@ -14,6 +14,9 @@
 # halves.png   200x100, the left half red, the right half blue: turning shows
 # fixture.xps, fixture.oxps  two pages of 320 x 240 at 96 dpi
 # patches.bmp  120x40, six 20x40 colour patches: the display adjustments by their colours
+# save.png     200x150 24-bit: white, patches black, grey 128, grey 129, 128,255,255, red,
+#              green, blue and a red-to-blue strip: the exports by their pixels
+# page1000.png 1000x800: the exports' sizes
 # marks.tif    three 24-bit pages 200x150, 240x180, 280x210: white, a red middle and 8x8
 #              black corner marks, so a crop or a lost colour shows
 set -euo pipefail
@@ -45,6 +48,14 @@ convert -size 120x40 xc:black \
   -fill '#1e3cc8' -draw 'rectangle 40,0 59,39' -fill '#808080' -draw 'rectangle 60,0 79,39' \
   -fill '#dcdcc8' -draw 'rectangle 80,0 99,39' -fill '#282828' -draw 'rectangle 100,0 119,39' \
   -type TrueColor "BMP3:$out/patches.bmp"
+convert -size 200x150 xc:white \
+  -fill black -draw 'rectangle 0,0 39,39' -fill '#808080' -draw 'rectangle 40,0 79,39' \
+  -fill '#818181' -draw 'rectangle 80,0 119,39' -fill '#80ffff' -draw 'rectangle 120,0 159,39' \
+  -fill '#ff0000' -draw 'rectangle 160,0 199,39' -fill '#00ff00' -draw 'rectangle 0,40 39,79' \
+  -fill '#0000ff' -draw 'rectangle 40,40 79,79' \
+  \( -size 50x200 gradient:'#ff0000'-'#0000ff' -rotate 90 \) -geometry +0+100 -composite \
+  -type TrueColor "PNG24:$out/save.png"
+convert -size 1000x800 xc:'#3070b0' -fill white -draw 'rectangle 100,100 899,699' -type TrueColor "PNG24:$out/page1000.png"
 for page in 1:200x150 2:240x180 3:280x210; do
   size=${page#*:}; w=${size%x*}; h=${size#*x}
   convert -size "$size" xc:white -fill '#e02020' -draw "rectangle $(( w / 4 )),$(( h / 4 )) $(( w * 3 / 4 )),$(( h * 3 / 4 ))" \

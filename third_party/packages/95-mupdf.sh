@@ -95,6 +95,12 @@ make -j "$JOBS" "${make_args[@]}" libs >"_build-$TRIPLET.build.log" 2>&1 \
   || { grep -E 'error|Error' "_build-$TRIPLET.build.log" | head -20 >&2; die "mupdf: build failed"; }
 make "${make_args[@]}" install-libs >"_build-$TRIPLET.install.log" 2>&1 \
   || { tail -20 "_build-$TRIPLET.install.log" >&2; die "mupdf: install failed"; }
+# MuPDF's JPX loader defines openjpeg's allocator functions, routed to the context of the
+# decode it is running; any other caller of openjpeg in the program (the imaging kit's
+# JPEG 2000 codec) would reach them without one and crash. Kept local to the loader,
+# openjpeg keeps its own allocators for every caller.
+"$TRIPLET-objcopy" $(printf -- '--localize-symbol=opj_%s ' malloc calloc realloc free aligned_malloc \
+  aligned_32_malloc aligned_free) "$PREFIX/lib/libmupdf.a" || die "mupdf: cannot localize the openjpeg allocators"
 cat >"$PREFIX/lib/pkgconfig/mupdf.pc" <<PC
 prefix=$PREFIX
 libdir=\${prefix}/lib
