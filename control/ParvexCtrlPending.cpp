@@ -35,7 +35,6 @@
         NotifyBound(dispid##Name, BoundNotify::when); \
     }
 
-SCANNER_STORED_STRING_PROPERTY(FileName, m_fileName, Never)
 SCANNER_STORED_PROPERTY(JPEGQuality, short, m_jpegQuality, InDesignMode)
 SCANNER_STORED_PROPERTY(OutputGrayScale, BOOL, m_outputGrayScale, InDesignMode)
 SCANNER_STORED_PROPERTY(PrintColCount, short, m_printColCount, Always)
@@ -51,8 +50,6 @@ SCANNER_STORED_PROPERTY(PrintStartPage, short, m_printStartPage, Always)
 SCANNER_STORED_PROPERTY(PrintStretch, BOOL, m_printStretch, Always)
 SCANNER_STORED_PROPERTY(PrintVertAlign, short, m_printVertAlign, Always)
 SCANNER_STORED_PROPERTY(TIFCompression, short, m_tifCompression, InDesignMode)
-SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
-SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
 SCANNER_STORED_PROPERTY(PDFUseJPEGCompression, BOOL, m_pdfUseJPEGCompression, Always)
 SCANNER_STORED_PROPERTY(PDFJPEGQuality, short, m_pdfJPEGQuality, Always)
 SCANNER_STORED_PROPERTY(PDFOutputPDFA, BOOL, m_pdfOutputPDFA, Always)
