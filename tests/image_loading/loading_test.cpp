@@ -231,18 +231,18 @@ TEST_F(FileNameTest, PhotoshopDocumentsShowTheDecodersRows)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        psd_test::PsdSpec spec;
-        spec.mode = c.mode;
-        spec.channels = c.channels;
-        spec.compression = c.compression;
-        spec.rows = 30;
-        spec.columns = 41;
-        spec.resources = psd_test::ResolutionResource(300, 300);
+        psd_test::PsdContent content;
+        content.mode = c.mode;
+        content.channels = c.channels;
+        content.compression = c.compression;
+        content.rows = 30;
+        content.columns = 41;
+        content.resources = psd_test::ResolutionResource(300, 300);
         std::vector<uint16_t> samples;
         for (int i = 0; i < 30 * 41 * c.channels; ++i)
             samples.push_back(static_cast<uint16_t>((i * 7 + i / 97) & 255));
-        spec.planes = psd_test::PlanesOf(samples, c.channels, 8);
-        const std::vector<uint8_t> bytes = psd_test::WritePsd(spec);
+        content.planes = psd_test::PlanesOf(samples, c.channels, 8);
+        const std::vector<uint8_t> bytes = psd_test::WritePsd(content);
         CPsdDecoder decoder;
         ASSERT_EQ(decoder.Decode(bytes, 1u << 20), 0);
         std::vector<uint8_t> expected;

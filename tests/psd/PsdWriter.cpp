@@ -76,32 +76,32 @@ std::vector<uint8_t> PackBitsRow(const uint8_t* row, size_t length)
     return out;
 }
 
-std::vector<uint8_t> WritePsd(const PsdSpec& spec)
+std::vector<uint8_t> WritePsd(const PsdContent& content)
 {
     std::vector<uint8_t> out = {'8', 'B', 'P', 'S'};
-    PutBe16(out, spec.version);
+    PutBe16(out, content.version);
     out.insert(out.end(), 6, 0);
-    PutBe16(out, spec.channels);
-    PutBe32(out, spec.rows);
-    PutBe32(out, spec.columns);
-    PutBe16(out, spec.depth);
-    PutBe16(out, spec.mode);
-    for (const std::vector<uint8_t>* section : {&spec.colorModeData, &spec.resources, &spec.layers})
+    PutBe16(out, content.channels);
+    PutBe32(out, content.rows);
+    PutBe32(out, content.columns);
+    PutBe16(out, content.depth);
+    PutBe16(out, content.mode);
+    for (const std::vector<uint8_t>* section : {&content.colorModeData, &content.resources, &content.layers})
     {
         PutBe32(out, static_cast<uint32_t>(section->size()));
         out.insert(out.end(), section->begin(), section->end());
     }
-    PutBe16(out, spec.compression);
-    if (spec.compression != 1)
+    PutBe16(out, content.compression);
+    if (content.compression != 1)
     {
-        for (const std::vector<uint8_t>& plane : spec.planes)
+        for (const std::vector<uint8_t>& plane : content.planes)
             out.insert(out.end(), plane.begin(), plane.end());
         return out;
     }
-    const size_t rowBytes = spec.columns * (spec.depth / 8u);
+    const size_t rowBytes = content.columns * (content.depth / 8u);
     std::vector<std::vector<uint8_t>> packed;
-    for (const std::vector<uint8_t>& plane : spec.planes)
-        for (size_t y = 0; y < spec.rows; ++y)
+    for (const std::vector<uint8_t>& plane : content.planes)
+        for (size_t y = 0; y < content.rows; ++y)
             packed.push_back(PackBitsRow(plane.data() + y * rowBytes, rowBytes));
     for (const std::vector<uint8_t>& row : packed)
         PutBe16(out, static_cast<uint32_t>(row.size()));

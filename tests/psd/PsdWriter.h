@@ -10,7 +10,7 @@
 
 namespace psd_test {
 
-struct PsdSpec
+struct PsdContent
 {
     uint16_t version = 1;
     uint16_t channels = 3;
@@ -36,7 +36,7 @@ std::vector<uint8_t> IndexedCountResource(uint16_t count);
 std::vector<uint8_t> PackBitsRow(const uint8_t* row, size_t length);
 
 // The document: header, the three length-prefixed sections, then the image data.
-std::vector<uint8_t> WritePsd(const PsdSpec& spec);
+std::vector<uint8_t> WritePsd(const PsdContent& content);
 
 // Planes of a pixel list: samples[i * channels + k] is channel k of pixel i.
 std::vector<std::vector<uint8_t>> PlanesOf(const std::vector<uint16_t>& samples, uint16_t channels, uint16_t depth);

@@ -33,16 +33,16 @@ double BestMilliseconds(const std::function<bool()>& run)
 }
 
 // A page as scanners deliver it: white paper, lines of dark text and a photo.
-psd_test::PsdSpec MakePage(uint16_t depth, uint16_t compression)
+psd_test::PsdContent MakePage(uint16_t depth, uint16_t compression)
 {
-    psd_test::PsdSpec spec;
-    spec.rows = kHeight;
-    spec.columns = kWidth;
-    spec.depth = depth;
-    spec.compression = compression;
-    spec.resources = psd_test::ResolutionResource(300, 300);
+    psd_test::PsdContent content;
+    content.rows = kHeight;
+    content.columns = kWidth;
+    content.depth = depth;
+    content.compression = compression;
+    content.resources = psd_test::ResolutionResource(300, 300);
     const size_t bytes = depth / 8;
-    spec.planes.assign(3, std::vector<uint8_t>(size_t(kWidth) * kHeight * bytes));
+    content.planes.assign(3, std::vector<uint8_t>(size_t(kWidth) * kHeight * bytes));
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x)
         {
@@ -58,9 +58,9 @@ psd_test::PsdSpec MakePage(uint16_t depth, uint16_t compression)
             const size_t i = (size_t(y) * kWidth + x) * bytes;
             for (int k = 0; k < 3; ++k)
                 for (size_t b = 0; b < bytes; ++b)
-                    spec.planes[k][i + b] = rgb[k];
+                    content.planes[k][i + b] = rgb[k];
         }
-    return spec;
+    return content;
 }
 
 // The whole decode as the control runs it: the file read, every row drawn.

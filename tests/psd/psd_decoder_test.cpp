@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using psd_test::PsdSpec;
+using psd_test::PsdContent;
 
 namespace {
 
@@ -48,24 +48,24 @@ Rgb PixelAt(const CPsdDecoder& decoder, uint32_t x, uint32_t y)
     return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
 }
 
-int DecodeSpec(const PsdSpec& spec, CPsdDecoder& decoder, uint64_t limit = kPixelLimit)
+int DecodeContent(const PsdContent& content, CPsdDecoder& decoder, uint64_t limit = kPixelLimit)
 {
-    return decoder.Decode(psd_test::WritePsd(spec), limit);
+    return decoder.Decode(psd_test::WritePsd(content), limit);
 }
 
 // A one-row document of the given pixels (samples interleaved, channel after channel).
-PsdSpec Pixels(uint16_t mode, uint16_t channels, uint16_t depth, uint16_t compression,
+PsdContent Pixels(uint16_t mode, uint16_t channels, uint16_t depth, uint16_t compression,
                const std::vector<uint16_t>& samples)
 {
-    PsdSpec spec;
-    spec.mode = mode;
-    spec.channels = channels;
-    spec.depth = depth;
-    spec.compression = compression;
-    spec.rows = 1;
-    spec.columns = static_cast<uint32_t>(samples.size() / channels);
-    spec.planes = psd_test::PlanesOf(samples, channels, depth);
-    return spec;
+    PsdContent content;
+    content.mode = mode;
+    content.channels = channels;
+    content.depth = depth;
+    content.compression = compression;
+    content.rows = 1;
+    content.columns = static_cast<uint32_t>(samples.size() / channels);
+    content.planes = psd_test::PlanesOf(samples, channels, depth);
+    return content;
 }
 
 std::vector<uint8_t> MagickRgb(const std::string& source, int depth)
@@ -198,7 +198,7 @@ TEST(PsdDecoder, ModesFromTheTestWriter)
     {
         SCOPED_TRACE(c.name);
         CPsdDecoder decoder;
-        ASSERT_EQ(DecodeSpec(Pixels(c.mode, c.channels, c.depth, c.compression, c.samples), decoder), 0);
+        ASSERT_EQ(DecodeContent(Pixels(c.mode, c.channels, c.depth, c.compression, c.samples), decoder), 0);
         ASSERT_TRUE(decoder.HasPicture());
         ASSERT_EQ(decoder.Width(), c.expected.size());
         for (size_t x = 0; x < c.expected.size(); ++x)
@@ -229,12 +229,12 @@ std::vector<uint8_t> Palette768()
     return palette;
 }
 
-PsdSpec Rgb2x2(uint16_t compression)
+PsdContent Rgb2x2(uint16_t compression)
 {
-    PsdSpec spec = Pixels(3, 3, 8, compression, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
-    spec.rows = 2;
-    spec.columns = 2;
-    return spec;
+    PsdContent content = Pixels(3, 3, 8, compression, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
+    content.rows = 2;
+    content.columns = 2;
+    return content;
 }
 
 } // namespace
@@ -251,59 +251,59 @@ TEST(PsdDecoder, ResultCodes)
         Rgb firstPixel;
     };
     std::vector<Case> cases;
-    auto add = [&](const char* name, const PsdSpec& spec, int result, bool picture, Rgb first = {0, 0, 0}) {
-        cases.push_back({name, psd_test::WritePsd(spec), result, picture, first});
+    auto add = [&](const char* name, const PsdContent& content, int result, bool picture, Rgb first = {0, 0, 0}) {
+        cases.push_back({name, psd_test::WritePsd(content), result, picture, first});
     };
-    PsdSpec spec = Rgb2x2(0);
-    add("RGB raw", spec, 0, true, {10, 20, 30});
+    PsdContent content = Rgb2x2(0);
+    add("RGB raw", content, 0, true, {10, 20, 30});
     add("RGB PackBits", Rgb2x2(1), 0, true, {10, 20, 30});
-    spec.version = 2;
-    add("version 2", spec, -2, false);
+    content.version = 2;
+    add("version 2", content, -2, false);
     for (auto [compression, result] : {std::pair<uint16_t, int>{2, -10}, {3, -11}, {7, -12}})
     {
-        spec = Rgb2x2(0);
-        spec.compression = compression;
-        add("compression", spec, result, false);
+        content = Rgb2x2(0);
+        content.compression = compression;
+        add("compression", content, result, false);
     }
-    PsdSpec bitmap = Pixels(0, 1, 1, 0, {});
+    PsdContent bitmap = Pixels(0, 1, 1, 0, {});
     bitmap.columns = 8;
     bitmap.planes = {{0xAA}};
     add("bitmap raw", bitmap, 0, false);
     bitmap.compression = 1;
     add("bitmap PackBits", bitmap, -9, false);
-    spec = Rgb2x2(0);
-    spec.layers.resize(40);
-    std::vector<uint8_t> endsInLayers = psd_test::WritePsd(spec);
+    content = Rgb2x2(0);
+    content.layers.resize(40);
+    std::vector<uint8_t> endsInLayers = psd_test::WritePsd(content);
     endsInLayers.resize(endsInLayers.size() - 12 - 2 - 30);
     cases.push_back({"end inside the layer section", endsInLayers, 0, false, {}});
-    spec = Rgb2x2(0);
-    spec.planes[2].pop_back();
-    add("raw data one byte short", spec, 0, false);
+    content = Rgb2x2(0);
+    content.planes[2].pop_back();
+    add("raw data one byte short", content, 0, false);
     add("RGB raw of two channels", Pixels(3, 2, 8, 0, {1, 2}), 0, false);
     add("CMYK raw of three channels", Pixels(4, 3, 8, 0, {1, 2, 3}), 0, false);
     add("multichannel raw", Pixels(7, 4, 8, 0, {1, 2, 3, 4}), 0, false);
     add("undefined mode raw", Pixels(5, 3, 8, 0, {1, 2, 3}), 0, false);
     add("undefined mode PackBits", Pixels(5, 3, 8, 1, {1, 2, 3}), 0, true, {255, 255, 255});
-    PsdSpec deep = Pixels(1, 1, 8, 0, {0});
+    PsdContent deep = Pixels(1, 1, 8, 0, {0});
     deep.depth = 32;
     deep.planes = {{1, 2, 3, 4}};
     add("depth 32 raw", deep, -9, false);
-    spec = Pixels(2, 1, 8, 0, {3});
-    spec.colorModeData = Palette768();
-    add("indexed without 1046", spec, 0, true, {3, 252, 7});
-    spec.resources = psd_test::IndexedCountResource(0);
-    add("indexed with a count of 0", spec, 0, true, {255, 255, 255});
-    spec.resources = psd_test::IndexedCountResource(16);
-    add("indexed with a count of 16", spec, 0, true, {3, 252, 7});
-    spec.colorModeData.pop_back();
-    add("indexed with 767 palette bytes", spec, 0, true, {255, 255, 255});
-    spec = Rgb2x2(0);
-    spec.resources = psd_test::ResourceBlock(1007, std::vector<uint8_t>(14 * 3, 1));
-    add("1007 of three channels", spec, 0, true, {10, 20, 30});
-    spec.resources = psd_test::ResourceBlock(1000, std::vector<uint8_t>(3, 1), "odd");
-    add("odd block size and name", spec, 0, true, {10, 20, 30});
+    content = Pixels(2, 1, 8, 0, {3});
+    content.colorModeData = Palette768();
+    add("indexed without 1046", content, 0, true, {3, 252, 7});
+    content.resources = psd_test::IndexedCountResource(0);
+    add("indexed with a count of 0", content, 0, true, {255, 255, 255});
+    content.resources = psd_test::IndexedCountResource(16);
+    add("indexed with a count of 16", content, 0, true, {3, 252, 7});
+    content.colorModeData.pop_back();
+    add("indexed with 767 palette bytes", content, 0, true, {255, 255, 255});
+    content = Rgb2x2(0);
+    content.resources = psd_test::ResourceBlock(1007, std::vector<uint8_t>(14 * 3, 1));
+    add("1007 of three channels", content, 0, true, {10, 20, 30});
+    content.resources = psd_test::ResourceBlock(1000, std::vector<uint8_t>(3, 1), "odd");
+    add("odd block size and name", content, 0, true, {10, 20, 30});
     // PackBits: a 128 header makes nothing; data that ends early keeps the fill.
-    PsdSpec packed = Pixels(1, 1, 8, 0, {});
+    PsdContent packed = Pixels(1, 1, 8, 0, {});
     packed.columns = 4;
     std::vector<uint8_t> early = psd_test::WritePsd(packed);
     early[early.size() - 2 + 1] = 1;  // compression PackBits
@@ -341,10 +341,10 @@ TEST(PsdDecoder, PixelsPerMetre)
     };
     for (const Case& c : cases)
     {
-        PsdSpec spec = Rgb2x2(0);
-        spec.resources = c.resources;
+        PsdContent content = Rgb2x2(0);
+        content.resources = c.resources;
         CPsdDecoder decoder;
-        ASSERT_EQ(DecodeSpec(spec, decoder), 0);
+        ASSERT_EQ(DecodeContent(content, decoder), 0);
         EXPECT_EQ(decoder.XPixelsPerMeter(), c.x);
         EXPECT_EQ(decoder.YPixelsPerMeter(), c.y);
     }
@@ -363,12 +363,12 @@ TEST(PsdDecoder, MalformedFiles)
     };
     std::vector<Case> cases;
     auto header = [](uint16_t channels, uint32_t rows, uint32_t columns) {
-        PsdSpec spec;
-        spec.channels = channels;
-        spec.compression = 1;
-        spec.rows = rows;
-        spec.columns = columns;
-        return psd_test::WritePsd(spec);
+        PsdContent content;
+        content.channels = channels;
+        content.compression = 1;
+        content.rows = rows;
+        content.columns = columns;
+        return psd_test::WritePsd(content);
     };
     cases.push_back({"30001 rows", header(3, 30001, 10), -2, false, kPixelLimit});
     cases.push_back({"0 columns", header(3, 10, 0), -2, false, kPixelLimit});
@@ -394,12 +394,12 @@ TEST(PsdDecoder, MalformedFiles)
     std::vector<uint8_t> pastEnd = psd_test::WritePsd(Rgb2x2(0));
     pastEnd[32] = 0x10;  // resource length past the end of the file
     cases.push_back({"resource length past the end", pastEnd, -4, false, kPixelLimit});
-    PsdSpec spec = Rgb2x2(0);
-    spec.resources = psd_test::ResolutionResource(300, 300);
-    std::vector<uint8_t> blockPastSection = psd_test::WritePsd(spec);
+    PsdContent content = Rgb2x2(0);
+    content.resources = psd_test::ResolutionResource(300, 300);
+    std::vector<uint8_t> blockPastSection = psd_test::WritePsd(content);
     blockPastSection[26 + 4 + 4 + 4 + 2 + 2 + 3] = 18;  // block size 18 in a 28-byte section
     cases.push_back({"block past its section", blockPastSection, -4, false, kPixelLimit});
-    std::vector<uint8_t> hugeBlock = psd_test::WritePsd(spec);
+    std::vector<uint8_t> hugeBlock = psd_test::WritePsd(content);
     for (int i = 0; i < 4; ++i)
         hugeBlock[26 + 4 + 4 + 4 + 2 + 2 + i] = 0xFF;
     cases.push_back({"block size 2^32 - 1", hugeBlock, -4, false, kPixelLimit});
@@ -422,9 +422,9 @@ TEST(PsdDecoder, MalformedFiles)
 // A run that passes a channel's share is cut there; the next channel decodes its own data.
 TEST(PsdDecoder, RunsAcrossChannels)
 {
-    PsdSpec spec = Pixels(3, 3, 8, 0, {});
-    spec.columns = 2;
-    std::vector<uint8_t> file = psd_test::WritePsd(spec);
+    PsdContent content = Pixels(3, 3, 8, 0, {});
+    content.columns = 2;
+    std::vector<uint8_t> file = psd_test::WritePsd(content);
     file[file.size() - 1] = 1;
     for (int i = 0; i < 3; ++i)
         psd_test::PutBe16(file, 2);

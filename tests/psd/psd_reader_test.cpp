@@ -24,19 +24,19 @@ std::string WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes
     return path;
 }
 
-psd_test::PsdSpec Page(uint16_t mode, uint16_t channels, uint16_t compression)
+psd_test::PsdContent Page(uint16_t mode, uint16_t channels, uint16_t compression)
 {
-    psd_test::PsdSpec spec;
-    spec.mode = mode;
-    spec.channels = channels;
-    spec.compression = compression;
-    spec.rows = 5;
-    spec.columns = 7;
+    psd_test::PsdContent content;
+    content.mode = mode;
+    content.channels = channels;
+    content.compression = compression;
+    content.rows = 5;
+    content.columns = 7;
     std::vector<uint16_t> samples;
     for (int i = 0; i < 35 * channels; ++i)
         samples.push_back(static_cast<uint16_t>((i * 37) & 255));
-    spec.planes = psd_test::PlanesOf(samples, channels, 8);
-    return spec;
+    content.planes = psd_test::PlanesOf(samples, channels, 8);
+    return content;
 }
 
 } // namespace
@@ -46,16 +46,16 @@ TEST(PsdReader, SectionHoldsTheDecodersRows)
     struct Case
     {
         const char* name;
-        psd_test::PsdSpec spec;
+        psd_test::PsdContent content;
     };
-    psd_test::PsdSpec dense = Page(3, 3, 1);
+    psd_test::PsdContent dense = Page(3, 3, 1);
     dense.resources = psd_test::ResolutionResource(300, 200);
     const Case cases[] = {{"RGB raw", Page(3, 3, 0)}, {"RGB PackBits at 300 x 200", dense},
                           {"grey", Page(1, 1, 0)}, {"CMYK", Page(4, 4, 1)}, {"Lab", Page(9, 3, 0)}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = psd_test::WritePsd(c.spec);
+        const std::vector<uint8_t> bytes = psd_test::WritePsd(c.content);
         const std::string path = WriteTemp("psd_reader_test.psd", bytes);
         CPsdReader reader;
         ASSERT_EQ(reader.Load(path.c_str()), 0);
@@ -68,7 +68,7 @@ TEST(PsdReader, SectionHoldsTheDecodersRows)
         EXPECT_EQ(section.dsBmih.biHeight, 5) << "bottom-up";
         EXPECT_EQ(section.dsBmih.biBitCount, 24);
         EXPECT_EQ(section.dsBmih.biCompression, static_cast<DWORD>(BI_RGB));
-        const bool resolution = !c.spec.resources.empty();
+        const bool resolution = !c.content.resources.empty();
         EXPECT_EQ(section.dsBmih.biXPelsPerMeter, resolution ? 11811 : 3780);
         EXPECT_EQ(section.dsBmih.biYPelsPerMeter, resolution ? 7874 : 3780);
         EXPECT_EQ(reader.m_header.columns, 7);
@@ -105,7 +105,7 @@ TEST(PsdReader, OwnershipAndResults)
     EXPECT_EQ(::GetObject(dropped, sizeof info, &info), 0) << "the reader deletes what it keeps";
     ::DeleteObject(kept);
 
-    psd_test::PsdSpec raw4 = Page(4, 3, 0);
+    psd_test::PsdContent raw4 = Page(4, 3, 0);
     const std::string shortRaw = WriteTemp("psd_reader_short.psd", psd_test::WritePsd(raw4));
     CPsdReader noPicture;
     EXPECT_EQ(noPicture.Load(shortRaw.c_str()), 0);

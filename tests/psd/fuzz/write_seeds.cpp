@@ -18,24 +18,24 @@ int main(int argc, char** argv)
         for (uint16_t depth : {8, 16})
             for (uint16_t compression : {0, 1})
             {
-                psd_test::PsdSpec spec;
-                spec.mode = mode;
-                spec.depth = depth;
-                spec.compression = compression;
-                spec.channels = mode == 4 ? 5 : (mode == 1 || mode == 2 || mode == 8 ? 1 : 3);
-                spec.rows = 3;
-                spec.columns = 5;
+                psd_test::PsdContent content;
+                content.mode = mode;
+                content.depth = depth;
+                content.compression = compression;
+                content.channels = mode == 4 ? 5 : (mode == 1 || mode == 2 || mode == 8 ? 1 : 3);
+                content.rows = 3;
+                content.columns = 5;
                 std::vector<uint16_t> samples;
-                for (int i = 0; i < 15 * spec.channels; ++i)
+                for (int i = 0; i < 15 * content.channels; ++i)
                     samples.push_back(static_cast<uint16_t>(i * 4099));
-                spec.planes = psd_test::PlanesOf(samples, spec.channels, depth);
+                content.planes = psd_test::PlanesOf(samples, content.channels, depth);
                 if (mode == 2)
-                    spec.colorModeData.assign(768, 9);
-                spec.resources = psd_test::ResolutionResource(300, 200);
+                    content.colorModeData.assign(768, 9);
+                content.resources = psd_test::ResolutionResource(300, 200);
                 const std::vector<uint8_t> count = psd_test::IndexedCountResource(16);
-                spec.resources.insert(spec.resources.end(), count.begin(), count.end());
-                spec.layers.assign(6, 0);
-                const std::vector<uint8_t> file = psd_test::WritePsd(spec);
+                content.resources.insert(content.resources.end(), count.begin(), count.end());
+                content.layers.assign(6, 0);
+                const std::vector<uint8_t> file = psd_test::WritePsd(content);
                 const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++) + ".psd";
                 FILE* out = std::fopen(path.c_str(), "wb");
                 written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size() && written;
