@@ -351,6 +351,21 @@ TEST_F(FileNameTest, TheGdiplusRoadListsTheFilesTags)
     EXPECT_GT(Call(L"GetExifTagsCount").v.iVal, 6);
 }
 
+// The JPEG road reads through GDI+ first, so a JPEG's tags reach the lists.
+TEST_F(FileNameTest, TheJpegRoadListsTheFilesTags)
+{
+    Load(Fixture(L"exif.jpg"), L"exif.jpg");
+    EXPECT_EQ(Page().width, 40);
+    const short count = Call(L"GetExifTagsCount").v.iVal;
+    if (count == 0 && RunningOnWine())
+        GTEST_SKIP() << "Wine 8's GDI+ gives no property items from JPEG files";
+    bool artist = false;
+    for (short i = 0; i < count; ++i)
+        artist = artist || (TextOf(Call(L"GetExifTagsName", {CVar(i)})) == "Artist" &&
+                            TextOf(Call(L"GetExifTagsValue", {CVar(i)})) == "Ada Lovelace");
+    EXPECT_TRUE(artist);
+}
+
 // The first text queued for a tag is the one written; a load drops every queued text.
 TEST_F(FileNameTest, FirstQueuedTextWinsUntilTheNextLoad)
 {

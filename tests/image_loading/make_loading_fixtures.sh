@@ -9,7 +9,7 @@
 #              GDI+ reads the last bits of 1-bit rows wrong)
 # dpi300.bmp   at 300 dpi; dense.psd 8x8 at 300 dpi; white.png, half.png blank and half-black pages
 # broken.png   not a PNG; exif.tf  a TIFF with IFD0 texts under a name no road lists, and
-# exif.expected  their values as exiftool reads them
+# exif.expected  their values as exiftool reads them; exif.jpg  a JPEG with an Artist tag
 # many.tf      a TIFF whose maker note holds 33000 entries
 set -euo pipefail
 out=${1:?usage: make_loading_fixtures.sh OUT_DIR}
@@ -59,6 +59,8 @@ convert -size 40x30 xc:'#406080' -depth 8 -units PixelsPerInch -density 72 -comp
 exiftool -q -overwrite_original -Artist='Ada Lovelace' -Copyright='(c) 2026 Scans' \
   -ImageDescription='A test page' -Make='Maker' -Model='Model 7' -Software='loader test' "$work/exif.tif"
 cp "$work/exif.tif" "$out/exif.tf"
+convert "$work/exif.tif" -quality 90 "$out/exif.jpg"
+exiftool -q -overwrite_original -Artist='Ada Lovelace' "$out/exif.jpg"
 exiftool -s -s -s -Artist -Copyright -ImageDescription -Make -Model -Software "$out/exif.tf" >"$out/exif.expected"
 
 # An 8x8 grey TIFF whose maker note is one directory of 33000 entries of tag 8, a named one.
