@@ -35,7 +35,6 @@
         NotifyBound(dispid##Name, BoundNotify::when); \
     }
 
-SCANNER_STORED_STRING_PROPERTY(FileName, m_fileName, Never)
 SCANNER_STORED_PROPERTY(PrintColCount, short, m_printColCount, Always)
 SCANNER_STORED_PROPERTY(PrintEndPage, short, m_printEndPage, Always)
 SCANNER_STORED_PROPERTY(PrintHorzAlign, short, m_printHorzAlign, Always)
@@ -48,8 +47,6 @@ SCANNER_STORED_PROPERTY(PrintSpaceY, short, m_printSpaceY, Always)
 SCANNER_STORED_PROPERTY(PrintStartPage, short, m_printStartPage, Always)
 SCANNER_STORED_PROPERTY(PrintStretch, BOOL, m_printStretch, Always)
 SCANNER_STORED_PROPERTY(PrintVertAlign, short, m_printVertAlign, Always)
-SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
-SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
 SCANNER_STORED_PROPERTY(PrintSetColor, short, m_printSetColor, Always)
 SCANNER_STORED_PROPERTY(PrintSetCopies, short, m_printSetCopies, Always)
 SCANNER_STORED_PROPERTY(PrintSetCustomPaperHeight, long, m_printSetCustomPaperHeight, Always)
