@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -113,11 +114,11 @@ double ChildrenCpuSeconds()
 
 Result ImageMagick(const std::string& path, const RgbImage& input)
 {
-    char folder[] = "/tmp/quantizer-benchXXXXXX";
+    std::string folder = (std::filesystem::temp_directory_path() / "quantizer-benchXXXXXX").string();
     Result result;
-    if (mkdtemp(folder) == nullptr)
+    if (mkdtemp(folder.data()) == nullptr)
         return result;
-    const std::string output = std::string(folder) + "/out.ppm";
+    const std::string output = folder + "/out.ppm";
     const std::string command = "convert '" + path + "' +dither -colors 256 -depth 8 '" + output + "'";
     result.cpuSeconds = 1e9;
     for (int run = 0; run < kRuns; ++run) {
@@ -140,7 +141,7 @@ Result ImageMagick(const std::string& path, const RgbImage& input)
         }
     }
     std::remove(output.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
     return result;
 }
 

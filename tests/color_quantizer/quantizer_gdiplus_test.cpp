@@ -1,4 +1,4 @@
-// The quantizer and the encoder helper on GDI+: both modes and their failures, the colour
+// The quantizer and the encoder chosen by name on GDI+: both modes and their failures, the colour
 // round trip on a grey ramp, the encoder found for a name, and what a save writes.
 #include <windows.h>
 #include <gdiplus.h>

@@ -1,4 +1,4 @@
-// The packed-DIB helpers: the colour-table size of each header kind, blocks of every kind
+// Packed DIBs and bitmaps: the colour-table size of each header kind, blocks of every kind
 // into screen bitmaps (pixels against the values written and the imaging kit's decode of
 // the same block, truncated blocks refused), and bitmaps of each depth into blocks.
 #include <windows.h>
