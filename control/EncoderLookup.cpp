@@ -1,28 +1,33 @@
 #include "EncoderLookup.h"
 
-#include <gdiplus.h>
-
 #include <cwchar>
 #include <new>
-#include <vector>
+
+CImageEncoderList::CImageEncoderList()
+{
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0 || count == 0)
+        return;
+    try {
+        m_block.resize(size);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (Gdiplus::GetImageEncoders(count, size, reinterpret_cast<Gdiplus::ImageCodecInfo*>(m_block.data())) !=
+        Gdiplus::Ok) {
+        m_block.clear();
+        return;
+    }
+    m_count = count;
+}
 
 int GetEncoderClsidByMime(const WCHAR* mime, CLSID* clsid)
 {
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
-        return -1;
-    std::vector<BYTE> block;
-    try {
-        block.resize(size);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.data());
-    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok)
-        return -1;
-    for (UINT i = 0; i < count; ++i) {
-        if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, mime) == 0) {
-            *clsid = codecs[i].Clsid;
+    const CImageEncoderList encoders;
+    for (UINT i = 0; i < encoders.Count(); ++i) {
+        const Gdiplus::ImageCodecInfo& codec = encoders.At(i);
+        if (codec.MimeType && std::wcscmp(codec.MimeType, mime) == 0) {
+            *clsid = codec.Clsid;
             return 1;
         }
     }

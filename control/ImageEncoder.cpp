@@ -1,0 +1,86 @@
+#include "ImageEncoder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "EncoderLookup.h"
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// GDI+'s codec texts are ASCII.
+std::string LowerNarrow(const WCHAR* text)
+{
+    std::string narrow;
+    for (; text != nullptr && *text != 0; ++text)
+        narrow += static_cast<char>(*text < 0x80 ? *text : '?');
+    return Lower(narrow);
+}
+
+// Whether a ";"-separated extension list such as "*.tif;*.tiff" holds pattern.
+bool ListHolds(const std::string& list, const std::string& pattern)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(';', start), list.size());
+        if (list.compare(start, end - start, pattern) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::wstring Wide(const char* text)
+{
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::vector<WCHAR> wide(static_cast<size_t>(length));
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+    return std::wstring(wide.data());
+}
+
+} // namespace
+
+CImageEncoder::CImageEncoder(const char* text)
+{
+    const std::string lower = Lower(text != nullptr ? text : "");
+    const size_t dot = lower.rfind('.');
+    const std::string pattern = dot == std::string::npos ? lower : "*" + lower.substr(dot);
+    const CImageEncoderList encoders;
+    for (UINT i = 0; i < encoders.Count(); ++i) {
+        const Gdiplus::ImageCodecInfo& codec = encoders.At(i);
+        const std::string mime = LowerNarrow(codec.MimeType);
+        if (mime == pattern || ListHolds(LowerNarrow(codec.FilenameExtension), pattern)) {
+            m_clsid = codec.Clsid;
+            m_mimeType = mime;
+            m_found = TRUE;
+            return;
+        }
+    }
+}
+
+Gdiplus::Status CImageEncoder::Save(Gdiplus::Image& image, const char* path) const
+{
+    ::DeleteFileA(path);
+    Gdiplus::EncoderParameters parameters = {};
+    LONG value = 0;
+    if (m_mimeType == "image/jpeg" || m_mimeType == "image/tiff") {
+        const bool jpeg = m_mimeType == "image/jpeg";
+        value = jpeg ? m_quality : m_compression;
+        parameters.Count = 1;
+        parameters.Parameter[0].Guid = jpeg ? Gdiplus::EncoderQuality : Gdiplus::EncoderCompression;
+        parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
+        parameters.Parameter[0].NumberOfValues = 1;
+        parameters.Parameter[0].Value = &value;
+    }
+    const std::wstring widePath = Wide(path);
+    return image.Save(widePath.c_str(), &m_clsid, parameters.Count != 0 ? &parameters : nullptr);
+}
