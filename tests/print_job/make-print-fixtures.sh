@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The frames the printing tests print, as uncompressed 24-bit TIFF files; each frame is
+# one colour with a black mark in its top-left corner, so a turned or flipped print shows.
+#   five.tif   5 frames of 600 x 400 at 100 dpi: red, green, blue, yellow, magenta
+#   small.tif  300 x 150 at 150 dpi, blue
+#   ppi.tif    400 x 200 at 200 x 100 dpi, green
+#   make-print-fixtures.sh FOLDER
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+frame() {  # frame WIDTHxHEIGHT COLOUR FILE
+  local w=${1%x*} h=${1#*x}
+  convert -size "$1" "xc:$2" -fill black -draw "rectangle 0,0 $((w / 10 - 1)),$((h / 10 - 1))" "$3"
+}
+tiff() {  # tiff OUT DENSITY INPUT...
+  local out=$1 density=$2
+  shift 2
+  convert "$@" -units PixelsPerInch -density "$density" -type TrueColor -depth 8 -compress none "$out"
+}
+i=0 frames=()
+for colour in '#C02020' '#20A040' '#2040C0' '#E0C020' '#C020C0'; do
+  frame 600x400 "$colour" "$out/five-$i.png"
+  frames+=("$out/five-$i.png")
+  i=$((i + 1))
+done
+tiff "$out/five.tif" 100 "${frames[@]}"
+frame 300x150 '#2040C0' "$out/small.png"
+tiff "$out/small.tif" 150 "$out/small.png"
+frame 400x200 '#20A040' "$out/ppi.png"
+tiff "$out/ppi.tif" 200x100 "$out/ppi.png"
