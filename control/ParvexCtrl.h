@@ -11,6 +11,7 @@
 #include "OmviraPDFReader.h"
 
 class CBarcodeReaderDLL;
+class CPrintJob;
 struct BarcodeConfig;
 
 // Posted by the viewer to the control window for every scanned page it added.
@@ -582,6 +583,21 @@ private:
     // The user's temporary folder, ending in a backslash; empty when there is none.
     static CString TempFolder();
 
+    // Printing.
+    void TakePrintLayout(CPrintJob& job) const;
+    void TakePrinterSettings(CPrintJob& job) const;
+    // Deletes the last print file and makes m_printTempPath a new one, empty, that no other
+    // writer holds; FALSE when none can be made.
+    BOOL NewPrintTempFile();
+    void DeletePrintTempFile();
+    // 1: print the page bitmap; n > 1: n frames (the first 1000) were written into
+    // m_printTempPath; 0: nothing to print. Xdpi, Ydpi and the PDF... properties stay.
+    int PrepareTiffForPrint();
+    int PreparePdfForPrint();
+    // The frame of FileName with tall pixels made square, as a GDI+ bitmap carrying its
+    // resolution; NULL when it cannot be read or has more than MAX_TIFF_PIXELS pixels.
+    Gdiplus::Bitmap* ReadTiffFrameForPrint(int frame, HDC dc) const;
+
     // The bridge client.
     BOOL IsBridgeLive() const;
     // Sends one record to the bridge's window with this window as wParam; FALSE when it
@@ -619,7 +635,8 @@ public:
     short m_bridgeSourceCount = 0;
     short m_bridgeSourceIndex = 0;
     short m_printSetOrientation = 0;
-    short m_printSetQuality = 0;
+    // -1 and 1 print with the printer's own quality and one copy.
+    short m_printSetQuality = -1;
     short m_printSetColor = 0;
     short m_printSetPaperSize = 0;
     LONG m_printSetCustomPaperHeight = 0;

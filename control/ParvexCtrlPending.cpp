@@ -1,4 +1,4 @@
-// Members whose behaviour belongs to the viewer, the page list, the output and printing.
+// Members whose behaviour belongs to the viewer, the page list and the output.
 // Until each of them works, a property keeps the value put (with the modified flag and
 // the bound notifications of its rule) and a method returns its neutral value.
 #include "ParvexCtrl.h"
@@ -38,18 +38,6 @@
 SCANNER_STORED_STRING_PROPERTY(FileName, m_fileName, Never)
 SCANNER_STORED_PROPERTY(JPEGQuality, short, m_jpegQuality, InDesignMode)
 SCANNER_STORED_PROPERTY(OutputGrayScale, BOOL, m_outputGrayScale, InDesignMode)
-SCANNER_STORED_PROPERTY(PrintColCount, short, m_printColCount, Always)
-SCANNER_STORED_PROPERTY(PrintEndPage, short, m_printEndPage, Always)
-SCANNER_STORED_PROPERTY(PrintHorzAlign, short, m_printHorzAlign, Always)
-SCANNER_STORED_PROPERTY(PrintMarginX, short, m_printMarginX, Always)
-SCANNER_STORED_PROPERTY(PrintMarginY, short, m_printMarginY, Always)
-SCANNER_STORED_PROPERTY(PrintOutline, BOOL, m_printOutline, Always)
-SCANNER_STORED_PROPERTY(PrintRowCount, short, m_printRowCount, Always)
-SCANNER_STORED_PROPERTY(PrintSpaceX, short, m_printSpaceX, Always)
-SCANNER_STORED_PROPERTY(PrintSpaceY, short, m_printSpaceY, Always)
-SCANNER_STORED_PROPERTY(PrintStartPage, short, m_printStartPage, Always)
-SCANNER_STORED_PROPERTY(PrintStretch, BOOL, m_printStretch, Always)
-SCANNER_STORED_PROPERTY(PrintVertAlign, short, m_printVertAlign, Always)
 SCANNER_STORED_PROPERTY(TIFCompression, short, m_tifCompression, InDesignMode)
 SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
 SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
@@ -65,17 +53,6 @@ SCANNER_STORED_STRING_PROPERTY(PDFSubject, m_pdfSubject, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFTitle, m_pdfTitle, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFKeyword, m_pdfKeyword, InDesignMode)
 SCANNER_STORED_STRING_PROPERTY(PDFProducer, m_pdfProducer, InDesignMode)
-SCANNER_STORED_PROPERTY(PrintSetColor, short, m_printSetColor, Always)
-SCANNER_STORED_PROPERTY(PrintSetCopies, short, m_printSetCopies, Always)
-SCANNER_STORED_PROPERTY(PrintSetCustomPaperHeight, long, m_printSetCustomPaperHeight, Always)
-SCANNER_STORED_PROPERTY(PrintSetCustomPaperWidth, long, m_printSetCustomPaperWidth, Always)
-SCANNER_STORED_STRING_PROPERTY(PrintSetDocumentName, m_printSetDocumentName, Always)
-SCANNER_STORED_PROPERTY(PrintSetDuplex, short, m_printSetDuplex, Always)
-SCANNER_STORED_PROPERTY(PrintSetOrientation, short, m_printSetOrientation, Always)
-SCANNER_STORED_PROPERTY(PrintSetPaperSize, short, m_printSetPaperSize, Always)
-SCANNER_STORED_PROPERTY(PrintSetPaperSource, short, m_printSetPaperSource, Always)
-SCANNER_STORED_PROPERTY(PrintSetQuality, short, m_printSetQuality, Always)
-SCANNER_STORED_PROPERTY(PrintUseDefaultPreference, BOOL, m_printUseDefaultPreference, Always)
 
 short CParvexCtrl::Save(LPCTSTR, LPCTSTR)
 {
@@ -145,18 +122,6 @@ BOOL CParvexCtrl::PasteFromClipboard()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return FALSE;
-}
-
-short CParvexCtrl::PrintImage(BOOL)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-short CParvexCtrl::PrintImage2Printer(LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
 }
 
 BOOL CParvexCtrl::ReadBinary(IUnknown*)
