@@ -82,6 +82,7 @@ CParvexCtrl::~CParvexCtrl()
     // A control that never had a window still owns its queued texts.
     ClearExifLists();
     delete m_barcodeReader;
+    DeletePdfAnnotation();
 }
 
 void CParvexCtrl::DoPropExchange(CPropExchange* pPX)

@@ -10,9 +10,12 @@
 #include "BridgeRecord.h"
 #include "OmviraPDFReader.h"
 
+#include <vector>
+
 class CBarcodeReaderDLL;
 class CPrintJob;
 struct BarcodeConfig;
+class TIFF2PDFConverter;
 
 // Posted by the viewer to the control window for every scanned page it added.
 const UINT WM_SCAN_PAGE_ADDED = WM_USER + 320;
@@ -59,6 +62,16 @@ public:
 
     // Draws the text overlay over an export of width x height pixels.
     void RenderOverlayForExport(Gdiplus::Graphics& graphics, int width, int height);
+
+    // Renders every document page of the list not rendered yet, each by its own document
+    // page; 0 when the list is empty, else 1.
+    int PreparePdfPages();
+    // Converts one TIFF file into one PDF file with the PDF settings: the converter class
+    // (the annotation object when there is one) when PDFOutputPDFA is set, else the C
+    // functions. Armed RC4 encryption is applied and disarmed. 1 when the complete PDF
+    // replaced pdfPath; otherwise 0 and pdfPath as it was. Neither the TIFF nor the
+    // annotation object is deleted.
+    int ConvertTiffToPdf(const CString& tiffPath, const CString& pdfPath);
 
     enum {
         dispidAboutBox = -552,
@@ -553,6 +566,25 @@ protected:
 
 private:
     void NotifyBound(DISPID dispid, BoundNotify when);
+    // A PDF document-information or paper-size put.
+    void PutPdfText(CString& stored, LPCTSTR value, DISPID dispid);
+    void DeletePdfAnnotation();
+
+    // The RC4 arming a conversion applies: none, 40-bit or 128-bit with its flags.
+    struct PdfEncryption
+    {
+        int bits = 0;
+        bool permissions[8] = {};
+    };
+    PdfEncryption ArmedPdfEncryption() const;
+    void DisarmPdfEncryption();
+    int ConvertTiffToPdfWith(const CString& tiffPath, const CString& pdfPath, const PdfEncryption& encryption);
+    int ConvertWithConverterClass(const CString& tiffPath, const CString& pdfPath, const PdfEncryption& encryption);
+    int ConvertWithFunctions(const CString& tiffPath, const CString& pdfPath, const PdfEncryption& encryption);
+    // The bitmaps of the page list for the multi-page output, pending document pages
+    // rendered first, NULL for a page without an image; empty without a viewer, with an
+    // empty list or after the viewer's reset.
+    std::vector<Gdiplus::Bitmap*> PagesForOutput();
     // The viewer when the frame has one (run mode after the window exists), else NULL.
     CScribbleView* GetViewer() const;
     // The viewer's grab cursor for a cursor file name: icon 201 for an empty name.
@@ -694,8 +726,8 @@ public:
     BOOL m_barCodeReadScanMultiple = TRUE;
     BOOL m_barCodeReadScan90Rotation = TRUE;
     BOOL m_barCodeReadScanWithoutRotation = TRUE;
-    int m_pdfRenderDPIX = 96;
-    int m_pdfRenderDPIY = 96;
+    short m_pdfRenderDPIX = 96;
+    short m_pdfRenderDPIY = 96;
     // Made by the constructor, NULL when it could not be; lives until the destructor.
     CBarcodeReaderDLL* m_barcodeReader = nullptr;
     BOOL m_isPdf = FALSE;
@@ -752,4 +784,6 @@ public:
     CTypedPtrList<CObList, CExifEntry*> m_userExifList{10};
     BOOL m_isUseExif = TRUE;
     int m_exifCount = 0;
+    // Made by PDFInitAnnotation, destroyed by the next PDF save or with the control.
+    TIFF2PDFConverter* m_pdfAnnotation = nullptr;
 };

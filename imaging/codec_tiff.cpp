@@ -2,7 +2,8 @@
 // palette images stay indexed, RGB becomes 24 or 32 bits (with alpha); anything
 // else (tiles, planes, CMYK, Lab, old JPEG) goes through libtiff's RGBA reader.
 // Written page by page with the compression the image's TIFF codec option names,
-// or by depth: CCITT group 4 for 1 bit, JPEG for 24 bits, LZW otherwise.
+// or by depth: CCITT group 4 for 1 bit, JPEG for 24 bits, LZW otherwise; the page
+// writer appends the pages to a file one at a time.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -12,17 +13,19 @@
 #include <new>
 
 #include "codec.h"
+#include "tiff_page_writer.h"
 
 namespace imaging {
 namespace {
 
 constexpr tmsize_t kMaxSingleAlloc = tmsize_t(1) << 30;
+constexpr size_t kErrorSize = 256;
 
 struct MemoryFile {
   const uint8_t* data;        // reading
   std::vector<uint8_t>* out;  // writing
   uint64_t pos;
-  char error[256];
+  char error[kErrorSize];
 };
 
 struct ReadFile {
@@ -98,11 +101,12 @@ toff_t WriteSeek(thandle_t h, toff_t off, int whence) {
 toff_t WriteSize(thandle_t h) { return static_cast<MemoryFile*>(h)->out->size(); }
 int NoMap(thandle_t, void**, toff_t*) { return 0; }
 
+// Keeps the first message in the kErrorSize bytes at user.
 int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
-  MemoryFile* f = static_cast<MemoryFile*>(user);
-  if (f && !f->error[0]) {
-    int n = std::snprintf(f->error, sizeof f->error, "%s: ", module ? module : "TIFF");
-    if (n > 0 && size_t(n) < sizeof f->error) std::vsnprintf(f->error + n, sizeof f->error - size_t(n), fmt, ap);
+  char* error = static_cast<char*>(user);
+  if (error && !error[0]) {
+    int n = std::snprintf(error, kErrorSize, "%s: ", module ? module : "TIFF");
+    if (n > 0 && size_t(n) < kErrorSize) std::vsnprintf(error + n, kErrorSize - size_t(n), fmt, ap);
   }
   return 1;
 }
@@ -114,7 +118,7 @@ TIFF* Open(const char* mode, thandle_t handle, MemoryFile* errors, bool reading)
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, errors);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, errors->error);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, nullptr);
   TIFF* tif = reading ? TIFFClientOpenExt("memory", mode, handle, ReadProc, NoWrite, ReadSeek, CloseProc, ReadSize,
                                           MapProc, UnmapProc, options)
@@ -390,7 +394,111 @@ bool EncodeTiff(const CxImage& image, std::vector<uint8_t>& out, std::string& er
   return EncodePages(pages, 1, out, error);
 }
 
+// A file for the page writer: every read and write seeks first, since stdio needs a
+// seek between writing and reading back.
+struct StdioFile {
+  FILE* file;
+  uint64_t pos;
+  uint64_t size;
+  char error[kErrorSize];
+};
+
+bool SeekStdio(FILE* file, uint64_t pos) {
+#ifdef _WIN32
+  return _fseeki64(file, int64_t(pos), SEEK_SET) == 0;
+#else
+  return fseeko(file, off_t(pos), SEEK_SET) == 0;
+#endif
+}
+
+tmsize_t StdioRead(thandle_t h, void* buf, tmsize_t n) {
+  StdioFile* f = static_cast<StdioFile*>(h);
+  if (n < 0 || !SeekStdio(f->file, f->pos)) return 0;
+  const size_t count = std::fread(buf, 1, size_t(n), f->file);
+  f->pos += count;
+  return tmsize_t(count);
+}
+
+tmsize_t StdioWrite(thandle_t h, void* buf, tmsize_t n) {
+  StdioFile* f = static_cast<StdioFile*>(h);
+  if (n < 0 || !SeekStdio(f->file, f->pos)) return 0;
+  const size_t count = std::fwrite(buf, 1, size_t(n), f->file);
+  f->pos += count;
+  f->size = std::max(f->size, f->pos);
+  return tmsize_t(count);
+}
+
+toff_t StdioSeek(thandle_t h, toff_t off, int whence) {
+  StdioFile* f = static_cast<StdioFile*>(h);
+  return SeekTo(f->pos, f->size, off, whence, true);
+}
+
+toff_t StdioSize(thandle_t h) { return static_cast<StdioFile*>(h)->size; }
+
 }  // namespace
+
+struct TiffPageWriter::State {
+  StdioFile file = {};
+  TIFF* tif = nullptr;
+  int page = 0;
+  int pageCount = 0;
+  bool failed = false;
+  std::string error;
+
+  bool Fail(const char* message) {
+    failed = true;
+    error = file.error[0] ? file.error : message;
+    return false;
+  }
+};
+
+TiffPageWriter::TiffPageWriter(FILE* file, int pageCount) : m_state(new State) {
+  State& s = *m_state;
+  s.file = StdioFile{file, 0, 0, ""};
+  s.pageCount = pageCount;
+  if (!file) {
+    s.Fail("no file for the TIFF pages");
+    return;
+  }
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) {
+    s.Fail("cannot start the TIFF file");
+    return;
+  }
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, s.file.error);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, nullptr);
+  s.tif = TIFFClientOpenExt("file", "w", &s.file, StdioRead, StdioWrite, StdioSeek, CloseProc, StdioSize, NoMap,
+                            UnmapProc, options);
+  TIFFOpenOptionsFree(options);
+  if (!s.tif) s.Fail("cannot start the TIFF file");
+}
+
+TiffPageWriter::~TiffPageWriter() {
+  if (m_state->tif) TIFFClose(m_state->tif);
+}
+
+bool TiffPageWriter::AddPage(const CxImage& page) {
+  State& s = *m_state;
+  if (s.failed) return false;
+  if (!page.IsValid()) return s.Fail("no image for the TIFF page");
+  std::string error;
+  if (!WritePage(s.tif, page, s.page, s.pageCount, error)) return s.Fail(error.c_str());
+  ++s.page;
+  return true;
+}
+
+bool TiffPageWriter::Finish() {
+  State& s = *m_state;
+  if (s.failed) return false;
+  if (s.page == 0) return s.Fail("a TIFF file needs a page");
+  TIFFClose(s.tif);
+  s.tif = nullptr;
+  if (s.file.error[0] || std::fflush(s.file.file) != 0) return s.Fail("cannot write the TIFF file");
+  return true;
+}
+
+const std::string& TiffPageWriter::Error() const { return m_state->error; }
 
 extern const Codec kTifCodec = {FormatTif, DecodeTiff, EncodeTiff, EncodePages};
 

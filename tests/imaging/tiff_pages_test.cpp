@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "support.h"
+#include "tiff_page_writer.h"
 
 using namespace imaging_test;
 
@@ -127,6 +128,65 @@ TEST(TiffOptions, JpegOptionOnASinglePageAndRefusedCompressions) {
   EXPECT_FALSE(CxImage::Encode(out, none, 1, imaging::FormatTif));
   CxImage* one[1] = {&back};
   EXPECT_FALSE(CxImage::Encode(out, one, 1, imaging::FormatPng)) << "only TIFF takes pages";
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(f);
+  return bytes;
+}
+
+// The page writer, one page at a time, writes the file the list encoder writes.
+TEST(TiffPageWriter, PagesOneAtATimeGiveTheListEncodersFile) {
+  TempDir dir;
+  const std::string path = dir.Path("pages.tif");
+  CxImage pages[4] = {Page(1, 0), Page(24, 1), Page(8, 2), Page(24, 0)};
+  CxImage* list[4] = {&pages[0], &pages[1], &pages[2], &pages[3]};
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(CxImage::Encode(expected, list, 4, imaging::FormatTif));
+
+  FILE* f = std::fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  {
+    imaging::TiffPageWriter writer(f, 4);
+    for (CxImage& page : pages) EXPECT_TRUE(writer.AddPage(page)) << writer.Error();
+    EXPECT_TRUE(writer.Finish()) << writer.Error();
+  }
+  std::fclose(f);
+  EXPECT_TRUE(FileBytes(path) == expected) << "the writer's file differs from the encoder's";
+  CxImage last;
+  last.SetFrame(3);
+  ASSERT_TRUE(last.Load(path.c_str(), imaging::FormatTif)) << last.GetLastError();
+  EXPECT_EQ(last.GetNumFrames(), 4);
+  EXPECT_EQ(last.GetWidth(), pages[3].GetWidth());
+}
+
+TEST(TiffPageWriter, AFailedPageOrNoPageFailsTheFile) {
+  TempDir dir;
+  FILE* f = std::fopen(dir.Path("failed.tif").c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  {
+    imaging::TiffPageWriter writer(f, 3);
+    EXPECT_TRUE(writer.AddPage(Page(24, 0)));
+    CxImage refused = Page(24, 1);
+    refused.SetCodecOption(34712, imaging::FormatTif);
+    EXPECT_FALSE(writer.AddPage(refused));
+    EXPECT_EQ(writer.Error(), "unsupported TIFF compression");
+    EXPECT_FALSE(writer.AddPage(Page(24, 2))) << "nothing is written after a failure";
+    EXPECT_FALSE(writer.Finish());
+  }
+  {
+    imaging::TiffPageWriter empty(f, 0);
+    EXPECT_FALSE(empty.Finish());
+    EXPECT_EQ(empty.Error(), "a TIFF file needs a page");
+  }
+  std::fclose(f);
+  imaging::TiffPageWriter none(nullptr, 1);
+  EXPECT_FALSE(none.AddPage(Page(24, 0)));
+  EXPECT_FALSE(none.Finish());
 }
 
 TEST(Frames, GifIconAndMngFramesAreCountedAndSelected) {

@@ -1,0 +1,381 @@
+// The multi-page output: every page of the page list as one multi-page TIFF or PDF file,
+// or as one numbered file per page. TIFF goes through the GDI+ encoder with the
+// compression TIFCompression chooses, or page by page through the imaging kit's writer;
+// PDF converts a temporary TIFF of the same pages. Each file is written under an attempt
+// name beside its target and replaces it only when complete, so a failed save leaves the
+// earlier file as it was.
+#include "ParvexCtrl.h"
+
+#include "EncoderLookup.h"
+#include "OneBitThreshold.h"
+#include "ScanImage.h"
+#include "ScribbleView.h"
+#include "UniqueFile.h"
+#include "image.h"
+#include "tiff_page_writer.h"
+
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// What a TIFCompression value writes: the GDI+ encoder with a compression and depth,
+// handed the page bitmap or its 1-bpp copy; or the imaging kit's writer.
+struct TiffChoice
+{
+    bool kit;
+    bool oneBit;
+    LONG compression;
+    LONG colorDepth;
+};
+
+// Values outside 0..5, and 5 where the kit's writer does not serve, write as 0.
+TiffChoice ChooseTiff(short tifCompression, bool kitServes)
+{
+    switch (tifCompression) {
+    case 1:
+        return {false, true, Gdiplus::EncoderValueCompressionCCITT3, 1};
+    case 2:
+        return {false, true, Gdiplus::EncoderValueCompressionCCITT4, 1};
+    case 3:
+        return {false, true, Gdiplus::EncoderValueCompressionRle, 1};
+    case 4:
+        return {false, false, Gdiplus::EncoderValueCompressionNone, 24};
+    case 5:
+        if (kitServes)
+            return {true, false, 0, 0};
+        break;
+    }
+    return {false, false, Gdiplus::EncoderValueCompressionLZW, 24};
+}
+
+// The encoder's parameter list: compression and colour depth, and for a multi-page file
+// the save flag.
+class CTiffEncoderParameters
+{
+public:
+    CTiffEncoderParameters(const TiffChoice& choice, bool multiFrame)
+    {
+        m_values[0] = choice.compression;
+        m_values[1] = choice.colorDepth;
+        m_values[2] = Gdiplus::EncoderValueMultiFrame;
+        const GUID* kinds[3] = {&Gdiplus::EncoderCompression, &Gdiplus::EncoderColorDepth, &Gdiplus::EncoderSaveFlag};
+        m_list.Count = multiFrame ? 3 : 2;
+        for (int i = 0; i < 3; ++i) {
+            m_list.Parameter[i].Guid = *kinds[i];
+            m_list.Parameter[i].NumberOfValues = 1;
+            m_list.Parameter[i].Type = Gdiplus::EncoderParameterValueTypeLong;
+            m_list.Parameter[i].Value = &m_values[i];
+        }
+    }
+    CTiffEncoderParameters(const CTiffEncoderParameters&) = delete;
+    CTiffEncoderParameters& operator=(const CTiffEncoderParameters&) = delete;
+
+    void SetSaveFlag(LONG flag) { m_values[2] = flag; }
+    Gdiplus::EncoderParameters* Get() { return reinterpret_cast<Gdiplus::EncoderParameters*>(&m_list); }
+
+private:
+    // Gdiplus::EncoderParameters with room for three entries.
+    struct List
+    {
+        UINT Count;
+        Gdiplus::EncoderParameter Parameter[3];
+    };
+    static_assert(offsetof(List, Parameter) == offsetof(Gdiplus::EncoderParameters, Parameter),
+                  "the list is laid out as GDI+ reads it");
+    List m_list = {};
+    LONG m_values[3] = {};
+};
+
+// A page the encoders can be handed: a PDF page the reader could not render has none.
+Gdiplus::Bitmap* PageImage(const CScanImage& page)
+{
+    Gdiplus::Bitmap* bitmap = page.m_bitmap;
+    if (bitmap == nullptr || bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0)
+        return nullptr;
+    return bitmap;
+}
+
+// The file a save writes under a name of its own beside the target; it replaces the
+// target on Commit and is deleted otherwise.
+class CAttemptFile
+{
+public:
+    explicit CAttemptFile(const CString& target) : m_target(target), m_attempt(CreateFileBeside(target.GetString())) {}
+    bool Made() const { return !m_attempt.Empty(); }
+    CString Path() const { return m_attempt.Path().c_str(); }
+    bool Commit()
+    {
+        const std::string attempt = m_attempt.Path();
+        m_attempt.Release();
+        return ReplaceWithAttempt(attempt, m_target.GetString());
+    }
+
+private:
+    CString m_target;
+    CScopedFile m_attempt;
+};
+
+// One multi-page TIFF through the GDI+ encoder, written as the pages are visited: the
+// first image handed over carries the file and the later ones are added to it.
+class CGdiplusTiffFile
+{
+public:
+    CGdiplusTiffFile(const CLSID& encoder, const TiffChoice& choice, int dpi)
+        : m_encoder(encoder), m_choice(choice), m_dpi(dpi), m_parameters(choice, true)
+    {
+    }
+    CGdiplusTiffFile(const CGdiplusTiffFile&) = delete;
+    CGdiplusTiffFile& operator=(const CGdiplusTiffFile&) = delete;
+
+    bool Add(Gdiplus::Bitmap& page, const CString& path)
+    {
+        std::unique_ptr<Gdiplus::Bitmap> copy(m_choice.oneBit ? MakeOneBitCopy(page, m_dpi) : nullptr);
+        if (m_choice.oneBit && copy == nullptr)
+            return false;
+        Gdiplus::Bitmap& image = copy ? *copy : page;
+        if (m_first == nullptr) {
+            m_parameters.SetSaveFlag(Gdiplus::EncoderValueMultiFrame);
+            if (image.Save(CA2W(path), &m_encoder, m_parameters.Get()) != Gdiplus::Ok)
+                return false;
+            // The first page's copy carries the file until it is flushed.
+            m_firstCopy = std::move(copy);
+            m_first = &image;
+            return true;
+        }
+        m_parameters.SetSaveFlag(Gdiplus::EncoderValueFrameDimensionPage);
+        return m_first->SaveAdd(&image, m_parameters.Get()) == Gdiplus::Ok;
+    }
+
+    bool Finish()
+    {
+        if (m_first == nullptr)
+            return false;
+        m_parameters.SetSaveFlag(Gdiplus::EncoderValueFlush);
+        return m_first->SaveAdd(m_parameters.Get()) == Gdiplus::Ok;
+    }
+
+private:
+    CLSID m_encoder;
+    TiffChoice m_choice;
+    int m_dpi;
+    CTiffEncoderParameters m_parameters;
+    Gdiplus::Bitmap* m_first = nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> m_firstCopy;
+};
+
+// One page as a one-page TIFF through the GDI+ encoder.
+bool SaveTiffPage(Gdiplus::Bitmap& page, const CString& path, const CLSID& encoder, const TiffChoice& choice,
+                  int dpi)
+{
+    std::unique_ptr<Gdiplus::Bitmap> copy(choice.oneBit ? MakeOneBitCopy(page, dpi) : nullptr);
+    if (choice.oneBit && copy == nullptr)
+        return false;
+    CTiffEncoderParameters parameters(choice, false);
+    return (copy ? *copy : page).Save(CA2W(path), &encoder, parameters.Get()) == Gdiplus::Ok;
+}
+
+// The page as the kit's 24-bit image at the page's resolution; false when GDI+ gives no
+// bitmap handle of it.
+bool MakeKitPage(Gdiplus::Bitmap& page, CxImage& kit)
+{
+    HBITMAP handle = nullptr;
+    if (page.GetHBITMAP(Gdiplus::Color(0), &handle) != Gdiplus::Ok || handle == nullptr)
+        return false;
+    const bool made = kit.CreateFromHBITMAP(handle);
+    ::DeleteObject(handle);
+    kit.SetXDPI(std::lround(page.GetHorizontalResolution()));
+    kit.SetYDPI(std::lround(page.GetVerticalResolution()));
+    return made;
+}
+
+// The file closed when the holder goes.
+struct CStdioFile
+{
+    FILE* file;
+    ~CStdioFile()
+    {
+        if (file != nullptr)
+            std::fclose(file);
+    }
+};
+
+// Writes the pages with an image into one TIFF file through the GDI+ encoder; false when
+// the file could not be written. A page left out clears complete.
+bool WriteGdiplusTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, const TiffChoice& choice,
+                      int dpi, bool& complete)
+{
+    CLSID encoder;
+    if (GetEncoderClsidByMime(L"image/tiff", &encoder) != 1)
+        return false;
+    CGdiplusTiffFile file(encoder, choice, dpi);
+    for (Gdiplus::Bitmap* page : pages) {
+        if (page == nullptr) {
+            complete = false;
+            continue;
+        }
+        if (!file.Add(*page, path))
+            return false;
+    }
+    return file.Finish();
+}
+
+// The same through the imaging kit, which holds one decoded page at a time and writes
+// it at once.
+bool WriteKitTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, bool& complete)
+{
+    try {
+        CStdioFile out{std::fopen(path, "w+b")};
+        if (out.file == nullptr)
+            return false;
+        int withImage = 0;
+        for (Gdiplus::Bitmap* page : pages)
+            withImage += page != nullptr ? 1 : 0;
+        imaging::TiffPageWriter writer(out.file, withImage);
+        for (Gdiplus::Bitmap* page : pages) {
+            CxImage kit;
+            if (page == nullptr || !MakeKitPage(*page, kit)) {
+                complete = false;
+                continue;
+            }
+            if (!writer.AddPage(kit))
+                return false;
+        }
+        return writer.Finish();
+    } catch (...) {
+        return false;
+    }
+}
+
+// The last four characters of the number written after "000000": 7 gives 0007, 12345
+// gives 2345 and -5 gives 00-5.
+CString SerialText(short number)
+{
+    CString text;
+    text.Format("000000%d", number);
+    return text.Right(4);
+}
+
+// The name less its last four characters when they are exactly one of the two endings.
+CString WithoutEnding(const CString& name, const char* lower, const char* upper)
+{
+    const CString ending = name.Right(4);
+    return ending == lower || ending == upper ? name.Left(name.GetLength() - 4) : name;
+}
+
+} // namespace
+
+// Document pages render by their own page of the document, whatever their place in the
+// list after deletions.
+int CParvexCtrl::PreparePdfPages()
+{
+    CScribbleView* viewer = GetViewer();
+    if (viewer == nullptr || viewer->m_pages.IsEmpty())
+        return 0;
+    for (POSITION pos = viewer->m_pages.GetHeadPosition(); pos != nullptr;)
+        viewer->RenderPendingPage(static_cast<CScanImage*>(viewer->m_pages.GetNext(pos)));
+    return 1;
+}
+
+std::vector<Gdiplus::Bitmap*> CParvexCtrl::PagesForOutput()
+{
+    std::vector<Gdiplus::Bitmap*> pages;
+    CScribbleView* viewer = GetViewer();
+    if (viewer == nullptr)
+        return pages;
+    PreparePdfPages();
+    if (viewer->m_pageCounter == 0)
+        return pages;
+    for (POSITION pos = viewer->m_pages.GetHeadPosition(); pos != nullptr;)
+        pages.push_back(PageImage(*static_cast<CScanImage*>(viewer->m_pages.GetNext(pos))));
+    return pages;
+}
+
+short CParvexCtrl::GetTIFCompression()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return m_tifCompression;
+}
+
+void CParvexCtrl::SetTIFCompression(short value)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    SetModifiedFlag();
+    NotifyBound(dispidTIFCompression, BoundNotify::InDesignMode);
+    m_tifCompression = value;
+}
+
+// TRUE only when every page is in the output; a page without an image is left out.
+BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const std::vector<Gdiplus::Bitmap*> pages = PagesForOutput();
+    if (pages.empty())
+        return FALSE;
+    const CString base = WithoutEnding(strFileName, ".tif", ".TIF");
+    const TiffChoice choice = ChooseTiff(m_tifCompression, true);
+    bool complete = true;
+    if (bSaveMultiPage2OneFile) {
+        CAttemptFile attempt(base + ".tif");
+        const bool written = attempt.Made() && (choice.kit ? WriteKitTiff(pages, attempt.Path(), complete)
+                                                           : WriteGdiplusTiff(pages, attempt.Path(), choice, m_dpi,
+                                                                              complete));
+        return written && attempt.Commit() && complete ? TRUE : FALSE;
+    }
+    CLSID encoder;
+    if (!choice.kit && GetEncoderClsidByMime(L"image/tiff", &encoder) != 1)
+        return FALSE;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        // A page whose file cannot be written still uses up its number.
+        CAttemptFile attempt(base + SerialText(static_cast<short>(iStartSerialno + i)) + ".tif");
+        bool pageKept = pages[i] != nullptr;
+        const std::vector<Gdiplus::Bitmap*> one(1, pages[i]);
+        const bool written = pageKept && attempt.Made() &&
+                             (choice.kit ? WriteKitTiff(one, attempt.Path(), pageKept)
+                                         : SaveTiffPage(*pages[i], attempt.Path(), encoder, choice, m_dpi));
+        if (!written || !attempt.Commit())
+            complete = false;
+    }
+    return complete ? TRUE : FALSE;
+}
+
+// The pages go to a temporary TIFF that is converted, once for one file or after each
+// page; the arming of RC4 encryption read at the start serves every PDF of the call.
+BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const std::vector<Gdiplus::Bitmap*> pages = PagesForOutput();
+    if (pages.empty())
+        return FALSE;
+    CScopedFile temp(CreateTempFile("pdf", ".tif"));
+    if (temp.Empty())
+        return FALSE;
+    m_exportTempPath = temp.Path().c_str();
+    const TiffChoice choice = ChooseTiff(m_tifCompression, false);
+    const PdfEncryption encryption = ArmedPdfEncryption();
+    bool complete = true;
+    if (bSaveMultiPage2OneFile) {
+        const bool written = WriteGdiplusTiff(pages, m_exportTempPath, choice, m_dpi, complete);
+        if (!written || ConvertTiffToPdfWith(m_exportTempPath, strFileName, encryption) != 1)
+            complete = false;
+    } else {
+        const CString base = WithoutEnding(strFileName, ".pdf", ".PDF");
+        CLSID encoder;
+        const bool haveEncoder = GetEncoderClsidByMime(L"image/tiff", &encoder) == 1;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const CString pdfPath = base + SerialText(static_cast<short>(iStartSerialno + i)) + ".pdf";
+            // A page whose TIFF was not written is not converted: the file holds another page.
+            const bool converted = haveEncoder && pages[i] != nullptr &&
+                                   SaveTiffPage(*pages[i], m_exportTempPath, encoder, choice, m_dpi) &&
+                                   ConvertTiffToPdfWith(m_exportTempPath, pdfPath, encryption) == 1;
+            if (!converted)
+                complete = false;
+        }
+    }
+    m_exportTempPath.Empty();
+    DisarmPdfEncryption();
+    DeletePdfAnnotation();
+    return complete ? TRUE : FALSE;
+}

@@ -1,0 +1,37 @@
+// Pages written one at a time into one multi-page TIFF file, each as the kit's TIFF
+// encoder writes a page (the page's TIFF codec option, or the default by depth), so that
+// only the page at hand is held in memory.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class CxImage;
+
+namespace imaging {
+
+class TiffPageWriter {
+ public:
+  // file is opened for update ("w+b": libtiff reads back what it wrote to link the
+  // pages) and stays the caller's. pageCount is the number of pages the file will hold,
+  // written in each page's number.
+  TiffPageWriter(FILE* file, int pageCount);
+  ~TiffPageWriter();
+  TiffPageWriter(const TiffPageWriter&) = delete;
+  TiffPageWriter& operator=(const TiffPageWriter&) = delete;
+
+  // Writes the page after the ones before; false, with the reason in Error(), when it
+  // cannot be written. After a failure the file is unusable and every later call fails.
+  bool AddPage(const CxImage& page);
+  // Completes the file; false when it could not be started, a page failed or the last
+  // write failed. The file then holds no usable TIFF.
+  bool Finish();
+  const std::string& Error() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace imaging
