@@ -458,7 +458,7 @@ void CParvexCtrl::TakePrinterSettings(CPrintJob& job) const
 BOOL CParvexCtrl::NewPrintTempFile()
 {
     DeletePrintTempFile();
-    m_printTempPath = CreateTempFile("p", ".tif").c_str();
+    m_printTempPath = CreateTempFile("print", ".tif").c_str();
     return !m_printTempPath.IsEmpty();
 }
 
