@@ -34,6 +34,7 @@ enum : DISPID {
   ID_VISIBLE,
   ID_REACTIVATE,
   ID_ANSWERDIALOG,
+  ID_FILECOUNT,
 };
 
 // How long messages are dispatched after input is sent, so that the control has
@@ -72,6 +73,7 @@ const Member kMembers[] = {
     {L"Visible", ID_VISIBLE, 0, 0},
     {L"Reactivate", ID_REACTIVATE, 0, 0},
     {L"AnswerDialog", ID_ANSWERDIALOG, 2, 2},
+    {L"FileCount", ID_FILECOUNT, 1, 1},
 };
 
 const Member* FindMember(DISPID id) {
@@ -129,6 +131,20 @@ std::wstring FolderOf(const std::wstring& path) {
     return L".";
   *name = L'\0';
   return full;
+}
+
+long FileCount(const std::wstring& pattern) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE)
+    return 0;
+  long count = 0;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      ++count;
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return count;
 }
 
 struct DialogAnswer {
@@ -358,6 +374,13 @@ STDMETHODIMP CHostObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
       return Reactivate(error);
     case ID_ANSWERDIALOG:
       return AnswerDialog(params, error, argError);
+    case ID_FILECOUNT: {
+      if (FAILED(hr = Argument(params, 0, VT_BSTR, &a, argError)))
+        return hr;
+      ReturnLong(result, FileCount(Text(a)));
+      VariantClear(&a);
+      return S_OK;
+    }
   }
   return DISP_E_MEMBERNOTFOUND;
 }

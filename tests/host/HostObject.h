@@ -19,6 +19,7 @@
 //   Visible                      True while the host's window is visible
 //   Reactivate                   deactivate the control in place and activate it again, as
 //                                a container does: its window is destroyed and made anew
+//   FileCount(pattern)           the number of files a wildcard path matches ("C:\t\*.tif")
 //   AnswerDialog title, button   once a dialog box titled `title` shows (within 10 s), press
 //                                its button `button` (1 OK, 2 Cancel): for a modal dialog a
 //                                member call opens, while the call is still running

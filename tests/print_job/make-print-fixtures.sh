@@ -4,13 +4,18 @@
 #   five.tif   5 frames of 600 x 400 at 100 dpi: red, green, blue, yellow, magenta
 #   small.tif  300 x 150 at 150 dpi, blue
 #   ppi.tif    400 x 200 at 200 x 100 dpi, green
+# and for the control's named-printer road:
+#   small.png, ppi.png   the same images as PNG files of the same resolutions
+#   three.pdf  the first three frames of five.tif as a three-page document
+#   over.tif   a 64 x 48 grey frame, then a grey frame of 7946 x 7946, above the print limit
 #   make-print-fixtures.sh FOLDER
 set -euo pipefail
 out=$1
 mkdir -p "$out"
-frame() {  # frame WIDTHxHEIGHT COLOUR FILE
+frame() {  # frame WIDTHxHEIGHT COLOUR FILE [DENSITY]
   local w=${1%x*} h=${1#*x}
-  convert -size "$1" "xc:$2" -fill black -draw "rectangle 0,0 $((w / 10 - 1)),$((h / 10 - 1))" "$3"
+  convert -size "$1" "xc:$2" -fill black -draw "rectangle 0,0 $((w / 10 - 1)),$((h / 10 - 1))" \
+    -units PixelsPerInch -density "${4:-72}" "PNG24:$3"
 }
 tiff() {  # tiff OUT DENSITY INPUT...
   local out=$1 density=$2
@@ -19,12 +24,17 @@ tiff() {  # tiff OUT DENSITY INPUT...
 }
 i=0 frames=()
 for colour in '#C02020' '#20A040' '#2040C0' '#E0C020' '#C020C0'; do
-  frame 600x400 "$colour" "$out/five-$i.png"
+  frame 600x400 "$colour" "$out/five-$i.png" 100
   frames+=("$out/five-$i.png")
   i=$((i + 1))
 done
 tiff "$out/five.tif" 100 "${frames[@]}"
-frame 300x150 '#2040C0' "$out/small.png"
+frame 300x150 '#2040C0' "$out/small.png" 150
 tiff "$out/small.tif" 150 "$out/small.png"
-frame 400x200 '#20A040' "$out/ppi.png"
+frame 400x200 '#20A040' "$out/ppi.png" 200x100
 tiff "$out/ppi.tif" 200x100 "$out/ppi.png"
+img2pdf -o "$out/three.pdf" "$out/five-0.png" "$out/five-1.png" "$out/five-2.png"
+convert -size 64x48 xc:gray50 -depth 8 -compress LZW "$out/over-1.tif"
+convert -size 7946x7946 xc:gray50 -depth 8 -compress LZW "$out/over-2.tif"
+tiffcp "$out/over-1.tif" "$out/over-2.tif" "$out/over.tif"
+rm -f "$out/over-1.tif" "$out/over-2.tif"

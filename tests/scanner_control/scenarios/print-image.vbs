@@ -64,6 +64,7 @@ Host.AnswerDialog "Print Setup", 2
 Host.Check Scanner.PrintImage(True) = 0, "the dialog cancelled: nothing printed"
 Host.AnswerDialog "Print Setup", 1
 Host.Check Scanner.PrintImage(True) = 1, "the dialog answered OK: printed"
+Host.Check Host.FileCount(Host.TempFolder & "print*.tif") = 0, "PrintImage deletes its print file before it returns"
 
 Scanner.DeleteAllPages
 Host.Check Scanner.PrintImage(False) = 0, "no page left: nothing printed"
