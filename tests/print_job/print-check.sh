@@ -1,6 +1,6 @@
 # Checks of the PDF files the print queues of tools/print-queues.sh write, sourced by the
-# printing tests' scripts. A job is found by its title (the name the program gave it);
-# every failed check prints a FAILED line and counts in $print_failures.
+# printing tests' scripts. A job is named by its title (the name the program gave it) or
+# by its PDF file; every failed check prints a FAILED line and counts in $print_failures.
 print_spool=/var/spool/cups-pdf
 print_failures=0
 print_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
@@ -36,9 +36,22 @@ print_ok() {
   return 0
 }
 
-# The PDF file of the job TITLE ("" when there is none).
+# Remembers the moment from which print_new_jobs counts.
+print_mark() {
+  print_stamp=$(mktemp)
+  sleep 1
+}
+
+# The PDF files of the jobs printed since print_mark, in the order they were printed.
+print_new_jobs() {
+  find "$print_spool" -name '*-job_*.pdf' -newer "$print_stamp" |
+    sed -E 's/^(.*-job_([0-9]+)\.pdf)$/\2 \1/' | sort -n | cut -d' ' -f2-
+}
+
+# The PDF file of the job TITLE, or TITLE itself when it is a file ("" when there is none).
 print_file() {
   local file
+  [ -f "$1" ] && { echo "$1"; return; }
   for file in "$print_spool"/*/"$1"*.pdf; do
     [ -f "$file" ] || continue
     [ "$(pdfinfo "$file" 2>/dev/null | sed -n 's/^Title: *//p')" = "$1" ] && { echo "$file"; return; }
