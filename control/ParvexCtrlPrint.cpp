@@ -414,8 +414,7 @@ short CParvexCtrl::PrintImage2Printer(LPCTSTR strPrintName)
     if (frames == 0)
         return 0;
     if (frames == 1)
-        job.TakeImage(page->Clone(0, 0, static_cast<INT>(page->GetWidth()), static_cast<INT>(page->GetHeight()),
-                                  page->GetPixelFormat()));
+        job.CopyImage(*page);
     else
         job.LoadFile(m_printTempPath);
     TakePrintLayout(job);

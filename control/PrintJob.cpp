@@ -158,11 +158,17 @@ bool CPrintJob::LoadFile(const CString& path)
     return m_image != nullptr && m_image->GetLastStatus() == Gdiplus::Ok;
 }
 
-void CPrintJob::TakeImage(Gdiplus::Image* image)
+bool CPrintJob::CopyImage(Gdiplus::Bitmap& source)
 {
-    if (image != m_image)
-        delete m_image;
-    m_image = image;
+    delete m_image;
+    Gdiplus::Bitmap* copy = source.Clone(0, 0, static_cast<INT>(source.GetWidth()),
+                                         static_cast<INT>(source.GetHeight()), source.GetPixelFormat());
+    m_image = copy;
+    if (copy == nullptr || copy->GetLastStatus() != Gdiplus::Ok)
+        return false;
+    // Wine's copy keeps no resolution.
+    copy->SetResolution(source.GetHorizontalResolution(), source.GetVerticalResolution());
+    return true;
 }
 
 INT_PTR CPrintJob::ShowPrintDialog()

@@ -26,8 +26,9 @@ public:
     // m_documentName by the file's name; false when GDI+ reports a failure, the failed
     // image staying in m_image.
     bool LoadFile(const CString& path);
-    // Replaces m_image by an image the job then owns.
-    void TakeImage(Gdiplus::Image* image);
+    // Replaces m_image by a copy of the whole bitmap in its pixel format and resolution;
+    // false when the copy cannot be made.
+    bool CopyImage(Gdiplus::Bitmap& source);
     // Shows the print-setup dialog; any result but IDOK puts the settings back.
     INT_PTR ShowPrintDialog();
     // Prints frames startPage..endPage (1-based; 0 or less: the first or the last) in a

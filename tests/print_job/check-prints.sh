@@ -66,6 +66,21 @@ expect_job $run-stretched ScannerA4 1 "595 x 842" && {
   expect_pixel $run-stretched 1 130 1754 '#2040C0' "the frame meets the cell's left side"
   expect_pixel $run-stretched 1 2350 1754 '#2040C0' "and its right side"
 }
+# 1-bit and 8-bit frames through DIBs of their own depth: 240 x 120 at 120 dpi and 16 x 16 at
+# 16 dpi are 600 x 300 and 300 x 300 printer pixels, centred in the cell.
+expect_job $run-bw.tif ScannerA4 1 "595 x 842" && {
+  expect_pixel $run-bw.tif 1 1000 1754 '#000000' "the black half"
+  expect_pixel $run-bw.tif 1 1480 1754 '#FFFFFF' "the white half"
+  expect_pixel $run-bw.tif 1 1239 1595 '#FFFFFF' "above the frame"
+}
+expect_job $run-grey.tif ScannerA4 1 "595 x 842" && {
+  expect_pixel $run-grey.tif 1 1150 1754 '#404040' "the dark half"
+  expect_pixel $run-grey.tif 1 1330 1754 '#C0C0C0' "the light half"
+}
+expect_job $run-memory ScannerA4 1 "595 x 842" && {
+  expect_ppi $run-memory 150 150
+  expect_image_equals $run-memory 0 "$fixtures/small.png"
+}
 expect_job $run-ppi-200x100 ScannerA4 1 "595 x 842" && expect_ppi $run-ppi-200x100 200 100
 # A named printer prints with its own settings block.
 expect_job $run-letter-own-defaults ScannerLetter 1 "612 x 792"

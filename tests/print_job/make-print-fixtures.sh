@@ -4,6 +4,8 @@
 #   five.tif   5 frames of 600 x 400 at 100 dpi: red, green, blue, yellow, magenta
 #   small.tif  300 x 150 at 150 dpi, blue
 #   ppi.tif    400 x 200 at 200 x 100 dpi, green
+#   bw.tif     1-bit 240 x 120 at 120 dpi, the left half black
+#   grey.tif   8-bit grey 16 x 16 at 16 dpi, the left half grey 64, the right half 192
 # and for the control's named-printer road:
 #   small.png, ppi.png   the same images as PNG files of the same resolutions
 #   three.pdf  the first three frames of five.tif as a three-page document
@@ -33,6 +35,10 @@ frame 300x150 '#2040C0' "$out/small.png" 150
 tiff "$out/small.tif" 150 "$out/small.png"
 frame 400x200 '#20A040' "$out/ppi.png" 200x100
 tiff "$out/ppi.tif" 200x100 "$out/ppi.png"
+convert -size 240x120 xc:white -fill black -draw 'rectangle 0,0 119,119' -monochrome -units PixelsPerInch \
+  -density 120 -compress Group4 "$out/bw.tif"
+convert -size 16x16 xc:'gray(192)' -fill 'gray(64)' -draw 'rectangle 0,0 7,15' -colorspace Gray -depth 8 \
+  -units PixelsPerInch -density 16 -compress none "$out/grey.tif"
 img2pdf -o "$out/three.pdf" "$out/five-0.png" "$out/five-1.png" "$out/five-2.png"
 convert -size 64x48 xc:gray50 -depth 8 -compress LZW "$out/over-1.tif"
 convert -size 7946x7946 xc:gray50 -depth 8 -compress LZW "$out/over-2.tif"

@@ -212,6 +212,31 @@ TEST_F(PrintJobOutput, StretchAndAlignment)
     }
 }
 
+TEST_F(PrintJobOutput, OneBitAndEightBitFrames)
+{
+    for (const char* fixture : {"bw.tif", "grey.tif"}) {
+        SCOPED_TRACE(fixture);
+        CPrintJob job;
+        Prepare(job, "ScannerA4", fixture, fixture);
+        job.m_stretch = FALSE;
+        EXPECT_EQ(job.Print(1, 1, -1, -1), 1);
+    }
+}
+
+// The control prints a copy of the page bitmap, made in memory.
+TEST_F(PrintJobOutput, AnImageMadeInMemory)
+{
+    Gdiplus::Bitmap file(CA2W((m_fixtures + "\\small.tif").c_str()));
+    ASSERT_EQ(file.GetLastStatus(), Gdiplus::Ok);
+    CPrintJob job;
+    job.m_printerName = "ScannerA4";
+    job.m_documentName = (m_run + "-memory").c_str();
+    job.m_stretch = FALSE;
+    ASSERT_TRUE(job.CopyImage(file));
+    ASSERT_NE(job.m_image, nullptr);
+    EXPECT_EQ(job.Print(1, 1, -1, -1), 1);
+}
+
 TEST_F(PrintJobOutput, EachAxisPrintsAtItsOwnResolution)
 {
     CPrintJob job;
