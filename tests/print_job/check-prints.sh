@@ -26,12 +26,13 @@ expect_job $run-grid ScannerA4 2 "595 x 842" && {
   expect_pixel $run-grid 2 649 906 '#C020C0' "sheet 2, cell 1: frame 5"
   expect_pixel $run-grid 2 1829 906 '#FFFFFF' "sheet 2, cell 2 empty"
 }
-# A 5-pixel black frame around the one cell (118, 118, 2361, 3390).
+# A black frame 5 pixels wide around the one cell (118, 118, 2361, 3390).
 expect_job $run-outline ScannerA4 1 "595 x 842" && {
-  expect_pixel $run-outline 1 118 1754 '#000000' "the cell's left side"
+  expect_pixel $run-outline 1 116 1754 '#000000' "the cell's left side, 5 pixels from 116"
+  expect_pixel $run-outline 1 120 1754 '#000000' "to 120"
+  expect_pixel $run-outline 1 115 1754 '#FFFFFF' "not 115"
+  expect_pixel $run-outline 1 121 1754 '#FFFFFF' "nor 121"
   expect_pixel $run-outline 1 1240 3390 '#000000' "the cell's bottom side"
-  expect_pixel $run-outline 1 105 1754 '#FFFFFF' "outside the cell"
-  expect_pixel $run-outline 1 135 1754 '#FFFFFF' "inside the cell, beside the frame"
 }
 # Start and end: 0/0 prints nothing; 0/2 frames 1 and 2; the rest are wrong input.
 expect_no_job $run-range-0-0
