@@ -14,6 +14,7 @@
 
 class CBarcodeReaderDLL;
 class CPrintJob;
+class CxImage;
 struct BarcodeConfig;
 class TIFF2PDFConverter;
 
@@ -59,6 +60,13 @@ public:
     LRESULT OnScanFailed(WPARAM wParam, LPARAM lParam);
     LRESULT OnScanFinished(WPARAM wParam, LPARAM lParam);
     LRESULT OnSourcesReceived(WPARAM wParam, LPARAM lParam);
+
+    // The EXIF lists (ParvexCtrlExif.cpp): the loads, the view's cached page, crops and
+    // exports read and write them.
+    void ReadExifTags(Gdiplus::Bitmap* bitmap);
+    void ClearExifLists();
+    CString FindUserExifValue(int tag) const;
+    void CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target) const;
 
     // Draws the text overlay over an export of width x height pixels.
     void RenderOverlayForExport(Gdiplus::Graphics& graphics, int width, int height);
@@ -255,6 +263,11 @@ public:
         dispidDisconnectKelvane = 218,
 #ifdef SCANNER_PAGE_INTAKE_MEMBER
         dispidQueuePageFile = 900,
+#endif
+#ifdef SCANNER_PAGE_BITMAP_MEMBER
+        dispidReadPageBitmap = 901,
+        dispidReadUserExifValue = 902,
+        dispidListExifTagsOfFile = 903,
 #endif
     };
 
@@ -542,13 +555,16 @@ protected:
     // Only in the test build of the module: hands a page file to the viewer as a scan does.
     void QueuePageFile(LPCTSTR strFileName);
 #endif
+#ifdef SCANNER_PAGE_BITMAP_MEMBER
+    // Only in the test build: "width height xdpi ydpi pixelformat original transparentindex"
+    // of the page bitmap, whose pixels go to rawPath as RGB rows, top first; "" without one.
+    BSTR ReadPageBitmap(LPCTSTR rawPath);
+    // Only in the test build: the text queued for an EXIF tag that the exports would write.
+    BSTR ReadUserExifValue(long tag);
+    // Only in the test build: the EXIF lists of a file as GDI+ reads it, not of a copy.
+    void ListExifTagsOfFile(LPCTSTR path);
+#endif
 
-    // The EXIF lists (ParvexCtrlExif.cpp): the loads, the view's cached page, crops and
-    // exports read and write them.
-    void ReadExifTags(Gdiplus::Bitmap* bitmap);
-    void ClearExifLists();
-    CString FindUserExifValue(int tag) const;
-    void CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target) const;
 
     void FireEndScan() { FireEvent(eventidEndScan, EVENT_PARAM(VTS_NONE)); }
     void FireEndAllScan() { FireEvent(eventidEndAllScan, EVENT_PARAM(VTS_NONE)); }
@@ -609,6 +625,22 @@ private:
     void ConvertViewerPages(Convert convert);
     // Appends to m_exifList; FALSE once it holds as many entries as a short counts.
     BOOL AppendExifEntry(const CString& name, const CString& value, int tag, WORD propertyType);
+    // Image file loading (ParvexCtrlFileName.cpp): the roads of FileName.
+    void LoadThroughKit(CScribbleView& viewer, int format, bool onWhite);
+    void LoadTiff(CScribbleView& viewer);
+    void LoadPsd(CScribbleView& viewer);
+    void LoadPdfName(CScribbleView& viewer);
+    // The file of FileName through GDI+ (its first page); the page count GDI+ reports,
+    // -1 without a viewer or when GDI+ cannot read it.
+    int LoadWithGdiplus();
+    // A kit image as a bitmap for the control window's device context; NULL on failure.
+    HBITMAP MakeKitBitmap(const CxImage& image);
+    // The handle, deleted here, as the page bitmap at the resolution; FALSE when GDI+
+    // cannot take it.
+    BOOL SetImageFromHandle(CScribbleView& viewer, HBITMAP handle, float xdpi, float ydpi);
+    // After a load: the client width, then RefreshFromPageBitmap; nothing without a page bitmap.
+    void FinishFileLoad(CScribbleView& viewer);
+    void RefreshFromPageBitmap(CScribbleView& viewer);
     BarcodeConfig MakeBarcodeConfigFromProperties() const;
     short ReadBarcodeZone(long left, long top, long width, long height);
 

@@ -185,6 +185,12 @@ BEGIN_DISPATCH_MAP(CParvexCtrl, CActiveXDocControl)
 #ifdef SCANNER_PAGE_INTAKE_MEMBER
     DISP_FUNCTION_ID(CParvexCtrl, "QueuePageFile", dispidQueuePageFile, QueuePageFile, VT_EMPTY, VTS_BSTR)
 #endif
+#ifdef SCANNER_PAGE_BITMAP_MEMBER
+    DISP_FUNCTION_ID(CParvexCtrl, "ReadPageBitmap", dispidReadPageBitmap, ReadPageBitmap, VT_BSTR, VTS_BSTR)
+    DISP_FUNCTION_ID(CParvexCtrl, "ReadUserExifValue", dispidReadUserExifValue, ReadUserExifValue, VT_BSTR, VTS_I4)
+    DISP_FUNCTION_ID(CParvexCtrl, "ListExifTagsOfFile", dispidListExifTagsOfFile, ListExifTagsOfFile, VT_EMPTY,
+                     VTS_BSTR)
+#endif
 END_DISPATCH_MAP()
 
 BEGIN_EVENT_MAP(CParvexCtrl, CActiveXDocControl)

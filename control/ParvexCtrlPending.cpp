@@ -35,11 +35,8 @@
         NotifyBound(dispid##Name, BoundNotify::when); \
     }
 
-SCANNER_STORED_STRING_PROPERTY(FileName, m_fileName, Never)
 SCANNER_STORED_PROPERTY(JPEGQuality, short, m_jpegQuality, InDesignMode)
 SCANNER_STORED_PROPERTY(OutputGrayScale, BOOL, m_outputGrayScale, InDesignMode)
-SCANNER_STORED_PROPERTY(Xdpi, short, m_xdpi, Always)
-SCANNER_STORED_PROPERTY(Ydpi, short, m_ydpi, Always)
 
 short CParvexCtrl::Save(LPCTSTR, LPCTSTR)
 {

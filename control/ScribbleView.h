@@ -41,6 +41,20 @@ public:
     // read); the file is then left to the caller.
     BOOL TakeInPage(const CString& path);
 
+    // The page bitmap (ScribbleViewImage.cpp). LoadImageFile reads the file's first page
+    // through GDI+, unless it is the file last read and the page bitmap is still there,
+    // then resets and repaints; FALSE, with no page bitmap left, when GDI+ cannot read it.
+    BOOL LoadImageFile(const char* path);
+    // A copy of the caller's bitmap becomes the page bitmap; a NULL bitmap changes only
+    // the file name and, with resetZoom, the zoom.
+    void SetImage(Gdiplus::Bitmap* bitmap, BOOL resetZoom);
+    // No page bitmap and no original copy.
+    void ClearImage();
+    // The original copy made afresh from the page bitmap, with its EXIF items.
+    void SyncOriginalCopy();
+    // Back to zoom 1, the selection and scroll position rescaled.
+    void ResetZoom();
+
     // The page list. LoadPages replaces it by the pages of CParvexCtrl::m_pageFilePath.
     void LoadPages();
     void ClearPages();
@@ -104,6 +118,8 @@ public:
     double m_zoomY = 1.0;
     Gdiplus::Bitmap* m_pageBitmap = nullptr;
     Gdiplus::Bitmap* m_originalCopy = nullptr;
+    // Pages GDI+ reported for the file LoadImageFile last read.
+    int m_filePageCount = 0;
     CanvasColor m_backgroundColor = {0, 0, 0};
     double m_viewSize = 0.0;
     short m_viewMode = 0;
@@ -136,6 +152,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The first horizontal and both vertical ends of the selection go to 0.
+    void EmptySelection();
+    void RecordZoomedSize();
+    // The viewer reset, then a repaint at once.
+    void ShowNewImage();
     static void FreePageImage(CScanImage* page);
     // Deletes the page's file unless it is the user's; the canvas must not hold it open.
     static void DeletePageFile(const CScanImage* page);

@@ -3,16 +3,12 @@
 #include "ScribbleView.h"
 
 #include "ParvexCtrl.h"
+#include "KitPixelLimit.h"
 #include "ScanImage.h"
-#include "image.h"
 
 #include <algorithm>
 
 namespace {
-
-// Frames above this many pixels are not decoded by the kit: the page falls back to the
-// file's first frame as GDI+ reads it.
-const uint64_t MAX_TIFF_PIXELS = 63135000;
 
 enum class PageRoad { Tiff, Document, Image };
 
@@ -32,23 +28,6 @@ PageRoad ChoosePageRoad(const CString& path)
         return PageRoad::Document;
     return PageRoad::Image;
 }
-
-// Lowers the kit's pixel limit for one decode, so an oversized frame is refused from
-// its header, before any pixel buffer is allocated.
-class CPixelLimitScope
-{
-public:
-    explicit CPixelLimitScope(uint64_t limit) : m_saved(CxImage::GetPixelLimit())
-    {
-        CxImage::SetPixelLimit(std::min(limit, m_saved));
-    }
-    ~CPixelLimitScope() { CxImage::SetPixelLimit(m_saved); }
-    CPixelLimitScope(const CPixelLimitScope&) = delete;
-    CPixelLimitScope& operator=(const CPixelLimitScope&) = delete;
-
-private:
-    uint64_t m_saved;
-};
 
 long CountTiffFrames(const CString& path)
 {

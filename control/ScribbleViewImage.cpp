@@ -1,0 +1,156 @@
+// The viewer's page bitmap: the single image that FileName, the picture and clipboard
+// roads and the crops put in, its original copy with the EXIF items, and the way back to
+// zoom 1.
+#include "ScribbleView.h"
+
+#include "ParvexCtrl.h"
+
+#include <memory>
+
+namespace {
+
+// A full-size copy in the same pixel format and resolution; NULL when GDI+ cannot copy.
+// Clone answers NULL on failure (its status would repeat the source's last one).
+Gdiplus::Bitmap* FullCopy(Gdiplus::Bitmap& bitmap)
+{
+    Gdiplus::Bitmap* copy = bitmap.Clone(0, 0, static_cast<INT>(bitmap.GetWidth()),
+                                         static_cast<INT>(bitmap.GetHeight()), bitmap.GetPixelFormat());
+    if (copy != nullptr)
+        copy->SetResolution(bitmap.GetHorizontalResolution(), bitmap.GetVerticalResolution());
+    return copy;
+}
+
+// The number of pages of the page dimension, the first page selected.
+UINT SelectFirstPage(Gdiplus::Bitmap& file)
+{
+    const UINT dimensions = file.GetFrameDimensionsCount();
+    if (dimensions == 0)
+        return 0;
+    std::unique_ptr<GUID[]> ids(new GUID[dimensions]);
+    if (file.GetFrameDimensionsList(ids.get(), dimensions) != Gdiplus::Ok)
+        return 0;
+    const UINT pages = file.GetFrameCount(&ids[0]);
+    file.SelectActiveFrame(&ids[0], 0);
+    return pages;
+}
+
+} // namespace
+
+void CScribbleView::EmptySelection()
+{
+    m_selectionRect[0] = 0;
+    m_selectionRect[2] = 0;
+    m_selectionRect[3] = 0;
+}
+
+void CScribbleView::ShowNewImage()
+{
+    OnInitialUpdate();
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
+void CScribbleView::RecordZoomedSize()
+{
+    m_zoomedSize.cx = static_cast<LONG>(m_imageSize.cx * m_zoomX);
+    m_zoomedSize.cy = static_cast<LONG>(m_imageSize.cy * m_zoomY);
+}
+
+BOOL CScribbleView::LoadImageFile(const char* path)
+{
+    if (m_fileName != path || m_pageBitmap == nullptr)
+    {
+        m_fileName = path;
+        m_zoomX = 1.0;
+        m_zoomY = 1.0;
+        // GDI+ keeps the file open while its bitmap lives: the page bitmap is a copy.
+        const CA2W widePath(path);
+        Gdiplus::Bitmap file(widePath);
+        m_filePageCount = static_cast<int>(SelectFirstPage(file));
+        delete m_pageBitmap;
+        m_pageBitmap = nullptr;
+        if (file.GetLastStatus() != Gdiplus::Ok || (file.GetWidth() == 0 && file.GetHeight() == 0))
+            return FALSE;
+        m_imageSize.cx = static_cast<LONG>(file.GetWidth());
+        m_imageSize.cy = static_cast<LONG>(file.GetHeight());
+        m_pageBitmap = FullCopy(file);
+    }
+    EmptySelection();
+    RecordZoomedSize();
+    ShowNewImage();
+    return TRUE;
+}
+
+void CScribbleView::SetImage(Gdiplus::Bitmap* bitmap, BOOL resetZoom)
+{
+    m_fileName.Empty();
+    if (resetZoom)
+    {
+        m_zoomX = 1.0;
+        m_zoomY = 1.0;
+    }
+    if (bitmap == nullptr)
+        return;
+    delete m_pageBitmap;
+    m_imageSize.cx = static_cast<LONG>(bitmap->GetWidth());
+    m_imageSize.cy = static_cast<LONG>(bitmap->GetHeight());
+    m_pageBitmap = FullCopy(*bitmap);
+    if (resetZoom)
+    {
+        EmptySelection();
+        RecordZoomedSize();
+    }
+    ShowNewImage();
+}
+
+void CScribbleView::ClearImage()
+{
+    m_fileName.Empty();
+    m_zoomX = 1.0;
+    m_zoomY = 1.0;
+    delete m_pageBitmap;
+    m_pageBitmap = nullptr;
+    delete m_originalCopy;
+    m_originalCopy = nullptr;
+    EmptySelection();
+    RecordZoomedSize();
+    ShowNewImage();
+}
+
+void CScribbleView::SyncOriginalCopy()
+{
+    if (m_pageBitmap == nullptr || m_control == nullptr)
+        return;
+    delete m_originalCopy;
+    m_originalCopy = FullCopy(*m_pageBitmap);
+    m_control->CopyExifProperties(m_pageBitmap, m_originalCopy);
+}
+
+void CScribbleView::ResetZoom()
+{
+    const double zoomX = m_zoomX;
+    const double zoomY = m_zoomY;
+    if (!SetZoom(1.0, 1.0))
+        return;
+    const CPoint position = GetScrollPosition();
+    int selection[4];
+    selection[0] = static_cast<int>(m_selectionRect[0] * (1.0 / zoomX));
+    selection[1] = static_cast<int>(m_selectionRect[1] * (1.0 / zoomX));
+    selection[2] = static_cast<int>(m_selectionRect[2] * (1.0 / zoomY));
+    selection[3] = static_cast<int>(m_selectionRect[3] * (1.0 / zoomY));
+    const CString fileName = m_fileName;
+    LoadImageFile(fileName);
+    std::copy(selection, selection + 4, m_selectionRect);
+    OnInitialUpdate();
+    const double clientHeight = m_clientRect.bottom - m_clientRect.top;
+    const int maxX = static_cast<int>(m_imageSize.cx * m_zoomX - m_clientWidth);
+    const int maxY = static_cast<int>(m_imageSize.cy * m_zoomY - clientHeight);
+    CPoint target(static_cast<int>((1.0 / zoomX) * position.x), static_cast<int>((1.0 / zoomY) * position.y));
+    target.x = std::min(std::max(target.x, 0L), static_cast<LONG>(maxX));
+    target.y = std::min(std::max(target.y, 0L), static_cast<LONG>(maxY));
+    if (m_zoomedSize.cx > m_clientWidth || m_zoomedSize.cy > clientHeight)
+        ScrollToPosition(target);
+    const CSize client = ClientSize();
+    Invalidate(m_zoomedSize.cx < client.cx || m_zoomedSize.cy < client.cy);
+    UpdateWindow();
+}

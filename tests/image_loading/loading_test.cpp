@@ -1,0 +1,375 @@
+// FileName's roads under Wine, through the test build of the control, whose ReadPageBitmap
+// hands out the page bitmap: each road's pixels against ImageMagick's decode (written
+// beside each fixture), the kit's own resample, the decoder's rows; the EXIF lists.
+#include "PlacedControl.h"
+#include "PsdDecoder.h"
+#include "PsdWriter.h"
+#include "dng_fixture.h"
+#include "image.h"
+
+#include <gdiplus.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+struct PageBitmap
+{
+    int width = 0;
+    int height = 0;
+    double xdpi = 0;
+    double ydpi = 0;
+    int format = 0;
+    int original = 0;
+    int transparentIndex = 0;
+    std::vector<uint8_t> rgb;
+    std::string description;
+};
+
+// A string result, "" for a null one.
+std::string TextOf(const CVar& value)
+{
+    return value.v.vt == VT_BSTR && value.v.bstrVal != nullptr ? Narrow(value.v.bstrVal) : std::string();
+}
+
+std::vector<uint8_t> ReadBytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "" when equal within tolerance per channel, else where they first differ.
+std::string Compare(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual, int width, int tolerance)
+{
+    if (expected.size() != actual.size())
+        return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (std::abs(expected[i] - actual[i]) > tolerance)
+            return "pixel (" + std::to_string(i / 3 % width) + ", " + std::to_string(i / 3 / width) + ") channel " +
+                   std::to_string(i % 3) + ": " + std::to_string(expected[i]) + " against " +
+                   std::to_string(actual[i]);
+    return "";
+}
+
+class FileNameTest : public ScannerTest
+{
+protected:
+    void SetUp() override
+    {
+        ScannerTest::SetUp();
+        ASSERT_NE(m_module.Get(), nullptr) << SCANNER_INTAKE_OCX;
+        auto getClassObject = m_module.Entry<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
+        ASSERT_NE(getClassObject, nullptr);
+        ASSERT_EQ(getClassObject(kScannerClsid, IID_IClassFactory, m_factory.OutVoid()), S_OK);
+        ASSERT_TRUE(m_control.Create(true, m_factory.Get()));
+        ASSERT_TRUE(m_control.Activate(480, 360));
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        m_folder = std::wstring(temp) + L"loading-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        ::DeleteFileW((m_folder + L"page.rgb").c_str());
+        ::RemoveDirectoryW(m_folder.c_str());
+        ScannerTest::TearDown();
+    }
+
+    CVar Call(const wchar_t* name, std::vector<CVar> args = {})
+    {
+        CCall call;
+        Invoke(call, m_control.dispatch.Get(), m_control.Id(name), DISPATCH_METHOD, std::move(args));
+        EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
+        return call.result;
+    }
+    // Loads a copy of the fixture under the name given, then deletes the copy: GDI+ must
+    // not hold it open.
+    void Load(const std::wstring& source, const std::wstring& name)
+    {
+        const std::wstring path = m_folder + name;
+        ASSERT_TRUE(::CopyFileW(source.c_str(), path.c_str(), FALSE)) << Narrow(source);
+        ASSERT_EQ(m_control.Put(L"FileName", CVar(path.c_str())), S_OK);
+        EXPECT_TRUE(::DeleteFileW(path.c_str())) << Narrow(name) << " is still open";
+    }
+    PageBitmap Page()
+    {
+        const std::wstring raw = m_folder + L"page.rgb";
+        ::DeleteFileW(raw.c_str());
+        const CVar text = Call(L"ReadPageBitmap", {CVar(raw.c_str())});
+        PageBitmap page;
+        page.description = TextOf(text);
+        std::istringstream in(page.description);
+        in >> page.width >> page.height >> page.xdpi >> page.ydpi >> page.format >> page.original >>
+            page.transparentIndex;
+        page.rgb = ReadBytes(raw);
+        return page;
+    }
+    short Short(const wchar_t* name) { return m_control.Get(name).v.iVal; }
+    std::wstring Write(const std::wstring& name, const std::vector<uint8_t>& bytes)
+    {
+        const std::wstring path = m_folder + name;
+        std::ofstream out(path.c_str(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    CScannerControl m_control{Mode::Run};
+    std::wstring m_folder;
+
+private:
+    CModule m_module{SCANNER_INTAKE_OCX};
+    CRef<IClassFactory> m_factory;
+};
+
+} // namespace
+
+TEST_F(FileNameTest, EveryRoadGivesImageMagicksPixels)
+{
+    struct Case
+    {
+        const wchar_t* file;
+        int tolerance;
+        int transparentIndex;  // -1: not a transparency road
+    };
+    const Case cases[] = {
+        {L"photo.pcx", 0, -1},  {L"photo.png", 0, 255}, {L"palette.png", 0, 0}, {L"alpha.png", 1, 255},
+        {L"trans.gif", 0, 0},   {L"photo.tga", 0, -1},  {L"photo.wbmp", 0, -1}, {L"photo.ras", 0, -1},  {L"photo.pnm", 0, -1},  {L"photo.pgm", 0, -1},
+        {L"photo.ppm", 0, -1},  {L"photo.ico", 0, -1},  {L"photo.mng", 0, -1},  {L"photo.bmp", 0, -1},
+        {L"photo.jpg", 3, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Narrow(c.file));
+        Load(Fixture(c.file), c.file);
+        const PageBitmap page = Page();
+        const std::vector<uint8_t> expected = ReadBytes(Fixture((std::wstring(c.file) + L".rgb").c_str()));
+        ASSERT_GT(page.width, 0);
+        EXPECT_EQ(Compare(expected, page.rgb, page.width, c.tolerance), "");
+        EXPECT_EQ(page.original, 1) << "the original copy follows the load: " << page.description;
+        if (c.transparentIndex == 255)
+        {
+            EXPECT_EQ(page.transparentIndex, 255) << "no transparent palette index";
+        }
+        else if (c.transparentIndex == 0)
+        {
+            EXPECT_NE(page.transparentIndex, 255) << "the transparent palette index is kept";
+        }
+    }
+}
+
+TEST_F(FileNameTest, CameraRawThroughTheKit)
+{
+    const std::wstring path = m_folder + L"camera.dng";
+    ASSERT_TRUE(imaging_test::WriteDng(Narrow(path), 64, 48));
+    CxImage kit(Narrow(path).c_str(), imaging::FormatRaw);
+    ASSERT_TRUE(kit.IsValid());
+    std::vector<uint8_t> expected;
+    for (uint32_t y = 0; y < kit.GetHeight(); ++y)
+        for (uint32_t x = 0; x < kit.GetWidth(); ++x)
+        {
+            const imaging::ImageColor c = kit.GetPixelColor(x, y);
+            expected.insert(expected.end(), {c.red, c.green, c.blue});
+        }
+    ASSERT_EQ(m_control.Put(L"FileName", CVar(path.c_str())), S_OK);
+    EXPECT_TRUE(::DeleteFileW(path.c_str()));
+    const PageBitmap page = Page();
+    EXPECT_EQ(page.width, static_cast<int>(kit.GetWidth()));
+    EXPECT_EQ(Compare(expected, page.rgb, page.width, 0), "");
+}
+
+// 300 x 200 dpi: the kit's nearest-pixel resample to square pixels, stamped 300 on both
+// axes, while Xdpi and Ydpi report the file's pair; 200 x 300 is not resampled.
+TEST_F(FileNameTest, TiffPixelsAreMadeSquare)
+{
+    CxImage kit(Narrow(Fixture(L"dpi.tif")).c_str(), imaging::FormatTif);
+    ASSERT_TRUE(kit.Resample(1000, 1500, 1));
+    std::vector<uint8_t> expected;
+    for (uint32_t y = 0; y < kit.GetHeight(); ++y)
+        for (uint32_t x = 0; x < kit.GetWidth(); ++x)
+        {
+            const imaging::ImageColor c = kit.GetPixelColor(x, y);
+            expected.insert(expected.end(), {c.red, c.green, c.blue});
+        }
+    Load(Fixture(L"dpi.tif"), L"dpi.tif");
+    PageBitmap page = Page();
+    EXPECT_EQ(page.width, 1000);
+    EXPECT_EQ(page.height, 1500);
+    EXPECT_NEAR(page.xdpi, 300, 0.01);
+    EXPECT_NEAR(page.ydpi, 300, 0.01) << "the page bitmap's own resolution is square";
+    EXPECT_EQ(Compare(expected, page.rgb, 1000, 0), "");
+    EXPECT_EQ(Short(L"Xdpi"), 300);
+    EXPECT_EQ(Short(L"Ydpi"), 200);
+    Load(Fixture(L"tall.tif"), L"tall.tiff");
+    page = Page();
+    EXPECT_EQ(page.height, 1000);
+    EXPECT_NEAR(page.ydpi, 300, 0.01);
+    EXPECT_EQ(Short(L"Xdpi"), 200);
+    EXPECT_EQ(Short(L"Ydpi"), 300);
+}
+
+TEST_F(FileNameTest, MultiPageFileThroughGdiplusGivesItsFirstPage)
+{
+    Load(Fixture(L"pages.tifx"), L"pages.tifx");
+    const PageBitmap page = Page();
+    EXPECT_EQ(page.width, 300);
+    EXPECT_EQ(page.height, 200);
+    EXPECT_EQ(Compare(ReadBytes(Fixture(L"pages.tifx.rgb")), page.rgb, 300, 0), "");
+}
+
+TEST_F(FileNameTest, PhotoshopDocumentsShowTheDecodersRows)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t mode, channels, compression;
+    };
+    const Case cases[] = {{"RGB PackBits", 3, 3, 1}, {"CMYK raw", 4, 4, 0}, {"Lab raw", 9, 3, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        psd_test::PsdSpec spec;
+        spec.mode = c.mode;
+        spec.channels = c.channels;
+        spec.compression = c.compression;
+        spec.rows = 30;
+        spec.columns = 41;
+        spec.resources = psd_test::ResolutionResource(300, 300);
+        std::vector<uint16_t> samples;
+        for (int i = 0; i < 30 * 41 * c.channels; ++i)
+            samples.push_back(static_cast<uint16_t>((i * 7 + i / 97) & 255));
+        spec.planes = psd_test::PlanesOf(samples, c.channels, 8);
+        const std::vector<uint8_t> bytes = psd_test::WritePsd(spec);
+        CPsdDecoder decoder;
+        ASSERT_EQ(decoder.Decode(bytes, 1u << 20), 0);
+        std::vector<uint8_t> expected;
+        std::vector<uint8_t> row(41 * 3);
+        for (uint32_t y = 0; y < 30; ++y)
+        {
+            decoder.ConvertRow(y, row.data());
+            for (size_t x = 0; x < 41; ++x)
+                expected.insert(expected.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+        }
+        Load(Write(L"source.psd", bytes), L"layers.psd");
+        const PageBitmap page = Page();
+        EXPECT_EQ(Compare(expected, page.rgb, 41, 0), "");
+        EXPECT_EQ(Short(L"Xdpi"), 300);
+        EXPECT_EQ(Short(L"Ydpi"), 300);
+        ::DeleteFileW((m_folder + L"source.psd").c_str());
+    }
+}
+
+// The PSD road saves its picture into a stream and reads that back; Wine's picture writes
+// nothing, so there the road takes the DIB section itself (shown above).
+TEST_F(FileNameTest, PictureStreamOfThePsdRoad)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 24, BI_RGB, 0, 11811, 11811, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    PICTDESC description = {};
+    description.cbSizeofstruct = sizeof description;
+    description.picType = PICTYPE_BITMAP;
+    description.bmp.hbitmap = section;
+    CRef<IPicture> picture;
+    ASSERT_EQ(::OleCreatePictureIndirect(&description, IID_IPicture, TRUE, picture.OutVoid()), S_OK);
+    CRef<IStream> stream;
+    ASSERT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+    LONG size = 0;
+    EXPECT_EQ(picture->SaveAsFile(stream.Get(), TRUE, &size), S_OK);
+    if (size == 0 && RunningOnWine())
+        GTEST_SKIP() << "Wine 8's IPicture::SaveAsFile writes nothing; the PSD road takes the DIB section";
+    EXPECT_GT(size, 54);
+}
+
+TEST_F(FileNameTest, NamesAreLowerCasedInRunModeOnly)
+{
+    ASSERT_EQ(m_control.Put(L"FileName", CVar(L"C:\\Scans\\Photo.PNG")), S_OK);
+    EXPECT_EQ(TextOf(m_control.Get(L"FileName")), "c:\\scans\\photo.png");
+    CScannerControl design(Mode::Design);
+    ASSERT_TRUE(design.Create(true, nullptr));
+    ASSERT_EQ(design.Put(L"FileName", CVar(L"C:\\Scans\\Photo.PNG")), S_OK);
+    EXPECT_EQ(TextOf(design.Get(L"FileName")), "C:\\Scans\\Photo.PNG");
+}
+
+// The lists of a file bitmap: exiftool's values, the maker note's records after the
+// MakerNote entry, and no more entries than GetExifTagsCount can count.
+TEST_F(FileNameTest, TheListsOfAFileAsGdiplusReadsIt)
+{
+    Call(L"ListExifTagsOfFile", {CVar(Fixture(L"exif.tf").c_str())});
+    std::map<std::string, std::string> listed;
+    const short count = Call(L"GetExifTagsCount").v.iVal;
+    for (short i = 0; i < count; ++i)
+        listed[TextOf(Call(L"GetExifTagsName", {CVar(i)}))] =
+            TextOf(Call(L"GetExifTagsValue", {CVar(i)}));
+    std::ifstream expected(Fixture(L"exif.expected").c_str());
+    for (const char* name : {"Artist", "Copyright", "ImageDescription", "EquipMake", "EquipModel", "SoftwareUsed"})
+    {
+        std::string value;
+        std::getline(expected, value);
+        EXPECT_EQ(listed[name], value) << name;
+    }
+    Call(L"ListExifTagsOfFile", {CVar(Fixture(L"many.tf").c_str())});
+    EXPECT_EQ(Call(L"GetExifTagsCount").v.iVal, 32767);
+    short makerNote = -1;
+    for (short i = 0; i < 20 && makerNote < 0; ++i)
+        if (TextOf(Call(L"GetExifTagsName", {CVar(i)})) == "MakerNote")
+            makerNote = i;
+    ASSERT_GE(makerNote, 0);
+    EXPECT_NE(TextOf(Call(L"GetExifTagsName", {CVar(short(makerNote + 1))})), "");
+    EXPECT_NE(TextOf(Call(L"GetExifTagsName", {CVar(short(32766))})), "");
+    EXPECT_EQ(TextOf(Call(L"GetExifTagsName", {CVar(short(32767))})), "");
+}
+
+// The GDI+ road lists the tags of its page bitmap, a copy of the file's page.
+TEST_F(FileNameTest, TheGdiplusRoadListsTheFilesTags)
+{
+    Load(Fixture(L"exif.tf"), L"exif.tf");
+    if (Call(L"GetExifTagsCount").v.iVal == 0 && RunningOnWine())
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartup(&token, &input, nullptr);
+        UINT fileItems = 0;
+        UINT copyItems = 0;
+        {
+            Gdiplus::Bitmap file(Fixture(L"exif.tf").c_str());
+            std::unique_ptr<Gdiplus::Bitmap> copy(file.Clone(0, 0, 40, 30, file.GetPixelFormat()));
+            fileItems = file.GetPropertyCount();
+            copyItems = copy != nullptr ? copy->GetPropertyCount() : 0;
+        }
+        Gdiplus::GdiplusShutdown(token);
+        EXPECT_GT(fileItems, 0u);
+        if (copyItems == 0)
+            GTEST_SKIP() << "Wine 8's GDI+ copies no property items into a bitmap's copy (Bitmap::Clone), so "
+                            "the page bitmap has none; the lists of the file itself are checked above";
+    }
+    EXPECT_GT(Call(L"GetExifTagsCount").v.iVal, 6);
+}
+
+// The first text queued for a tag is the one written; a load drops every queued text.
+TEST_F(FileNameTest, FirstQueuedTextWinsUntilTheNextLoad)
+{
+    EXPECT_EQ(Call(L"SetExifStringValue", {CVar(L"Artist"), CVar(L"first")}).v.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(Call(L"SetExifStringValue", {CVar(L"Artist"), CVar(L"second")}).v.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(TextOf(Call(L"ReadUserExifValue", {CVar(315L)})), "first");
+    Load(Fixture(L"photo.png"), L"photo.png");
+    EXPECT_EQ(TextOf(Call(L"ReadUserExifValue", {CVar(315L)})), "");
+}
+
+// The same name again reads nothing (the file is gone) and refreshes the lists and the
+// resolutions from the page bitmap.
+TEST_F(FileNameTest, TheSameNameTwiceReadsTheFileOnce)
+{
+    Load(Fixture(L"exif.tf"), L"exif.tf");
+    const short count = Call(L"GetExifTagsCount").v.iVal;
+    ASSERT_EQ(m_control.Put(L"Xdpi", CVar(short(5))), S_OK);
+    ASSERT_EQ(m_control.Put(L"FileName", CVar((m_folder + L"exif.tf").c_str())), S_OK);
+    EXPECT_EQ(Page().width, 40) << "the page bitmap is still the file's";
+    EXPECT_EQ(Call(L"GetExifTagsCount").v.iVal, count);
+    EXPECT_EQ(Short(L"Xdpi"), 72);
+}
