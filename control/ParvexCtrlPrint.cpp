@@ -13,13 +13,12 @@
 #include "ScribbleView.h"
 #include "TiffFrameWriter.h"
 #include "UniqueFile.h"
+#include "KitPixelLimit.h"
 #include "image.h"
 
 namespace {
 
 const uint32_t kTiffFormat = 6;
-// Frames of more pixels than this are not printed from the file (MAX_TIFF_PIXELS).
-const uint64_t kMaxTiffPixels = 63135000;
 // Frames or pages a preparation writes at most (PRINT_PREP_MAX_PAGES); the first ones print.
 const int kMaxPreparedPages = 1000;
 
@@ -507,8 +506,12 @@ Gdiplus::Bitmap* CParvexCtrl::ReadTiffFrameForPrint(int frame, HDC dc) const
     try {
         CxImage image;
         image.SetFrame(frame);
-        if (!image.Load(m_fileName, kTiffFormat))
-            return nullptr;
+        {
+            // A frame above the limit is refused from its header.
+            CPixelLimitScope limit(MAX_TIFF_PIXELS);
+            if (!image.Load(m_fileName, kTiffFormat))
+                return nullptr;
+        }
         const long resolutionX = image.GetXDPI();
         const long resolutionY = image.GetYDPI();
         uint64_t height = image.GetHeight();
@@ -516,7 +519,7 @@ Gdiplus::Bitmap* CParvexCtrl::ReadTiffFrameForPrint(int frame, HDC dc) const
         const bool square = resolutionY > 0 && resolutionY < resolutionX;
         if (square)
             height = height * static_cast<uint64_t>(resolutionX) / static_cast<uint64_t>(resolutionY);
-        if (static_cast<uint64_t>(image.GetWidth()) * height > kMaxTiffPixels)
+        if (static_cast<uint64_t>(image.GetWidth()) * height > MAX_TIFF_PIXELS)
             return nullptr;
         if (square && !image.Resample(static_cast<long>(image.GetWidth()), static_cast<long>(height), 1))
             return nullptr;

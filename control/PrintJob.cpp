@@ -164,7 +164,8 @@ bool CPrintJob::CopyImage(Gdiplus::Bitmap& source)
     Gdiplus::Bitmap* copy = source.Clone(0, 0, static_cast<INT>(source.GetWidth()),
                                          static_cast<INT>(source.GetHeight()), source.GetPixelFormat());
     m_image = copy;
-    if (copy == nullptr || copy->GetLastStatus() != Gdiplus::Ok)
+    // A copy is NULL on failure; its last status repeats the source's, whatever that was.
+    if (copy == nullptr)
         return false;
     // Wine's copy keeps no resolution.
     copy->SetResolution(source.GetHorizontalResolution(), source.GetVerticalResolution());
@@ -182,7 +183,9 @@ INT_PTR CPrintJob::ShowPrintDialog()
 
 int CPrintJob::FrameCount(GUID& dimension) const
 {
-    if (m_image == nullptr || m_image->GetLastStatus() != Gdiplus::Ok || m_image->GetFrameDimensionsCount() == 0)
+    // An image GDI+ could not read has no frame dimension. Its last status is not asked:
+    // reading it clears it, and a copy's repeats its source's.
+    if (m_image == nullptr || m_image->GetFrameDimensionsCount() == 0)
         return 0;
     if (m_image->GetFrameDimensionsList(&dimension, 1) != Gdiplus::Ok)
         return 0;

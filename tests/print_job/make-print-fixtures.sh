@@ -8,6 +8,7 @@
 #   grey.tif   8-bit grey 16 x 16 at 16 dpi, the left half grey 64, the right half 192
 # and for the control's named-printer road:
 #   small.png, ppi.png   the same images as PNG files of the same resolutions
+#   small.bmp, ppi.bmp   and as BMP files, which FileName opens through GDI+
 #   three.pdf  the first three frames of five.tif as a three-page document
 #   over.tif   a 64 x 48 grey frame, then a grey frame of 7946 x 7946, above the print limit
 #   make-print-fixtures.sh FOLDER
@@ -39,6 +40,7 @@ convert -size 240x120 xc:white -fill black -draw 'rectangle 0,0 119,119' -monoch
   -density 120 -compress Group4 "$out/bw.tif"
 convert -size 16x16 xc:'gray(192)' -fill 'gray(64)' -draw 'rectangle 0,0 7,15' -colorspace Gray -depth 8 \
   -units PixelsPerInch -density 16 -compress none "$out/grey.tif"
+for name in small ppi; do convert "$out/$name.png" -type TrueColor "BMP3:$out/$name.bmp"; done
 img2pdf -o "$out/three.pdf" "$out/five-0.png" "$out/five-1.png" "$out/five-2.png"
 convert -size 64x48 xc:gray50 -depth 8 -compress LZW "$out/over-1.tif"
 convert -size 7946x7946 xc:gray50 -depth 8 -compress LZW "$out/over-2.tif"

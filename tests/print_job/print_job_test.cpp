@@ -111,6 +111,18 @@ TEST(PrintJobSettings, LowBytesAndAlignmentsOfTheProperties)
     EXPECT_STREQ(job.m_errorText, "No bitmap");
 }
 
+TEST(PrintJobSettings, AFileGdiplusCannotReadIsNoBitmap)
+{
+    CGdiplusScope gdiplus;
+    ASSERT_EQ(gdiplus.m_status, Gdiplus::Ok);
+    CPrintJob job;
+    EXPECT_FALSE(job.LoadFile("C:\\no such folder\\page.tif"));
+    EXPECT_STREQ(job.m_documentName, "page.tif");
+    EXPECT_NE(job.m_image, nullptr);
+    EXPECT_EQ(job.Print(1, 1, -1, -1), 0);
+    EXPECT_STREQ(job.m_errorText, "No bitmap");
+}
+
 // The printing cases: each runs one job on a queue.
 class PrintJobOutput : public ::testing::Test
 {

@@ -9,7 +9,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../print_job/print-check.sh"
-scenario=$1 fixtures=$2
+scenario=$1 fixtures=$2 fixtures_windows=Z:$2
 shift 3
 print_require
 bash "$here/../print_job/make-print-fixtures.sh" "$fixtures"
@@ -86,6 +86,35 @@ print-image() {
       expect_pixel "$j" 1 2354 1754 '#C020C0' "to the right margin"
     }
   done
+}
+
+# expect_title JOB TITLE
+expect_title() {
+  local title
+  title=$(pdfinfo "$1" | sed -n 's/^Title: *//p')
+  [ "$title" = "$2" ] || print_fail "$(basename "$1"): the job is named '$title', expected '$2'"
+}
+
+print-to-printer() {
+  [ ${#jobs[@]} = 10 ] || { print_fail "${#jobs[@]} jobs printed, expected 10"; return; }
+  local j
+  expect_job "${jobs[0]}" ScannerLetter 1 "612 x 792"
+  expect_job "${jobs[1]}" ScannerA4 1 "595 x 842" 90
+  expect_job "${jobs[2]}" ScannerA4 1 "421 x 595"
+  expect_job "${jobs[3]}" ScannerA4 1 "595 x 842"
+  # FileName keeps the path in lower case.
+  expect_title "${jobs[0]}" "${fixtures_windows,,}\\small.bmp"
+  expect_title "${jobs[3]}" print-to-printer-named
+  expect_job "${jobs[4]}" ScannerA4 1 "595 x 842" && {
+    expect_ppi "${jobs[4]}" 150 150
+    expect_image_equals "${jobs[4]}" 0 "$fixtures/small.bmp"
+  }
+  expect_job "${jobs[5]}" ScannerA4 1 "595 x 842" && expect_ppi "${jobs[5]}" 200 100
+  j=${jobs[6]}
+  expect_job "$j" ScannerA4 5 "595 x 842" && for n in 0 1 2 3 4; do expect_image_equals "$j" $n "$fixtures/five-$n.png"; done
+  expect_job "${jobs[7]}" ScannerA4 1 "595 x 842" && expect_image_equals "${jobs[7]}" 0 "$fixtures/small.png"
+  expect_job "${jobs[8]}" ScannerA4 3 "595 x 842"
+  expect_job "${jobs[9]}" ScannerA4 1 "595 x 842"
 }
 
 $scenario
