@@ -9,11 +9,11 @@
 #include <cstring>
 #include <memory>
 
+#include "KitPixelLimit.h"
 #include "PrintJob.h"
 #include "ScribbleView.h"
 #include "TiffFrameWriter.h"
 #include "UniqueFile.h"
-#include "KitPixelLimit.h"
 #include "image.h"
 
 namespace {
