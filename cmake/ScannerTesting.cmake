@@ -51,4 +51,21 @@ function(scanner_finish_wine_prefix)
     COMMAND ${SCANNER_TOOLS}/wine-prefix.sh --fresh ${SCANNER_WINEPREFIX})
   set_tests_properties(prefix_create PROPERTIES
     FIXTURES_SETUP "wine_prefix_created;wine_prefix" TIMEOUT 300)
+  # The print queues of scanner_print_test.
+  add_test(NAME print_queues COMMAND ${SCANNER_TOOLS}/print-queues.sh)
+  set_tests_properties(print_queues PROPERTIES FIXTURES_SETUP print_queues SKIP_RETURN_CODE 77 TIMEOUT 120)
+endfunction()
+
+# scanner_print_test(NAME...): tests that print to the PDF queues of tools/print-queues.sh.
+# A fixture makes the queues (and starts the scheduler) first; the tests share the queues'
+# output folders, so they run one at a time. Each test skips itself, saying why, when no
+# scheduler or queue is there.
+function(scanner_print_test)
+  if(NOT SCANNER_WIN64)
+    return()
+  endif()
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED print_queues)
+    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK print_queues)
+  endforeach()
 endfunction()

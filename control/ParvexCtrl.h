@@ -13,6 +13,7 @@
 #include <vector>
 
 class CBarcodeReaderDLL;
+class CPrintJob;
 class CxImage;
 struct BarcodeConfig;
 class TIFF2PDFConverter;
@@ -666,6 +667,21 @@ private:
     short SavePdf(Gdiplus::Image& image, const std::string& path, const CLSID& tiffEncoder,
                   const Gdiplus::EncoderParameters* parameters);
 
+    // Printing.
+    void TakePrintLayout(CPrintJob& job) const;
+    void TakePrinterSettings(CPrintJob& job) const;
+    // Deletes the last print file and makes m_printTempPath a new one, empty, that no other
+    // writer holds; FALSE when none can be made.
+    BOOL NewPrintTempFile();
+    void DeletePrintTempFile();
+    // 1: print the page bitmap; n > 1: n frames (the first 1000) were written into
+    // m_printTempPath; 0: nothing to print. Xdpi, Ydpi and the PDF... properties stay.
+    int PrepareTiffForPrint();
+    int PreparePdfForPrint();
+    // The frame of FileName with tall pixels made square, as a GDI+ bitmap carrying its
+    // resolution; NULL when it cannot be read or has more than MAX_TIFF_PIXELS pixels.
+    Gdiplus::Bitmap* ReadTiffFrameForPrint(int frame, HDC dc) const;
+
     // The bridge client.
     BOOL IsBridgeLive() const;
     // Sends one record to the bridge's window with this window as wParam; FALSE when it
@@ -703,7 +719,8 @@ public:
     short m_bridgeSourceCount = 0;
     short m_bridgeSourceIndex = 0;
     short m_printSetOrientation = 0;
-    short m_printSetQuality = 0;
+    // -1 and 1 print with the printer's own quality and one copy.
+    short m_printSetQuality = -1;
     short m_printSetColor = 0;
     short m_printSetPaperSize = 0;
     LONG m_printSetCustomPaperHeight = 0;

@@ -6,9 +6,9 @@
 #include "PageFileName.h"
 #include "PageFileReserve.h"
 #include "ScribbleView.h"
+#include "TiffFrameWriter.h"
 #include "image.h"
 
-#include <cstddef>
 #include <memory>
 
 namespace {
@@ -63,34 +63,6 @@ bool FindEncoder(const WCHAR* mimeType, CLSID* clsid)
         }
     return false;
 }
-
-// LZW, 24 bits and the save flag of one step of a multi-frame TIFF.
-class CTiffFrameParameters
-{
-public:
-    explicit CTiffFrameParameters(Gdiplus::EncoderValue saveFlag)
-        : m_values{Gdiplus::EncoderValueCompressionLZW, 24, static_cast<ULONG>(saveFlag)}
-    {
-        Get()->Count = kCount;
-        const GUID* guids[kCount] = {&Gdiplus::EncoderCompression, &Gdiplus::EncoderColorDepth,
-                                     &Gdiplus::EncoderSaveFlag};
-        Gdiplus::EncoderParameter* parameters = reinterpret_cast<Gdiplus::EncoderParameter*>(
-            m_storage + offsetof(Gdiplus::EncoderParameters, Parameter));
-        for (int i = 0; i < kCount; ++i) {
-            parameters[i].Guid = *guids[i];
-            parameters[i].Type = Gdiplus::EncoderParameterValueTypeLong;
-            parameters[i].NumberOfValues = 1;
-            parameters[i].Value = &m_values[i];
-        }
-    }
-    Gdiplus::EncoderParameters* Get() { return reinterpret_cast<Gdiplus::EncoderParameters*>(m_storage); }
-
-private:
-    static const int kCount = 3;
-    alignas(Gdiplus::EncoderParameters) BYTE
-        m_storage[offsetof(Gdiplus::EncoderParameters, Parameter) + kCount * sizeof(Gdiplus::EncoderParameter)];
-    ULONG m_values[kCount];
-};
 
 // The file's first frame drawn at full size into a new 32-bit ARGB bitmap; NULL when
 // GDI+ cannot read the file.

@@ -23,6 +23,8 @@ packages=(
   libopenjp2-tools libraw-bin
   # the PDF writer's checkers: PDF/A-1b validation and the benchmark peer
   libpdfbox2-java openjdk-17-jre-headless libactivation-java libjaxb-api-java img2pdf
+  # a print queue that writes PDF files, for the printing tests (tools/print-queues.sh)
+  cups printer-driver-cups-pdf
   python3
 )
 

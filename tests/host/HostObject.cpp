@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -32,6 +33,8 @@ enum : DISPID {
   ID_SHOW,
   ID_VISIBLE,
   ID_REACTIVATE,
+  ID_ANSWERDIALOG,
+  ID_FILECOUNT,
 };
 
 // How long messages are dispatched after input is sent, so that the control has
@@ -69,6 +72,8 @@ const Member kMembers[] = {
     {L"Show", ID_SHOW, 0, 0},
     {L"Visible", ID_VISIBLE, 0, 0},
     {L"Reactivate", ID_REACTIVATE, 0, 0},
+    {L"AnswerDialog", ID_ANSWERDIALOG, 2, 2},
+    {L"FileCount", ID_FILECOUNT, 1, 1},
 };
 
 const Member* FindMember(DISPID id) {
@@ -128,7 +133,66 @@ std::wstring FolderOf(const std::wstring& path) {
   return full;
 }
 
+long FileCount(const std::wstring& pattern) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE)
+    return 0;
+  long count = 0;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      ++count;
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return count;
+}
+
+struct DialogAnswer {
+  std::wstring Title;
+  int Button;
+};
+
+// Looks for the dialog every 20 ms for 10 s and posts the button's click to it.
+DWORD WINAPI AnswerDialogThread(void* parameter) {
+  std::unique_ptr<DialogAnswer> answer(static_cast<DialogAnswer*>(parameter));
+  for (int i = 0; i < 500; ++i) {
+    if (HWND dialog = FindWindowW(L"#32770", answer->Title.c_str())) {
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer->Button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer->Button)));
+      return 0;
+    }
+    Sleep(20);
+  }
+  return 1;
+}
+
 }  // namespace
+
+CHostObject::~CHostObject() {
+  for (HANDLE thread : m_answerThreads) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+}
+
+HRESULT CHostObject::AnswerDialog(DISPPARAMS* params, EXCEPINFO* error, UINT* argError) {
+  VARIANT title, button;
+  HRESULT hr = Argument(params, 0, VT_BSTR, &title, argError);
+  if (FAILED(hr))
+    return hr;
+  auto answer = std::make_unique<DialogAnswer>();
+  answer->Title = Text(title);
+  VariantClear(&title);
+  if (FAILED(hr = Argument(params, 1, VT_I4, &button, argError)))
+    return hr;
+  answer->Button = button.lVal;
+  HANDLE thread = CreateThread(nullptr, 0, AnswerDialogThread, answer.get(), 0, nullptr);
+  if (!thread)
+    return Raise(error, E_FAIL, L"Host.AnswerDialog: no thread could be started");
+  answer.release();
+  m_answerThreads.push_back(thread);
+  return S_OK;
+}
 
 STDMETHODIMP CHostObject::QueryInterface(REFIID riid, void** out) {
   if (!out)
@@ -308,6 +372,15 @@ STDMETHODIMP CHostObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
       return S_OK;
     case ID_REACTIVATE:
       return Reactivate(error);
+    case ID_ANSWERDIALOG:
+      return AnswerDialog(params, error, argError);
+    case ID_FILECOUNT: {
+      if (FAILED(hr = Argument(params, 0, VT_BSTR, &a, argError)))
+        return hr;
+      ReturnLong(result, FileCount(Text(a)));
+      VariantClear(&a);
+      return S_OK;
+    }
   }
   return DISP_E_MEMBERNOTFOUND;
 }

@@ -19,6 +19,10 @@
 //   Visible                      True while the host's window is visible
 //   Reactivate                   deactivate the control in place and activate it again, as
 //                                a container does: its window is destroyed and made anew
+//   FileCount(pattern)           the number of files a wildcard path matches ("C:\t\*.tif")
+//   AnswerDialog title, button   once a dialog box titled `title` shows (within 10 s), press
+//                                its button `button` (1 OK, 2 Cancel): for a modal dialog a
+//                                member call opens, while the call is still running
 // Input is real: SendInput puts it in the system queue, as a user's would be. x, y are in
 // client pixels of the control's own window (the one the container holds), whatever child
 // of it is under the point; each pointer action moves the pointer there first. The host's
@@ -34,6 +38,7 @@
 #include <oaidl.h>
 
 #include <string>
+#include <vector>
 
 #include "Input.h"
 
@@ -42,6 +47,7 @@ class CHostRun;
 class CHostObject final : public IDispatch {
  public:
   explicit CHostObject(CHostRun& run) : m_run(run) {}
+  ~CHostObject();
 
   STDMETHODIMP QueryInterface(REFIID riid, void** out) override;
   STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
@@ -56,6 +62,7 @@ class CHostObject final : public IDispatch {
  private:
   HRESULT Screenshot(const std::wstring& path, EXCEPINFO* error);
   HRESULT Reactivate(EXCEPINFO* error);
+  HRESULT AnswerDialog(DISPPARAMS* params, EXCEPINFO* error, UINT* argError);
   HRESULT Mouse(const wchar_t* member, DISPPARAMS* params, MouseAction action,
                 EXCEPINFO* error, UINT* argError);
   HRESULT Key(const wchar_t* member, DISPPARAMS* params, bool down, bool up, EXCEPINFO* error,
@@ -63,4 +70,6 @@ class CHostObject final : public IDispatch {
 
   CHostRun& m_run;
   LONG m_refs = 1;
+  // The threads of AnswerDialog, each waited for by the destructor.
+  std::vector<HANDLE> m_answerThreads;
 };

@@ -1,0 +1,55 @@
+#include "TiffFrameWriter.h"
+
+#include <cstddef>
+
+#include "EncoderLookup.h"
+
+CTiffFrameParameters::CTiffFrameParameters(Gdiplus::EncoderValue saveFlag)
+    : m_values{Gdiplus::EncoderValueCompressionLZW, 24, static_cast<ULONG>(saveFlag)}
+{
+    Get()->Count = kCount;
+    const GUID* guids[kCount] = {&Gdiplus::EncoderCompression, &Gdiplus::EncoderColorDepth, &Gdiplus::EncoderSaveFlag};
+    Gdiplus::EncoderParameter* parameters =
+        reinterpret_cast<Gdiplus::EncoderParameter*>(m_storage + offsetof(Gdiplus::EncoderParameters, Parameter));
+    for (int i = 0; i < kCount; ++i) {
+        parameters[i].Guid = *guids[i];
+        parameters[i].Type = Gdiplus::EncoderParameterValueTypeLong;
+        parameters[i].NumberOfValues = 1;
+        parameters[i].Value = &m_values[i];
+    }
+}
+
+CTiffFrameWriter::CTiffFrameWriter(const CString& path)
+    : m_path(CA2W(path)), m_haveEncoder(GetEncoderClsidByMime(L"image/tiff", &m_encoder) == 1)
+{
+}
+
+CTiffFrameWriter::~CTiffFrameWriter()
+{
+    Flush();
+}
+
+bool CTiffFrameWriter::Add(Gdiplus::Bitmap* frame)
+{
+    if (frame == nullptr)
+        return false;
+    m_frames.emplace_back(frame);
+    if (!m_haveEncoder)
+        return false;
+    if (m_frames.size() == 1) {
+        CTiffFrameParameters first(Gdiplus::EncoderValueMultiFrame);
+        return frame->Save(m_path.c_str(), &m_encoder, first.Get()) == Gdiplus::Ok;
+    }
+    CTiffFrameParameters next(Gdiplus::EncoderValueFrameDimensionPage);
+    return m_frames.front()->SaveAdd(frame, next.Get()) == Gdiplus::Ok;
+}
+
+bool CTiffFrameWriter::Flush()
+{
+    if (m_frames.empty())
+        return false;
+    CTiffFrameParameters flush(Gdiplus::EncoderValueFlush);
+    const bool ok = m_frames.front()->SaveAdd(flush.Get()) == Gdiplus::Ok;
+    m_frames.clear();
+    return ok;
+}
