@@ -2,29 +2,18 @@
 
 #include "TempFolder.h"
 #include "UniqueFile.h"
+#include "clstring.h"
 #include "image.h"
 
-#include <vector>
-
 namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::vector<wchar_t> wide(static_cast<size_t>(length));
-    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    return std::wstring(wide.data());
-}
 
 Gdiplus::Status SaveThroughGdiplus(Gdiplus::Image& image, const std::string& path, const CLSID& encoder,
                                    const Gdiplus::EncoderParameters* parameters)
 {
-    const std::wstring widePath = Wide(path);
-    if (widePath.empty())
+    const CA2W widePath(path.c_str());
+    if (widePath.GetLength() == 0)
         return Gdiplus::InvalidParameter;
-    return image.Save(widePath.c_str(), &encoder, parameters);
+    return image.Save(widePath, &encoder, parameters);
 }
 
 }  // namespace

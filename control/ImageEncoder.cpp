@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 #include "EncoderLookup.h"
+#include "clstring.h"
 
 namespace {
 
@@ -35,16 +35,6 @@ bool ListHolds(const std::string& list, const std::string& pattern)
         start = end + 1;
     }
     return false;
-}
-
-std::wstring Wide(const char* text)
-{
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::vector<WCHAR> wide(static_cast<size_t>(length));
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    return std::wstring(wide.data());
 }
 
 } // namespace
@@ -81,6 +71,5 @@ Gdiplus::Status CImageEncoder::Save(Gdiplus::Image& image, const char* path) con
         parameters.Parameter[0].NumberOfValues = 1;
         parameters.Parameter[0].Value = &value;
     }
-    const std::wstring widePath = Wide(path);
-    return image.Save(widePath.c_str(), &m_clsid, parameters.Count != 0 ? &parameters : nullptr);
+    return image.Save(CA2W(path), &m_clsid, parameters.Count != 0 ? &parameters : nullptr);
 }

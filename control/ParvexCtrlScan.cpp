@@ -3,6 +3,7 @@
 // direct scanning into numbered TIFF files of a folder.
 #include "ParvexCtrl.h"
 
+#include "EncoderLookup.h"
 #include "PageFileName.h"
 #include "PageFileReserve.h"
 #include "ScribbleView.h"
@@ -45,23 +46,6 @@ bool EndsWithLowerTif(const CString& path)
 {
     const int length = path.GetLength();
     return length >= 3 && std::strcmp(static_cast<LPCSTR>(path) + length - 3, "tif") == 0;
-}
-
-bool FindEncoder(const WCHAR* mimeType, CLSID* clsid)
-{
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
-        return false;
-    std::unique_ptr<BYTE[]> buffer(new BYTE[size]);
-    Gdiplus::ImageCodecInfo* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.get());
-    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok)
-        return false;
-    for (UINT i = 0; i < count; ++i)
-        if (wcscmp(codecs[i].MimeType, mimeType) == 0) {
-            *clsid = codecs[i].Clsid;
-            return true;
-        }
-    return false;
 }
 
 // The file's first frame drawn at full size into a new 32-bit ARGB bitmap; NULL when
@@ -484,7 +468,7 @@ void CParvexCtrl::MergeFolderTiffs(const CString& outputFile)
     const CString folder = WithBackslash(m_directScanFolder);
     m_mergeOutputPath = outputFile;
     CLSID tiffEncoder;
-    if (!FindEncoder(L"image/tiff", &tiffEncoder))
+    if (GetEncoderClsidByMime(L"image/tiff", &tiffEncoder) != 1)
         return;
     CWaitCursor wait;
     WIN32_FIND_DATAA entry;

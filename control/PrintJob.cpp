@@ -1,5 +1,7 @@
 #include "PrintJob.h"
 
+#include "BitmapCopy.h"
+
 #include <memory>
 #include <new>
 
@@ -161,15 +163,8 @@ bool CPrintJob::LoadFile(const CString& path)
 bool CPrintJob::CopyImage(Gdiplus::Bitmap& source)
 {
     delete m_image;
-    Gdiplus::Bitmap* copy = source.Clone(0, 0, static_cast<INT>(source.GetWidth()),
-                                         static_cast<INT>(source.GetHeight()), source.GetPixelFormat());
-    m_image = copy;
-    // A copy is NULL on failure; its last status repeats the source's, whatever that was.
-    if (copy == nullptr)
-        return false;
-    // Wine's copy keeps no resolution.
-    copy->SetResolution(source.GetHorizontalResolution(), source.GetVerticalResolution());
-    return true;
+    m_image = CopyBitmap(source);
+    return m_image != nullptr;
 }
 
 INT_PTR CPrintJob::ShowPrintDialog()

@@ -3,22 +3,12 @@
 // zoom 1.
 #include "ScribbleView.h"
 
+#include "BitmapCopy.h"
 #include "ParvexCtrl.h"
 
 #include <memory>
 
 namespace {
-
-// A full-size copy in the same pixel format and resolution; NULL when GDI+ cannot copy.
-// Clone answers NULL on failure (its status would repeat the source's last one).
-Gdiplus::Bitmap* FullCopy(Gdiplus::Bitmap& bitmap)
-{
-    Gdiplus::Bitmap* copy = bitmap.Clone(0, 0, static_cast<INT>(bitmap.GetWidth()),
-                                         static_cast<INT>(bitmap.GetHeight()), bitmap.GetPixelFormat());
-    if (copy != nullptr)
-        copy->SetResolution(bitmap.GetHorizontalResolution(), bitmap.GetVerticalResolution());
-    return copy;
-}
 
 // The number of pages of the page dimension, the first page selected.
 UINT SelectFirstPage(Gdiplus::Bitmap& file)
@@ -73,7 +63,7 @@ BOOL CScribbleView::LoadImageFile(const char* path)
             return FALSE;
         m_imageSize.cx = static_cast<LONG>(file.GetWidth());
         m_imageSize.cy = static_cast<LONG>(file.GetHeight());
-        m_pageBitmap = FullCopy(file);
+        m_pageBitmap = CopyBitmap(file);
     }
     EmptySelection();
     RecordZoomedSize();
@@ -94,7 +84,7 @@ void CScribbleView::SetImage(Gdiplus::Bitmap* bitmap, BOOL resetZoom)
     delete m_pageBitmap;
     m_imageSize.cx = static_cast<LONG>(bitmap->GetWidth());
     m_imageSize.cy = static_cast<LONG>(bitmap->GetHeight());
-    m_pageBitmap = FullCopy(*bitmap);
+    m_pageBitmap = CopyBitmap(*bitmap);
     if (resetZoom)
     {
         EmptySelection();
@@ -122,7 +112,7 @@ void CScribbleView::SyncOriginalCopy()
     if (m_pageBitmap == nullptr || m_control == nullptr)
         return;
     delete m_originalCopy;
-    m_originalCopy = FullCopy(*m_pageBitmap);
+    m_originalCopy = CopyBitmap(*m_pageBitmap);
     m_control->CopyExifProperties(m_pageBitmap, m_originalCopy);
 }
 

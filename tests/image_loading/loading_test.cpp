@@ -139,7 +139,7 @@ TEST_F(FileNameTest, EveryRoadGivesImageMagicksPixels)
         {L"photo.pcx", 0, -1},  {L"photo.png", 0, 255}, {L"palette.png", 0, 0}, {L"alpha.png", 1, 255},
         {L"trans.gif", 0, 0},   {L"photo.tga", 0, -1},  {L"photo.wbmp", 0, -1}, {L"photo.ras", 0, -1},  {L"photo.pnm", 0, -1},  {L"photo.pgm", 0, -1},
         {L"photo.ppm", 0, -1},  {L"photo.ico", 0, -1},  {L"photo.mng", 0, -1},  {L"photo.bmp", 0, -1},
-        {L"photo.jpg", 3, -1},
+        {L"photo.jpg", 3, -1},  {L"photo.jp2", 1, -1},  {L"photo.j2c", 1, -1},
     };
     for (const Case& c : cases)
     {
