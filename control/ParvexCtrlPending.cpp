@@ -59,24 +59,6 @@ SCANNER_STORED_PROPERTY(PrintSetPaperSource, short, m_printSetPaperSource, Alway
 SCANNER_STORED_PROPERTY(PrintSetQuality, short, m_printSetQuality, Always)
 SCANNER_STORED_PROPERTY(PrintUseDefaultPreference, BOOL, m_printUseDefaultPreference, Always)
 
-BOOL CParvexCtrl::Copy2Clipboard()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
-long CParvexCtrl::Copy2HBITMAP()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return 0;
-}
-
-IPictureDisp* CParvexCtrl::Copy2PictureBox()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return nullptr;
-}
-
 BOOL CParvexCtrl::Crop()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -101,20 +83,9 @@ short CParvexCtrl::Crop2ImageFile(LPCTSTR, LPCTSTR)
     return 0;
 }
 
-void CParvexCtrl::ImportFromPictureBox(IPictureDisp*)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
 void CParvexCtrl::InvertColor()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-BOOL CParvexCtrl::PasteFromClipboard()
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
 }
 
 short CParvexCtrl::PrintImage(BOOL)
