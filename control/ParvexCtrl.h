@@ -662,6 +662,9 @@ private:
     // page bitmap at its resolution, with Xdpi, Ydpi, the image size and the original copy
     // from it; the client width is taken afresh unless keepClientWidth.
     void TakeInBitmap(CScribbleView& viewer, Gdiplus::Bitmap* bitmap, bool keepClientWidth);
+    // The bitmap GDI+ reads from the stream, taken in; false, changing nothing, for bytes
+    // GDI+ cannot read or an image without pixels. The stream outlives the bitmap.
+    bool TakeInStream(CScribbleView& viewer, IStream* stream, bool keepClientWidth);
 
     // The export render before its conversion: a 32-bit ARGB bitmap the caller deletes,
     // NULL when RenderForExport would give NULL.

@@ -1,4 +1,4 @@
-// Members whose behaviour belongs to image loading, export, transfer and printing.
+// Members whose behaviour belongs to printing, crop, invert and rotate.
 // Until each of them works, a property keeps the value put (with the modified flag and
 // the bound notifications of its rule) and a method returns its neutral value.
 #include "ParvexCtrl.h"
@@ -100,12 +100,6 @@ short CParvexCtrl::PrintImage2Printer(LPCTSTR)
     return 0;
 }
 
-BOOL CParvexCtrl::ReadBinary(IUnknown*)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
-}
-
 void CParvexCtrl::Rotate(short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -124,10 +118,4 @@ void CParvexCtrl::Rotate270()
 void CParvexCtrl::Rotate90()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}
-
-BOOL CParvexCtrl::WriteBinary(IUnknown*)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return FALSE;
 }

@@ -3,10 +3,13 @@
 // bitmap. The page list is never touched.
 #include "ParvexCtrl.h"
 
+#include "AdoTransfer.h"
 #include "Clipboard.h"
 #include "ComRef.h"
+#include "ExportWriter.h"
 #include "PackedDib.h"
 #include "ScribbleView.h"
+#include "UniqueFile.h"
 #include "clpict.h"
 
 #include <memory>
@@ -31,30 +34,23 @@ private:
     HBITMAP m_handle;
 };
 
-// The bitmap GDI+ reads from the stream, decoded in full so that it outlives the stream;
-// NULL for bytes GDI+ cannot read and for an image of no pixels.
-std::unique_ptr<Gdiplus::Bitmap> DecodeStream(IStream* stream)
+// A memory stream at its start, holding what the picture writes of itself.
+bool WritePicture(IPicture* picture, CComRef<IStream>& stream)
 {
-    std::unique_ptr<Gdiplus::Bitmap> file(Gdiplus::Bitmap::FromStream(stream));
-    if (file == nullptr || file->GetLastStatus() != Gdiplus::Ok || file->GetWidth() == 0 || file->GetHeight() == 0)
-        return nullptr;
-    return file;
+    LONG written = 0;
+    const LARGE_INTEGER start = {};
+    return SUCCEEDED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) &&
+           SUCCEEDED(picture->SaveAsFile(stream.Get(), TRUE, &written)) &&
+           SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
 }
 
-// The picture as the bytes it writes of itself, read back by GDI+; NULL when it writes
-// nothing GDI+ can read.
-std::unique_ptr<Gdiplus::Bitmap> DecodePicture(IPicture* picture)
+// A memory stream at its start, holding the bytes.
+bool WriteBytes(const std::vector<BYTE>& bytes, CComRef<IStream>& stream)
 {
-    CComRef<IStream> stream;
-    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())))
-        return nullptr;
-    LONG written = 0;
-    if (FAILED(picture->SaveAsFile(stream.Get(), TRUE, &written)))
-        return nullptr;
     const LARGE_INTEGER start = {};
-    if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
-        return nullptr;
-    return DecodeStream(stream.Get());
+    return SUCCEEDED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) &&
+           SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr)) &&
+           SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
 }
 
 }  // namespace
@@ -112,9 +108,9 @@ void CParvexCtrl::ImportFromPictureBox(IPictureDisp* pic)
     holder.SetPictureDispatch(pic);
     if (holder.m_pPict == nullptr)
         return;
-    std::unique_ptr<Gdiplus::Bitmap> bitmap = DecodePicture(holder.m_pPict);
-    if (bitmap != nullptr)
-        TakeInBitmap(*viewer, bitmap.release(), false);
+    CComRef<IStream> stream;
+    if (WritePicture(holder.m_pPict, stream))
+        TakeInStream(*viewer, stream.Get(), false);
 }
 
 // The DIB arrives through a picture of its screen-compatible bitmap, so in the screen's
@@ -140,12 +136,52 @@ BOOL CParvexCtrl::PasteFromClipboard()
     CComRef<IPicture> picture;
     if (FAILED(::OleCreatePictureIndirect(&description, IID_IPicture, FALSE, picture.OutVoid())))
         return FALSE;
-    std::unique_ptr<Gdiplus::Bitmap> bitmap = DecodePicture(picture.Get());
+    CComRef<IStream> stream;
+    const bool written = WritePicture(picture.Get(), stream);
     picture.Reset();
-    if (bitmap == nullptr)
+    return written && TakeInStream(*viewer, stream.Get(), false) ? TRUE : FALSE;
+}
+
+BOOL CParvexCtrl::ReadBinary(IUnknown* pField)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CScribbleView* viewer = GetViewer();
+    if (viewer == nullptr)
         return FALSE;
-    TakeInBitmap(*viewer, bitmap.release(), false);
-    return TRUE;
+    std::vector<BYTE> bytes;
+    CComRef<IStream> stream;
+    if (!ReadFieldBytes(pField, bytes) || bytes.empty() || !WriteBytes(bytes, stream))
+        return FALSE;
+    return TakeInStream(*viewer, stream.Get(), true) ? TRUE : FALSE;
+}
+
+// The page goes out as a JPEG file of its own in the temporary folder, which the field
+// takes through an ADO stream; the file of the call before is deleted first.
+BOOL CParvexCtrl::WriteBinary(IUnknown* pField)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (TempFolder().IsEmpty())
+        return kExportNoTempFolder;
+    DeleteTempFile(m_exportTempPath);
+    m_exportTempPath.Empty();
+    const std::string path = CreateTempFile("tmpsa", ".jpg");
+    if (path.empty())
+        return 0;
+    m_exportTempPath = path.c_str();
+    const std::string base = path.substr(0, path.size() - 4);
+    if (Save(base.c_str(), "jpg") != 1)
+        return 0;
+    return WriteFileToField(path, pField) ? 1 : 0;
+}
+
+bool CParvexCtrl::TakeInStream(CScribbleView& viewer, IStream* stream, bool keepClientWidth)
+{
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
+    if (bitmap == nullptr || bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0 ||
+        bitmap->GetHeight() == 0)
+        return false;
+    TakeInBitmap(viewer, bitmap.release(), keepClientWidth);
+    return true;
 }
 
 void CParvexCtrl::TakeInBitmap(CScribbleView& viewer, Gdiplus::Bitmap* bitmap, bool keepClientWidth)

@@ -1,5 +1,7 @@
 // The transfer members in a running control: the copies give Save's pixels, the clipboard
-// and pictures carry them, and the incoming roads set the page bitmap or leave it alone.
+// and pictures carry them, and the incoming roads (pictures, the clipboard, database
+// fields through the ADO doubles) set the page bitmap or leave it alone.
+#include "AdoDoubles.h"
 #include "PlacedControl.h"
 
 #include <olectl.h>
@@ -165,6 +167,7 @@ protected:
         EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
         return call.result;
     }
+    void Put(const wchar_t* name, const CVar& value) { EXPECT_EQ(m_control.Put(name, value), S_OK); }
     bool True(const wchar_t* name, std::vector<CVar> args = {})
     {
         const CVar result = Call(name, std::move(args));
@@ -234,6 +237,40 @@ public:
 private:
     HWND m_window;
 };
+
+// The field as an IUnknown argument.
+CVar FieldArgument(CFieldDouble& field)
+{
+    CVar argument;
+    argument.v.vt = VT_UNKNOWN;
+    argument.v.punkVal = &field;
+    field.AddRef();
+    return argument;
+}
+
+// The pixels colour(x, y) gives, as top-down RGB rows.
+std::vector<BYTE> PixelsFrom(int width, int height, DWORD (*colour)(int, int))
+{
+    std::vector<BYTE> rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const DWORD value = colour(x, y);
+            rgb.insert(rgb.end(), {static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 8),
+                                   static_cast<BYTE>(value)});
+        }
+    return rgb;
+}
+
+// The mean difference of the channels; 256 for different sizes.
+double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 256;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(a[i] - b[i]);
+    return sum / static_cast<double>(a.size());
+}
 
 bool ClipboardHasText()
 {
@@ -389,4 +426,158 @@ TEST_F(TransferTest, InDesignModeEveryMemberGivesItsEmptyValue)
         EXPECT_EQ(call.hr, S_OK) << Narrow(name);
         EXPECT_EQ(call.result.v.llVal, 0) << Narrow(name);
     }
+}
+
+TEST_F(TransferTest, ReadBinaryTakesTheFieldsImageByTheChunkRules)
+{
+    const std::vector<BYTE> stripes = MakeBmp(60, 20, 254, Stripes);
+    std::vector<BYTE> oleObject(78, 0);
+    oleObject[20] = 'B';
+    oleObject[27] = 'I';
+    oleObject.insert(oleObject.end(), stripes.begin(), stripes.end());
+    const std::wstring pngBase = m_folder + L"field";
+    ASSERT_EQ(Call(L"Save", {CVar(pngBase.c_str()), CVar(L"png")}).v.iVal, 1);
+    const std::vector<BYTE> png = ReadFile(pngBase + L".png");
+    ::DeleteFileW((pngBase + L".png").c_str());
+    ASSERT_GT(png.size(), 100u);
+    const std::vector<BYTE> shown = SavedPixels(nullptr);
+    std::vector<BYTE> garbage(500);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<BYTE>(i * 7 + 3);
+
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+        long chunkLimit;
+        LONG lowerBound;
+        bool asText;
+        bool read;
+        int width, height, dpi;
+        std::vector<BYTE> rgb;
+        size_t chunkCalls;  // 0: not checked
+    } cases[] = {
+        {"a PNG in 100-byte chunks, lower bound 1", png, 100, 1, false, true, 40, 30, 96, shown, 0},
+        {"an OLE object header and a BMP", oleObject, 1024, 0, false, true, 60, 20, 254,
+         PixelsFrom(60, 20, Stripes), 0},
+        {"the OLE header in 30-byte chunks gives no bytes", oleObject, 30, 0, false, false, 0, 0, 0, {}, 1},
+        {"10-byte chunks are never taken for the header", oleObject, 10, 0, false, false, 0, 0, 0, {}, 0},
+        {"a BMP in 10-byte chunks", stripes, 10, 0, false, true, 60, 20, 254, PixelsFrom(60, 20, Stripes), 0},
+        {"exactly 1024 bytes: one chunk, then VT_NULL", MakeBmp(16, 16, 254, Quadrants, 1024), 1024, 0, false, true,
+         16, 16, 254, PixelsFrom(16, 16, Quadrants), 2},
+        {"garbage", garbage, 1024, 0, false, false, 0, 0, 0, {}, 0},
+        {"an empty field", {}, 1024, 0, false, false, 0, 0, 0, {}, 1},
+        {"a BSTR field", stripes, 1024, 0, true, false, 0, 0, 0, {}, 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<BYTE> rgbBefore;
+        const std::string before = PageBitmap(&rgbBefore);
+        Put(L"Xdpi", CVar(short(1)));
+        CFieldDouble field;
+        field.m_bytes = row.bytes;
+        field.m_chunkLimit = row.chunkLimit;
+        field.m_lowerBound = row.lowerBound;
+        field.m_asText = row.asText;
+        EXPECT_EQ(True(L"ReadBinary", {FieldArgument(field)}), row.read);
+        for (long asked : field.m_chunkRequests)
+            EXPECT_EQ(asked, 1024);
+        if (row.chunkCalls != 0) {
+            EXPECT_EQ(field.m_chunkRequests.size(), row.chunkCalls);
+        }
+        std::vector<BYTE> rgb;
+        const std::string page = PageBitmap(&rgb);
+        if (!row.read) {
+            EXPECT_EQ(page, before) << "nothing changes";
+            EXPECT_EQ(rgb, rgbBefore);
+            EXPECT_EQ(m_control.Get(L"Xdpi").v.iVal, 1);
+            continue;
+        }
+        std::istringstream fields(page);
+        int width = 0, height = 0;
+        fields >> width >> height;
+        EXPECT_EQ(width, row.width);
+        EXPECT_EQ(height, row.height);
+        EXPECT_EQ(rgb, row.rgb);
+        EXPECT_EQ(m_control.Get(L"Xdpi").v.iVal, row.dpi);
+        EXPECT_EQ(m_control.Get(L"Ydpi").v.iVal, row.dpi);
+    }
+}
+
+TEST_F(TransferTest, ReadBinaryWithoutAFieldGivesFalse)
+{
+    CCall call;
+    CVar notAField;
+    notAField.v.vt = VT_UNKNOWN;
+    notAField.v.punkVal = nullptr;
+    Invoke(call, m_control.dispatch.Get(), m_control.Id(L"ReadBinary"), DISPATCH_METHOD, {notAField});
+    EXPECT_EQ(call.hr, S_OK);
+    EXPECT_EQ(call.result.v.boolVal, VARIANT_FALSE);
+    CVar stream;
+    IStream* memory = nullptr;
+    ASSERT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, &memory), S_OK);
+    stream.v.vt = VT_UNKNOWN;
+    stream.v.punkVal = memory;
+    EXPECT_FALSE(True(L"ReadBinary", {stream})) << "an object that is no Field";
+}
+
+TEST_F(TransferTest, WriteBinaryThenReadBinaryBringsThePageBackAsJpeg)
+{
+    CStreamDoubleRegistration registration;
+    ASSERT_EQ(registration.m_hr, S_OK);
+    const std::vector<BYTE> shown = SavedPixels(nullptr);
+    CFieldDouble field;
+    EXPECT_TRUE(True(L"WriteBinary", {FieldArgument(field)}));
+    ASSERT_EQ(field.m_valuesPut.size(), 1u);
+    const std::vector<BYTE>& jpeg = field.m_valuesPut[0];
+    ASSERT_GT(jpeg.size(), 3u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(jpeg[2], 0xFF);
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    EXPECT_FALSE(FileExists(std::wstring(temp) + L"tmpsa.jpg")) << "the JPEG has a name of its own";
+
+    field.ServeLastValue();
+    ASSERT_TRUE(True(L"ReadBinary", {FieldArgument(field)}));
+    std::vector<BYTE> rgb;
+    std::istringstream page(PageBitmap(&rgb));
+    int width = 0, height = 0;
+    page >> width >> height;
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    // JPEG's halved chroma blurs the quadrants' edges on so small a page (a mean near 8);
+    // another image would differ by far more, and the quadrants keep their colours.
+    EXPECT_LT(MeanDifference(rgb, shown), 16.0);
+    EXPECT_EQ(rgb.size(), shown.size());
+    if (rgb.size() == shown.size()) {
+        const size_t middleOfFirstQuadrant = (7 * 40 + 10) * 3;
+        EXPECT_GT(rgb[middleOfFirstQuadrant], 240);
+        EXPECT_LT(rgb[middleOfFirstQuadrant + 1], 16);
+    }
+}
+
+TEST_F(TransferTest, WriteBinaryGivesFalseWhenTheValueIsNotStored)
+{
+    {
+        CStreamDoubleRegistration registration;
+        ASSERT_EQ(registration.m_hr, S_OK);
+        CFieldDouble refusing;
+        refusing.m_refuseValue = true;
+        EXPECT_FALSE(True(L"WriteBinary", {FieldArgument(refusing)})) << "a field that refuses the value";
+        CVar nothing;
+        nothing.v.vt = VT_UNKNOWN;
+        nothing.v.punkVal = nullptr;
+        EXPECT_FALSE(True(L"WriteBinary", {nothing})) << "no field";
+        Call(L"DeleteAllPages");
+        PumpMessages(20);
+        CFieldDouble field;
+        EXPECT_FALSE(True(L"WriteBinary", {FieldArgument(field)})) << "no page to write";
+        EXPECT_TRUE(field.m_valuesPut.empty());
+    }
+    // The system's own stream: Wine's lacks LoadFromFile.
+    Call(L"LoadImage", {CVar(m_page.c_str())});
+    PumpMessages(50);
+    CFieldDouble field;
+    EXPECT_EQ(True(L"WriteBinary", {FieldArgument(field)}), !RunningOnWine());
+    EXPECT_EQ(field.m_valuesPut.size(), RunningOnWine() ? 0u : 1u);
 }
