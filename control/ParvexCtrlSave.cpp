@@ -3,6 +3,7 @@
 // settings they write with.
 #include "ParvexCtrl.h"
 
+#include "BitmapHandle.h"
 #include "EncoderLookup.h"
 #include "ExportWriter.h"
 #include "OneBitThreshold.h"
@@ -12,24 +13,6 @@
 #include <memory>
 
 namespace {
-
-// Deletes the GDI bitmap it holds.
-class CBitmapHandle
-{
-public:
-    explicit CBitmapHandle(HBITMAP handle) : m_handle(handle) {}
-    ~CBitmapHandle()
-    {
-        if (m_handle != nullptr)
-            ::DeleteObject(m_handle);
-    }
-    CBitmapHandle(const CBitmapHandle&) = delete;
-    CBitmapHandle& operator=(const CBitmapHandle&) = delete;
-    HBITMAP Get() const { return m_handle; }
-
-private:
-    HBITMAP m_handle;
-};
 
 // An encoder parameter list of up to two Long values.
 struct ExportParameters

@@ -4,6 +4,7 @@
 #include "ParvexCtrl.h"
 
 #include "AdoTransfer.h"
+#include "BitmapHandle.h"
 #include "Clipboard.h"
 #include "ComRef.h"
 #include "ExportWriter.h"
@@ -15,24 +16,6 @@
 #include <memory>
 
 namespace {
-
-// Deletes the GDI bitmap it holds.
-class CBitmapHandle
-{
-public:
-    explicit CBitmapHandle(HBITMAP handle) : m_handle(handle) {}
-    ~CBitmapHandle()
-    {
-        if (m_handle != nullptr)
-            ::DeleteObject(m_handle);
-    }
-    CBitmapHandle(const CBitmapHandle&) = delete;
-    CBitmapHandle& operator=(const CBitmapHandle&) = delete;
-    HBITMAP Get() const { return m_handle; }
-
-private:
-    HBITMAP m_handle;
-};
 
 // A memory stream at its start, holding what the picture writes of itself.
 bool WritePicture(IPicture* picture, CComRef<IStream>& stream)
