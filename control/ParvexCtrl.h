@@ -653,6 +653,20 @@ private:
     // The user's temporary folder, ending in a backslash; empty when there is none.
     static CString TempFolder();
 
+    // The size of the viewer's last paint; a viewer that never painted has it computed
+    // and kept now. The size Save and the copy members render at.
+    static SIZE LastDrawnSize(CScribbleView& viewer);
+    // The shown picture as Save would render it, as a bitmap the caller deletes; NULL
+    // without a viewer, an image or its attributes.
+    HBITMAP RenderShownPicture();
+    // The common end of the incoming roads: the bitmap, which is deleted here, becomes the
+    // page bitmap at its resolution, with Xdpi, Ydpi, the image size and the original copy
+    // from it; the client width is taken afresh unless keepClientWidth.
+    void TakeInBitmap(CScribbleView& viewer, Gdiplus::Bitmap* bitmap, bool keepClientWidth);
+    // The bitmap GDI+ reads from the stream, taken in; false, changing nothing, for bytes
+    // GDI+ cannot read or an image without pixels. The stream outlives the bitmap.
+    bool TakeInStream(CScribbleView& viewer, IStream* stream, bool keepClientWidth);
+
     // The export render before its conversion: a 32-bit ARGB bitmap the caller deletes,
     // NULL when RenderForExport would give NULL.
     Gdiplus::Bitmap* RenderExportBitmap(CScribbleView& viewer, int width, int height);

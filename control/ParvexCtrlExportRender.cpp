@@ -108,6 +108,17 @@ HBITMAP CParvexCtrl::ConvertToShownFormat(const CScribbleView& viewer, Gdiplus::
     return converted;
 }
 
+SIZE CParvexCtrl::LastDrawnSize(CScribbleView& viewer)
+{
+    RECT& drawn = viewer.m_lastDrawnRect;
+    if (drawn.right - drawn.left == 0 && drawn.bottom - drawn.top == 0) {
+        RECT rect;
+        viewer.CalcImageRect(rect);
+        drawn = rect;
+    }
+    return {drawn.right - drawn.left, drawn.bottom - drawn.top};
+}
+
 HBITMAP CParvexCtrl::RenderForExport(CScribbleView& viewer, int width, int height)
 {
     Gdiplus::Bitmap* render = RenderExportBitmap(viewer, width, height);

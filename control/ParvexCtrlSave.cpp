@@ -3,6 +3,7 @@
 // settings they write with.
 #include "ParvexCtrl.h"
 
+#include "BitmapHandle.h"
 #include "EncoderLookup.h"
 #include "ExportWriter.h"
 #include "OneBitThreshold.h"
@@ -12,24 +13,6 @@
 #include <memory>
 
 namespace {
-
-// Deletes the GDI bitmap it holds.
-class CBitmapHandle
-{
-public:
-    explicit CBitmapHandle(HBITMAP handle) : m_handle(handle) {}
-    ~CBitmapHandle()
-    {
-        if (m_handle != nullptr)
-            ::DeleteObject(m_handle);
-    }
-    CBitmapHandle(const CBitmapHandle&) = delete;
-    CBitmapHandle& operator=(const CBitmapHandle&) = delete;
-    HBITMAP Get() const { return m_handle; }
-
-private:
-    HBITMAP m_handle;
-};
 
 // An encoder parameter list of up to two Long values.
 struct ExportParameters
@@ -147,21 +130,14 @@ void CParvexCtrl::SetOutputGrayScale(BOOL value)
     NotifyBound(dispidOutputGrayScale, BoundNotify::InDesignMode);
 }
 
-// The size of the last paint; a viewer that never painted has it computed and kept now.
 short CParvexCtrl::Save(LPCTSTR strFileName, LPCTSTR strFileType)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CScribbleView* viewer = GetViewer();
     if (viewer == nullptr || viewer->m_canvas.m_image == nullptr || viewer->m_canvas.m_attributes == nullptr)
         return 0;
-    RECT& drawn = viewer->m_lastDrawnRect;
-    if (drawn.right - drawn.left == 0 && drawn.bottom - drawn.top == 0) {
-        RECT rect;
-        viewer->CalcImageRect(rect);
-        drawn = rect;
-    }
-    return SaveShownPicture(*viewer, strFileName, strFileType, drawn.right - drawn.left, drawn.bottom - drawn.top,
-                            true);
+    const SIZE size = LastDrawnSize(*viewer);
+    return SaveShownPicture(*viewer, strFileName, strFileType, size.cx, size.cy, true);
 }
 
 short CParvexCtrl::SaveBySize(LPCTSTR strFileName, LPCTSTR strFileType, short iUserWidth, short iUserHeight)

@@ -1,0 +1,144 @@
+#include "AdoTransfer.h"
+
+#include "AdoInterfaces.h"
+#include "ComRef.h"
+
+#include <cstdio>
+
+namespace {
+
+const long kChunkBytes = 1024;
+const size_t kOleHeaderBytes = 78;
+
+// One line per failed ADO call, with its result.
+bool Succeeded(HRESULT hr, const char* call)
+{
+    if (SUCCEEDED(hr))
+        return true;
+    char line[96];
+    std::snprintf(line, sizeof line, "scanner: ADO %s failed, 0x%08lX\n", call, static_cast<unsigned long>(hr));
+    ::OutputDebugStringA(line);
+    return false;
+}
+
+bool QueryField(IUnknown* pField, CComRef<Field15>& field)
+{
+    if (pField == nullptr)
+        return false;
+    CComRef<IDispatch> dispatch;
+    return Succeeded(pField->QueryInterface(IID_IDispatch, dispatch.OutVoid()), "QueryInterface(IDispatch)") &&
+           Succeeded(dispatch->QueryInterface(IID_AdoField15, field.OutVoid()), "QueryInterface(Field15)");
+}
+
+// Clears the variant it holds.
+struct CScopedVariant
+{
+    CScopedVariant() { ::VariantInit(&value); }
+    ~CScopedVariant() { ::VariantClear(&value); }
+    CScopedVariant(const CScopedVariant&) = delete;
+    CScopedVariant& operator=(const CScopedVariant&) = delete;
+    VARIANT value;
+};
+
+// Appends the chunk's bytes, the OLE header skipped when first; *appended is how many.
+bool AppendChunk(const VARIANT& chunk, bool first, std::vector<BYTE>& bytes, size_t* appended)
+{
+    if (chunk.vt != (VT_ARRAY | VT_UI1) || chunk.parray == nullptr || ::SafeArrayGetDim(chunk.parray) != 1) {
+        ::OutputDebugStringA("scanner: a field chunk that is not a byte array\n");
+        return false;
+    }
+    LONG lower = 0;
+    LONG upper = -1;
+    if (!Succeeded(::SafeArrayGetLBound(chunk.parray, 1, &lower), "chunk bound") ||
+        !Succeeded(::SafeArrayGetUBound(chunk.parray, 1, &upper), "chunk bound"))
+        return false;
+    const size_t length = upper >= lower ? static_cast<size_t>(static_cast<LONGLONG>(upper) - lower + 1) : 0;
+    void* data = nullptr;
+    if (!Succeeded(::SafeArrayAccessData(chunk.parray, &data), "chunk data"))
+        return false;
+    const BYTE* start = static_cast<const BYTE*>(data);
+    size_t skip = 0;
+    if (first && length >= 28 && start[20] == 'B' && start[27] == 'I')
+        skip = length < kOleHeaderBytes ? length : kOleHeaderBytes;
+    *appended = length - skip;
+    const bool fits = bytes.size() + *appended <= kMaxFieldBytes;
+    if (fits)
+        bytes.insert(bytes.end(), start + skip, start + length);
+    ::SafeArrayUnaccessData(chunk.parray);
+    if (!fits)
+        ::OutputDebugStringA("scanner: a field beyond the size limit\n");
+    return fits;
+}
+
+// A stream of "ADODB.Stream", created for any server context and run.
+bool CreateAdoStream(CComRef<_Stream>& stream)
+{
+    CLSID clsid = {};
+    CComRef<IUnknown> object;
+    return Succeeded(::CLSIDFromProgID(L"ADODB.Stream", &clsid), "CLSIDFromProgID(ADODB.Stream)") &&
+           Succeeded(::CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IUnknown, object.OutVoid()),
+                     "CoCreateInstance(Stream)") &&
+           Succeeded(::OleRun(object.Get()), "OleRun(Stream)") &&
+           Succeeded(object->QueryInterface(IID_AdoStream, stream.OutVoid()), "QueryInterface(_Stream)");
+}
+
+// The file's bytes as a byte-array variant, through the open stream.
+bool LoadFile(_Stream* stream, const std::string& path, VARIANT* bytes)
+{
+    const int wide = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    BSTR name = wide > 0 ? ::SysAllocStringLen(nullptr, static_cast<UINT>(wide - 1)) : nullptr;
+    if (name == nullptr)
+        return false;
+    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, name, wide);
+    const bool loaded = Succeeded(stream->LoadFromFile(name), "Stream.LoadFromFile");
+    ::SysFreeString(name);
+    return loaded && Succeeded(stream->Flush(), "Stream.Flush") &&
+           Succeeded(stream->Read(adReadAll, bytes), "Stream.Read");
+}
+
+}  // namespace
+
+bool ReadFieldBytes(IUnknown* pField, std::vector<BYTE>& bytes)
+{
+    CComRef<Field15> field;
+    if (!QueryField(pField, field))
+        return false;
+    bytes.clear();
+    for (bool first = true;; first = false) {
+        CScopedVariant chunk;
+        if (!Succeeded(field->GetChunk(kChunkBytes, &chunk.value), "Field.GetChunk"))
+            return false;
+        if (chunk.value.vt == VT_NULL)
+            return true;
+        size_t appended = 0;
+        if (!AppendChunk(chunk.value, first, bytes, &appended))
+            return false;
+        if (appended == 0)
+            return true;
+    }
+}
+
+bool WriteFileToField(const std::string& path, IUnknown* pField)
+{
+    CComRef<Field15> field;
+    CComRef<_Stream> stream;
+    if (!QueryField(pField, field) || !CreateAdoStream(stream))
+        return false;
+    if (!Succeeded(stream->put_Type(adTypeBinary), "Stream.Type"))
+        return false;
+    VARIANT noSource;
+    ::VariantInit(&noSource);
+    noSource.vt = VT_ERROR;
+    noSource.scode = DISP_E_PARAMNOTFOUND;
+    BSTR empty = ::SysAllocString(L"");
+    const bool opened =
+        Succeeded(stream->Open(noSource, adModeUnknown, adOpenStreamUnspecified, empty, empty), "Stream.Open");
+    ::SysFreeString(empty);
+    if (!opened)
+        return false;
+    CScopedVariant bytes;
+    const bool stored = LoadFile(stream.Get(), path, &bytes.value) &&
+                        Succeeded(field->put_Value(bytes.value), "Field.Value");
+    stream->Close();
+    return stored;
+}

@@ -1,0 +1,50 @@
+#include "Clipboard.h"
+
+#include "PackedDib.h"
+
+#include <cstdio>
+
+namespace {
+
+void TraceFailure(const char* call)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "scanner: %s failed, error %lu\n", call, ::GetLastError());
+    ::OutputDebugStringA(line);
+}
+
+}  // namespace
+
+CClipboard::CClipboard(HWND owner) : m_open(::OpenClipboard(owner) != FALSE)
+{
+    if (!m_open)
+        TraceFailure("OpenClipboard");
+}
+
+CClipboard::~CClipboard()
+{
+    if (m_open)
+        ::CloseClipboard();
+}
+
+bool CClipboard::PutDib(HGLOBAL block)
+{
+    if (!m_open || block == nullptr || !::EmptyClipboard()) {
+        if (block != nullptr)
+            ::GlobalFree(block);
+        return false;
+    }
+    if (::SetClipboardData(CF_DIB, block) == nullptr) {
+        TraceFailure("SetClipboardData(CF_DIB)");
+        ::GlobalFree(block);
+        return false;
+    }
+    return true;
+}
+
+HBITMAP CClipboard::GetDibBitmap() const
+{
+    if (!m_open)
+        return nullptr;
+    return PackedDIBToBitmap(::GetClipboardData(CF_DIB));
+}
