@@ -43,7 +43,7 @@ Gdiplus::Bitmap* CParvexCtrl::RenderExportBitmap(CScribbleView& viewer, int widt
     if (canvas.m_image == nullptr || canvas.m_attributes == nullptr || width < 1 || height < 1)
         return nullptr;
     auto* render = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
-    if (render->GetLastStatus() != Gdiplus::Ok) {
+    if (render == nullptr || render->GetLastStatus() != Gdiplus::Ok) {
         delete render;
         return nullptr;
     }

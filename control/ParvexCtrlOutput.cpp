@@ -93,7 +93,9 @@ private:
 Gdiplus::Bitmap* PageImage(const CScanImage& page)
 {
     Gdiplus::Bitmap* bitmap = page.m_bitmap;
-    if (bitmap == nullptr || bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0)
+    // Not GetLastStatus: it reports a failure of any earlier call on the bitmap, such as a
+    // save that could not be written.
+    if (bitmap == nullptr || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)
         return nullptr;
     return bitmap;
 }

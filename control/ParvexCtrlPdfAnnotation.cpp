@@ -12,6 +12,29 @@ namespace {
 // The draw members' TRUE as a VB program's True; PDFDrawRectangle alone answers 1.
 const BOOL kDrawn = -1;
 
+// The converter queues items in standard containers: running out of memory there gives
+// the member's failure value instead of an exception across the interface.
+template <class Queue>
+bool Queued(Queue queue)
+{
+    try {
+        queue();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+template <class Add>
+long AddedId(Add add)
+{
+    try {
+        return add();
+    } catch (...) {
+        return -1;
+    }
+}
+
 bool FileFound(LPCTSTR path)
 {
     WIN32_FIND_DATAA entry;
@@ -43,7 +66,9 @@ long CParvexCtrl::PDFAddFont(LPCTSTR strFontName, BOOL bBold, BOOL bItalic)
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr)
         return -1;
-    return m_pdfAnnotation->PdfAddFont(CA2W(strFontName), bBold != FALSE, bItalic != FALSE, nullptr);
+    return AddedId([&] {
+        return m_pdfAnnotation->PdfAddFont(CA2W(strFontName), bBold != FALSE, bItalic != FALSE, nullptr);
+    });
 }
 
 long CParvexCtrl::PDFAddImageFromFile(LPCTSTR strImageFile)
@@ -51,7 +76,9 @@ long CParvexCtrl::PDFAddImageFromFile(LPCTSTR strImageFile)
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr || !FileFound(strImageFile))
         return -1;
-    return m_pdfAnnotation->PdfAddImageFromFile(CA2W(strImageFile));
+    return AddedId([&] {
+        return m_pdfAnnotation->PdfAddImageFromFile(CA2W(strImageFile));
+    });
 }
 
 long CParvexCtrl::PDFAddImageFromFile2(LPCTSTR strImageFile, short iRedMask, short iGreenMask, short iBlueMask,
@@ -60,8 +87,10 @@ long CParvexCtrl::PDFAddImageFromFile2(LPCTSTR strImageFile, short iRedMask, sho
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr || !FileFound(strImageFile))
         return -1;
-    return m_pdfAnnotation->PdfAddImageFromFile2(CA2W(strImageFile), iRedMask, iGreenMask, iBlueMask,
-                                                 iThresholdMask);
+    return AddedId([&] {
+        return m_pdfAnnotation->PdfAddImageFromFile2(CA2W(strImageFile), iRedMask, iGreenMask, iBlueMask,
+                                                     iThresholdMask);
+    });
 }
 
 BOOL CParvexCtrl::PDFDrawFillRectangle(long iPageNo, long iLeft, long iTop, long iWidth, long iHeight,
@@ -70,8 +99,11 @@ BOOL CParvexCtrl::PDFDrawFillRectangle(long iPageNo, long iLeft, long iTop, long
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr)
         return FALSE;
-    m_pdfAnnotation->PdfDrawFillRectangle(iPageNo, iLeft, iTop, iWidth, iHeight, iBorderWidth, iRedColor,
-                                          iGreenColor, iBlueColor);
+    if (!Queued([&] {
+            m_pdfAnnotation->PdfDrawFillRectangle(iPageNo, iLeft, iTop, iWidth, iHeight, iBorderWidth,
+                                                  iRedColor, iGreenColor, iBlueColor);
+        }))
+        return FALSE;
     return kDrawn;
 }
 
@@ -81,7 +113,10 @@ BOOL CParvexCtrl::PDFDrawImage(long iPageNo, long iImageID, long iLeft, long iTo
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr)
         return FALSE;
-    m_pdfAnnotation->PdfDrawImage(iPageNo, iImageID, iLeft, iTop, iWidthScale, iHeightScale);
+    if (!Queued([&] {
+            m_pdfAnnotation->PdfDrawImage(iPageNo, iImageID, iLeft, iTop, iWidthScale, iHeightScale);
+        }))
+        return FALSE;
     return kDrawn;
 }
 
@@ -91,8 +126,11 @@ BOOL CParvexCtrl::PDFDrawLine(long iPageNo, long iDestX1, long iDestY1, long iDe
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr)
         return FALSE;
-    m_pdfAnnotation->PdfDrawLine(iPageNo, iDestX1, iDestY1, iDestX2, iDestY2, iBorderWidth, iRedColor,
-                                 iGreenColor, iBlueColor);
+    if (!Queued([&] {
+            m_pdfAnnotation->PdfDrawLine(iPageNo, iDestX1, iDestY1, iDestX2, iDestY2, iBorderWidth, iRedColor,
+                                         iGreenColor, iBlueColor);
+        }))
+        return FALSE;
     return kDrawn;
 }
 
@@ -102,8 +140,11 @@ BOOL CParvexCtrl::PDFDrawRectangle(long iPageNo, long iLeft, long iTop, long iWi
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr)
         return FALSE;
-    m_pdfAnnotation->PdfDrawRectangle(iPageNo, iLeft, iTop, iWidth, iHeight, iBorderWidth, iRedColor,
-                                      iGreenColor, iBlueColor);
+    if (!Queued([&] {
+            m_pdfAnnotation->PdfDrawRectangle(iPageNo, iLeft, iTop, iWidth, iHeight, iBorderWidth, iRedColor,
+                                              iGreenColor, iBlueColor);
+        }))
+        return FALSE;
     return TRUE;
 }
 
@@ -113,7 +154,10 @@ BOOL CParvexCtrl::PDFDrawText(long iPageNo, long iX, long iY, LPCTSTR strText, l
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr)
         return FALSE;
-    m_pdfAnnotation->PdfDrawText(iPageNo, iX, iY, CA2W(strText), iFontID, iFontSize, iRotation);
+    if (!Queued([&] {
+            m_pdfAnnotation->PdfDrawText(iPageNo, iX, iY, CA2W(strText), iFontID, iFontSize, iRotation);
+        }))
+        return FALSE;
     return kDrawn;
 }
 
@@ -123,7 +167,10 @@ BOOL CParvexCtrl::PDFDrawTextAlign(long iPageNo, long iX, long iY, LPCTSTR strTe
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_pdfAnnotation == nullptr)
         return FALSE;
-    m_pdfAnnotation->PdfDrawTextAlign(iPageNo, iX, iY, CA2W(strText), iFontID, iFontSize, iAlign);
+    if (!Queued([&] {
+            m_pdfAnnotation->PdfDrawTextAlign(iPageNo, iX, iY, CA2W(strText), iFontID, iFontSize, iAlign);
+        }))
+        return FALSE;
     return kDrawn;
 }
 

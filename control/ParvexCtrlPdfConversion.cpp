@@ -70,8 +70,15 @@ int CParvexCtrl::ConvertTiffToPdf(const CString& tiffPath, const CString& pdfPat
 int CParvexCtrl::ConvertTiffToPdfWith(const CString& tiffPath, const CString& pdfPath,
                                       const PdfEncryption& encryption)
 {
-    const int result = m_pdfOutputPDFA ? ConvertWithConverterClass(tiffPath, pdfPath, encryption)
-                                       : ConvertWithFunctions(tiffPath, pdfPath, encryption);
+    int result = 0;
+    // The converter builds its pages in standard containers; running out of memory there
+    // is a failed conversion, not an exception across the interface.
+    try {
+        result = m_pdfOutputPDFA ? ConvertWithConverterClass(tiffPath, pdfPath, encryption)
+                                 : ConvertWithFunctions(tiffPath, pdfPath, encryption);
+    } catch (...) {
+        result = 0;
+    }
     if (result != 1)
         ::OutputDebugStringA("scanner: " + tiffPath + " was not converted into " + pdfPath + "\n");
     return result;

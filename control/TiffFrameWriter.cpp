@@ -1,6 +1,7 @@
 #include "TiffFrameWriter.h"
 
 #include <cstddef>
+#include <new>
 
 #include "EncoderLookup.h"
 
@@ -33,7 +34,12 @@ bool CTiffFrameWriter::Add(Gdiplus::Bitmap* frame)
 {
     if (frame == nullptr)
         return false;
-    m_frames.emplace_back(frame);
+    std::unique_ptr<Gdiplus::Bitmap> owned(frame);
+    try {
+        m_frames.push_back(std::move(owned));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (!m_haveEncoder)
         return false;
     if (m_frames.size() == 1) {

@@ -37,8 +37,9 @@ public:
     CTiffFrameWriter(const CTiffFrameWriter&) = delete;
     CTiffFrameWriter& operator=(const CTiffFrameWriter&) = delete;
 
-    // Writes the frame, which the writer then owns; false for NULL, when the encoder is
-    // missing or when GDI+ refused it (the frame is kept all the same).
+    // Writes the frame, which the writer then owns (or frees, when it cannot be kept);
+    // false for NULL, when the encoder is missing or when GDI+ refused it (the frame is
+    // kept all the same).
     bool Add(Gdiplus::Bitmap* frame);
     // Closes the file and frees the frames; false when nothing was written or the close failed.
     bool Flush();
