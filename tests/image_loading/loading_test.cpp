@@ -55,22 +55,13 @@ std::string Compare(const std::vector<uint8_t>& expected, const std::vector<uint
     return "";
 }
 
-class FileNameTest : public ScannerTest
+class FileNameTest : public IntakeControlTest
 {
 protected:
     void SetUp() override
     {
         ScannerTest::SetUp();
-        ASSERT_NE(m_module.Get(), nullptr) << SCANNER_INTAKE_OCX;
-        auto getClassObject = m_module.Entry<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
-        ASSERT_NE(getClassObject, nullptr);
-        ASSERT_EQ(getClassObject(kScannerClsid, IID_IClassFactory, m_factory.OutVoid()), S_OK);
-        ASSERT_TRUE(m_control.Create(true, m_factory.Get()));
-        ASSERT_TRUE(m_control.Activate(480, 360));
-        wchar_t temp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, temp);
-        m_folder = std::wstring(temp) + L"loading-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(PlaceIntakeControl(L"loading-"));
     }
     void TearDown() override
     {
@@ -79,13 +70,6 @@ protected:
         ScannerTest::TearDown();
     }
 
-    CVar Call(const wchar_t* name, std::vector<CVar> args = {})
-    {
-        CCall call;
-        Invoke(call, m_control.dispatch.Get(), m_control.Id(name), DISPATCH_METHOD, std::move(args));
-        EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
-        return call.result;
-    }
     // Loads a copy of the fixture under the name given, then deletes the copy: GDI+ must
     // not hold it open.
     void Load(const std::wstring& source, const std::wstring& name)
@@ -116,13 +100,6 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-
-    CScannerControl m_control{Mode::Run};
-    std::wstring m_folder;
-
-private:
-    CModule m_module{SCANNER_INTAKE_OCX};
-    CRef<IClassFactory> m_factory;
 };
 
 } // namespace

@@ -74,3 +74,41 @@ private:
     CAtlHost m_host;
 };
 
+#ifdef SCANNER_INTAKE_OCX
+// The test build of the control, whose dispatch map has more members, created from its
+// own module's factory in a window of the test, with a folder of the test's own in the
+// temporary folder.
+class IntakeControlTest : public ScannerTest
+{
+protected:
+    // Call from SetUp through ASSERT_NO_FATAL_FAILURE; folderPrefix starts the folder's name.
+    void PlaceIntakeControl(const wchar_t* folderPrefix)
+    {
+        ASSERT_NE(m_module.Get(), nullptr) << SCANNER_INTAKE_OCX;
+        auto getClassObject = m_module.Entry<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
+        ASSERT_NE(getClassObject, nullptr);
+        ASSERT_EQ(getClassObject(kScannerClsid, IID_IClassFactory, m_factory.OutVoid()), S_OK);
+        ASSERT_TRUE(m_control.Create(true, m_factory.Get()));
+        ASSERT_TRUE(m_control.Activate(480, 360));
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        m_folder = std::wstring(temp) + folderPrefix + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+    }
+    CVar Call(const wchar_t* name, std::vector<CVar> args = {})
+    {
+        CCall call;
+        Invoke(call, m_control.dispatch.Get(), m_control.Id(name), DISPATCH_METHOD, std::move(args));
+        EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
+        return call.result;
+    }
+    IClassFactory* Factory() const { return m_factory.Get(); }
+
+    CScannerControl m_control{Mode::Run};
+    std::wstring m_folder;
+
+private:
+    CModule m_module{SCANNER_INTAKE_OCX};
+    CRef<IClassFactory> m_factory;
+};
+#endif

@@ -7,24 +7,15 @@ namespace {
 const DISPID kEndScan = 3;
 
 // The intake build, created from its own module's factory in a window of the test.
-class PageIntakeTest : public ScannerTest
+class PageIntakeTest : public IntakeControlTest
 {
 protected:
     void SetUp() override
     {
         ScannerTest::SetUp();
-        ASSERT_NE(m_module.Get(), nullptr) << SCANNER_INTAKE_OCX;
-        auto getClassObject = m_module.Entry<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
-        ASSERT_NE(getClassObject, nullptr);
-        ASSERT_EQ(getClassObject(kScannerClsid, IID_IClassFactory, m_factory.OutVoid()), S_OK);
-        ASSERT_TRUE(m_control.Create(true, m_factory.Get()));
-        ASSERT_TRUE(m_control.Activate(480, 360));
+        ASSERT_NO_FATAL_FAILURE(PlaceIntakeControl(L"intake-"));
         m_cookie = Advise(m_control.dispatch.Get(), kDScannerEvents, &m_events, m_point.Out());
         ASSERT_NE(m_cookie, 0u);
-        wchar_t temp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, temp);
-        m_folder = std::wstring(temp) + L"intake-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-        ::CreateDirectoryW(m_folder.c_str(), nullptr);
     }
     void TearDown() override
     {
@@ -40,13 +31,6 @@ protected:
         EXPECT_TRUE(::CopyFileW(Fixture(fixture).c_str(), path.c_str(), FALSE)) << Narrow(path);
         return path;
     }
-    CVar Call(const wchar_t* name, std::vector<CVar> args = {})
-    {
-        CCall call;
-        Invoke(call, m_control.dispatch.Get(), m_control.Id(name), DISPATCH_METHOD, std::move(args));
-        EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
-        return call.result;
-    }
     void Queue(const std::wstring& path) { Call(L"QueuePageFile", {CVar(path.c_str())}); }
     short Short(const wchar_t* name) { return m_control.Get(name).v.iVal; }
     size_t EndScans() const
@@ -57,12 +41,7 @@ protected:
         return n;
     }
 
-    CScannerControl m_control{Mode::Run};
-    std::wstring m_folder;
-
 private:
-    CModule m_module{SCANNER_INTAKE_OCX};
-    CRef<IClassFactory> m_factory;
     CEventRecorder m_events;
     CRef<IConnectionPoint> m_point;
     DWORD m_cookie = 0;

@@ -129,22 +129,13 @@ HBITMAP HandleOf(const CVar& value)
     return reinterpret_cast<HBITMAP>(static_cast<LONG_PTR>(value.v.lVal));
 }
 
-class TransferTest : public ScannerTest
+class TransferTest : public IntakeControlTest
 {
 protected:
     void SetUp() override
     {
         ScannerTest::SetUp();
-        ASSERT_NE(m_module.Get(), nullptr) << SCANNER_INTAKE_OCX;
-        auto getClassObject = m_module.Entry<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>("DllGetClassObject");
-        ASSERT_NE(getClassObject, nullptr);
-        ASSERT_EQ(getClassObject(kScannerClsid, IID_IClassFactory, m_factory.OutVoid()), S_OK);
-        ASSERT_TRUE(m_control.Create(true, m_factory.Get()));
-        ASSERT_TRUE(m_control.Activate(480, 360));
-        wchar_t temp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, temp);
-        m_folder = std::wstring(temp) + L"transfer-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(PlaceIntakeControl(L"transfer-"));
         m_page = m_folder + L"page.bmp";
         WriteFile(m_page, MakeBmp(40, 30, 150, Quadrants));
         Call(L"LoadImage", {CVar(m_page.c_str())});
@@ -160,13 +151,6 @@ protected:
         ScannerTest::TearDown();
     }
 
-    CVar Call(const wchar_t* name, std::vector<CVar> args = {})
-    {
-        CCall call;
-        Invoke(call, m_control.dispatch.Get(), m_control.Id(name), DISPATCH_METHOD, std::move(args));
-        EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
-        return call.result;
-    }
     void Put(const wchar_t* name, const CVar& value) { EXPECT_EQ(m_control.Put(name, value), S_OK); }
     bool True(const wchar_t* name, std::vector<CVar> args = {})
     {
@@ -203,15 +187,7 @@ protected:
         return PageBitmap(rgb);
     }
 
-    IClassFactory* Factory() const { return m_factory.Get(); }
-
-    CScannerControl m_control{Mode::Run};
-    std::wstring m_folder;
     std::wstring m_page;
-
-private:
-    CModule m_module{SCANNER_INTAKE_OCX};
-    CRef<IClassFactory> m_factory;
 };
 
 // A window of the test's own that holds the clipboard, with a text on it, while it lives.
