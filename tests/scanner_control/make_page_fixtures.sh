@@ -19,9 +19,16 @@
 # page1000.png 1000x800: the exports' sizes
 # marks.tif    three 24-bit pages 200x150, 240x180, 280x210: white, a red middle and 8x8
 #              black corner marks, so a crop or a lost colour shows
+# crop.bmp     640x200: eight 80x100 blocks red, grey 128, green, blue, yellow, cyan, white
+#              and black above a red-by-green ramp, (10,200,255) at 90,40: the crops by
+#              their pixels, through GDI+ (the name kept for the crop's reload)
+# crop.png     the same picture through the kit
+# pages.tf     two 640x200 frames, crop.png and its negative, with Make and Model: a TIFF
+#              under a name FileName reads through GDI+
+# turn.png     120x80, red, green, blue and white quadrants: each turn and mirror shows
 set -euo pipefail
 out=${1:?usage: make_page_fixtures.sh OUT_DIR}
-for tool in convert tiffcp qpdf python3; do
+for tool in convert tiffcp qpdf python3 exiftool; do
   command -v "$tool" >/dev/null || { echo "make_page_fixtures: $tool is missing" >&2; exit 1; }
 done
 rm -rf "$out"; mkdir -p "$out"
@@ -64,6 +71,20 @@ for page in 1:200x150 2:240x180 3:280x210; do
     -type TrueColor -depth 8 -compress LZW "$work/marks${page%%:*}.tif"
 done
 tiffcp "$work/marks1.tif" "$work/marks2.tif" "$work/marks3.tif" "$out/marks.tif"
+blocks=()
+for block in 0:ff0000 1:808080 2:00ff00 3:0000ff 4:ffff00 5:00ffff 6:ffffff 7:000000; do
+  x=$(( ${block%%:*} * 80 ))
+  blocks+=(-fill "#${block#*:}" -draw "rectangle $x,0 $(( x + 79 )),99")
+done
+convert -size 640x200 xc:black \
+  \( -size 640x100 xc:black -channel R -fx 'i/(w-1)' -channel G -fx 'j/(h-1)' +channel \) -geometry +0+100 -composite \
+  "${blocks[@]}" -fill '#0ac8ff' -draw 'point 90,40' -type TrueColor "PNG24:$out/crop.png"
+convert "$out/crop.png" -type TrueColor "BMP3:$out/crop.bmp"
+convert "$out/crop.png" \( "$out/crop.png" -negate \) -type TrueColor -depth 8 -compress None "$work/pages.tif"
+exiftool -q -overwrite_original -Make='Crop maker' -Model='Crop model' "$work/pages.tif"
+cp "$work/pages.tif" "$out/pages.tf"
+convert -size 120x80 xc:white -fill '#ff0000' -draw 'rectangle 0,0 59,39' -fill '#00ff00' -draw 'rectangle 60,0 119,39' \
+  -fill '#0000ff' -draw 'rectangle 0,40 59,79' -type TrueColor "PNG24:$out/turn.png"
 
 # doc.pdf: objects 1 catalog, 2 pages, 3 font, then per page n its contents 2n + 2 and
 # the page 2n + 3, then 24 the Info dictionary.
