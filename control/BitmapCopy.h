@@ -1,16 +1,21 @@
-// A full-size copy of a GDI+ bitmap that keeps its resolution, which Wine's Clone drops.
+// Copies of a GDI+ bitmap, whole or of an area, in its pixel format and keeping its
+// resolution, which Wine's Clone drops.
 #pragma once
 
 #include <windows.h>
 #include <gdiplus.h>
 
-// NULL when GDI+ cannot copy (Clone answers NULL; its status would repeat the source's
-// last one). The caller owns the copy.
-inline Gdiplus::Bitmap* CopyBitmap(Gdiplus::Bitmap& bitmap)
+// NULL when GDI+ cannot copy, as for an area not inside the bitmap (Clone answers NULL;
+// its status would repeat the source's last one). The caller owns the copy.
+inline Gdiplus::Bitmap* CopyBitmapArea(Gdiplus::Bitmap& bitmap, INT x, INT y, INT width, INT height)
 {
-    Gdiplus::Bitmap* copy = bitmap.Clone(0, 0, static_cast<INT>(bitmap.GetWidth()),
-                                         static_cast<INT>(bitmap.GetHeight()), bitmap.GetPixelFormat());
+    Gdiplus::Bitmap* copy = bitmap.Clone(x, y, width, height, bitmap.GetPixelFormat());
     if (copy != nullptr)
         copy->SetResolution(bitmap.GetHorizontalResolution(), bitmap.GetVerticalResolution());
     return copy;
+}
+
+inline Gdiplus::Bitmap* CopyBitmap(Gdiplus::Bitmap& bitmap)
+{
+    return CopyBitmapArea(bitmap, 0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
 }

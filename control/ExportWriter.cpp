@@ -48,6 +48,68 @@ bool WriteByKit(CxImage& image, const std::string& target, uint32_t format)
     return WriteBesideTarget(target, [&](const std::string& attempt) { return image.Save(attempt.c_str(), format); });
 }
 
+bool WriteBitmapByKit(HBITMAP bitmap, const std::string& target, uint32_t format, int xdpi, int ydpi,
+                      const std::function<bool(CxImage& image)>& prepare)
+{
+    CxImage image(imaging::FormatUnknown);
+    if (!image.CreateFromHBITMAP(bitmap))
+        return false;
+    image.SetXDPI(xdpi);
+    image.SetYDPI(ydpi);
+    if (prepare && !prepare(image))
+        return false;
+    if (format == imaging::FormatWbmp && !image.DecreaseBpp(1, false))
+        return false;
+    if (format == imaging::FormatPgx && !image.GrayScale())
+        return false;
+    if (format == imaging::FormatTif)
+        image.SetCodecOption(7, imaging::FormatTif);
+    return WriteByKit(image, target, format);
+}
+
+const WCHAR* ExportEncoderMime(const std::string& type)
+{
+    static const struct {
+        const char* type;
+        const WCHAR* mime;
+    } encoders[] = {
+        {"png", L"image/png"},   {"jpeg", L"image/jpeg"}, {"jpg", L"image/jpeg"}, {"gif", L"image/gif"},
+        {"emf", L"image/emf"},   {"tiff", L"image/tiff"}, {"tif", L"image/tiff"}, {"pdf", L"image/tiff"},
+        {"bmp", L"image/bmp"},
+    };
+    for (const auto& row : encoders) {
+        if (type == row.type)
+            return row.mime;
+    }
+    return nullptr;
+}
+
+ULONG TiffCompressionValue(int setting)
+{
+    static const ULONG compressions[] = {Gdiplus::EncoderValueCompressionLZW, Gdiplus::EncoderValueCompressionCCITT3,
+                                         Gdiplus::EncoderValueCompressionCCITT4, Gdiplus::EncoderValueCompressionRle,
+                                         Gdiplus::EncoderValueCompressionNone};
+    return setting >= 0 && setting <= 4 ? compressions[setting] : compressions[0];
+}
+
+uint32_t KitExportFormat(const std::string& extension)
+{
+    static const struct {
+        const char* extension;
+        uint32_t format;
+    } formats[] = {
+        {"pcx", imaging::FormatPcx}, {"png", imaging::FormatPng}, {"tga", imaging::FormatTga},
+        {"wbmp", imaging::FormatWbmp}, {"ico", imaging::FormatIco}, {"jp2", imaging::FormatJp2},
+        {"jpc", imaging::FormatJpc}, {"ras", imaging::FormatRas}, {"pgx", imaging::FormatPgx},
+        {"pnm", imaging::FormatPnm},
+    };
+    for (const auto& row : formats) {
+        if (extension == row.extension)
+            return row.format;
+    }
+    return 0;
+}
+
 short WritePdfThroughTiff(Gdiplus::Image& image, const std::string& target, const CLSID& tiffEncoder,
                           const Gdiplus::EncoderParameters* parameters,
                           const std::function<int(const std::string& tiffPath, const std::string& pdfPath)>& convert,

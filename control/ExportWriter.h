@@ -6,11 +6,42 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 class CxImage;
+
+// An encoder parameter list of up to two Long values.
+struct ExportParameters
+{
+    UINT Count = 0;
+    Gdiplus::EncoderParameter Parameter[2] = {};
+    ULONG values[2] = {};
+
+    void Add(const GUID& guid, ULONG value)
+    {
+        values[Count] = value;
+        Parameter[Count] = {guid, 1, Gdiplus::EncoderParameterValueTypeLong, &values[Count]};
+        ++Count;
+    }
+    const Gdiplus::EncoderParameters* Get() const { return reinterpret_cast<const Gdiplus::EncoderParameters*>(this); }
+};
+static_assert(offsetof(ExportParameters, Parameter) == offsetof(Gdiplus::EncoderParameters, Parameter),
+              "laid out as GDI+ reads a parameter list");
+
+// The MIME type of the GDI+ encoder a lower-case type name is written with: png, jpeg
+// and jpg, gif, emf, tiff, tif and pdf (TIFF data), bmp; NULL for any other name.
+const WCHAR* ExportEncoderMime(const std::string& type);
+
+// The GDI+ compression of a TIFCompression setting: 0 LZW, 1 CCITT3, 2 CCITT4, 3 RLE,
+// 4 none; any other setting as 0.
+ULONG TiffCompressionValue(int setting);
+
+// The kit's format for the extensions it can write (pcx, png, tga, wbmp, ico, jp2, jpc,
+// ras, pgx, pnm); 0 for any other.
+uint32_t KitExportFormat(const std::string& extension);
 
 // The platform calls an export goes through; tests replace them to make them fail.
 struct ExportSeam
@@ -37,6 +68,12 @@ bool WriteByEncoder(Gdiplus::Image& image, const std::string& target, const CLSI
 
 // The kit image in a format of the kit.
 bool WriteByKit(CxImage& image, const std::string& target, uint32_t format);
+
+// The bitmap through the kit at xdpi x ydpi in a format of the kit: wbmp goes to 1 bit
+// first (no error diffusion), pgx to grey, tif takes the kit's LZW; prepare, when given,
+// runs before and may refuse the write.
+bool WriteBitmapByKit(HBITMAP bitmap, const std::string& target, uint32_t format, int xdpi, int ydpi,
+                      const std::function<bool(CxImage& image)>& prepare = nullptr);
 
 // A PDF made from the image written as a temporary TIFF through tiffEncoder: convert
 // (TIFF path, PDF path) returns 1 on success. 1 when the conversion returned 1, 0 when the

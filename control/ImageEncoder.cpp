@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "EncoderLookup.h"
+#include "ExportWriter.h"
 #include "clstring.h"
 
 namespace {
@@ -59,7 +60,6 @@ CImageEncoder::CImageEncoder(const char* text)
 
 Gdiplus::Status CImageEncoder::Save(Gdiplus::Image& image, const char* path) const
 {
-    ::DeleteFileA(path);
     Gdiplus::EncoderParameters parameters = {};
     LONG value = 0;
     if (m_mimeType == "image/jpeg" || m_mimeType == "image/tiff") {
@@ -71,5 +71,10 @@ Gdiplus::Status CImageEncoder::Save(Gdiplus::Image& image, const char* path) con
         parameters.Parameter[0].NumberOfValues = 1;
         parameters.Parameter[0].Value = &value;
     }
-    return image.Save(CA2W(path), &m_clsid, parameters.Count != 0 ? &parameters : nullptr);
+    Gdiplus::Status status = Gdiplus::Win32Error;
+    const bool written = WriteBesideTarget(path, [&](const std::string& attempt) {
+        status = image.Save(CA2W(attempt.c_str()), &m_clsid, parameters.Count != 0 ? &parameters : nullptr);
+        return status == Gdiplus::Ok;
+    });
+    return written ? Gdiplus::Ok : (status == Gdiplus::Ok ? Gdiplus::Win32Error : status);
 }

@@ -15,9 +15,10 @@ public:
     // type equals the pattern or whose extension list holds it. m_found tells.
     explicit CImageEncoder(const char* text);
 
-    // Deletes the file at path, then saves: JPEG with quality m_quality, TIFF with
-    // compression m_compression, any other type without parameters. The GDI+ status;
-    // only for an encoder found.
+    // Saves JPEG with quality m_quality, TIFF with compression m_compression, any other
+    // type without parameters, into a new file beside path that replaces the file at path
+    // only once written: a failed save leaves it as it was. The GDI+ status (Win32Error
+    // when no file could be made or the old one not replaced); only for an encoder found.
     Gdiplus::Status Save(Gdiplus::Image& image, const char* path) const;
 
     CLSID m_clsid = {};

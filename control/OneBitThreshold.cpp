@@ -29,13 +29,13 @@ Gdiplus::Status ThresholdTo1bpp(Gdiplus::Bitmap& source, Gdiplus::Bitmap& target
     return target.UnlockBits(&out);
 }
 
-Gdiplus::Bitmap* MakeOneBitCopy(Gdiplus::Bitmap& source, int dpi)
+Gdiplus::Bitmap* MakeOneBitCopy(Gdiplus::Bitmap& source, int xdpi, int ydpi)
 {
     std::unique_ptr<Gdiplus::Bitmap> copy(new Gdiplus::Bitmap(
         static_cast<INT>(source.GetWidth()), static_cast<INT>(source.GetHeight()), PixelFormat1bppIndexed));
     if (!copy || copy->GetLastStatus() != Gdiplus::Ok)
         return nullptr;
-    copy->SetResolution(static_cast<Gdiplus::REAL>(dpi), static_cast<Gdiplus::REAL>(dpi));
+    copy->SetResolution(static_cast<Gdiplus::REAL>(xdpi), static_cast<Gdiplus::REAL>(ydpi));
     if (ThresholdTo1bpp(source, *copy) != Gdiplus::Ok)
         return nullptr;
     return copy.release();

@@ -9,6 +9,6 @@
 // target's unlock, or the failing lock's status with both bitmaps unlocked.
 Gdiplus::Status ThresholdTo1bpp(Gdiplus::Bitmap& source, Gdiplus::Bitmap& target);
 
-// The 1-bit copy of source at its size, stamped with dpi on both axes; NULL when it
-// cannot be made. The caller owns it.
-Gdiplus::Bitmap* MakeOneBitCopy(Gdiplus::Bitmap& source, int dpi);
+// The 1-bit copy of source at its size, stamped xdpi x ydpi; NULL when it cannot be made.
+// The caller owns it.
+Gdiplus::Bitmap* MakeOneBitCopy(Gdiplus::Bitmap& source, int xdpi, int ydpi);

@@ -616,6 +616,8 @@ private:
     CImageCanvas* GetCanvas() const;
     template <class Change>
     void ChangeCanvas(Change change);
+    // Turns or mirrors the canvas image (when there is one), then lays the view out again.
+    void RotateCanvasImage(Gdiplus::RotateFlipType rotation, bool updateNow);
     // Empties the canvas and recomputes the scroll sizes once no page is left.
     void ClearShownPage(CScribbleView& viewer);
     static void DeleteTempFile(const CString& path);
@@ -659,6 +661,9 @@ private:
     // The shown picture as Save would render it, as a bitmap the caller deletes; NULL
     // without a viewer, an image or its attributes.
     HBITMAP RenderShownPicture();
+    // The bitmap as a packed DIB on the clipboard, which is emptied first; FALSE, nothing
+    // emptied, for a NULL bitmap or while another window holds the clipboard.
+    BOOL PutOnClipboard(HBITMAP bitmap);
     // The common end of the incoming roads: the bitmap, which is deleted here, becomes the
     // page bitmap at its resolution, with Xdpi, Ydpi, the image size and the original copy
     // from it; the client width is taken afresh unless keepClientWidth.
@@ -680,6 +685,20 @@ private:
     // 16389 without a temporary folder.
     short SavePdf(Gdiplus::Image& image, const std::string& path, const CLSID& tiffEncoder,
                   const Gdiplus::EncoderParameters* parameters);
+
+    // The crops (ParvexCtrlCrop.cpp). The crop canvas: the selected area of the page bitmap
+    // at its own pixels in a new 32-bit ARGB bitmap stamped Xdpi x Ydpi, each axis at most
+    // 255 pixels when limitTo255 (then scaled into it), grey when OutputGrayScale is on.
+    // NULL without a page bitmap, for an empty selection, or when it cannot be made.
+    Gdiplus::Bitmap* MakeCropCanvas(CScribbleView& viewer, bool limitTo255);
+    // The crop canvas as a bitmap handle the caller deletes; NULL as MakeCropCanvas.
+    HBITMAP MakeCropBitmap();
+    // The page bitmap's EXIF items, then the queued texts of the five user tags, into target.
+    void WriteExifInto(CScribbleView& viewer, Gdiplus::Bitmap& target);
+    // The canvas written to path by the lower-case extension; 1 written, 0 not.
+    short WriteCropCanvas(CScribbleView& viewer, Gdiplus::Bitmap& canvas, const std::string& extension,
+                          const std::string& path);
+    short WriteCropGif(Gdiplus::Bitmap& canvas, const std::string& path);
 
     // Printing.
     void TakePrintLayout(CPrintJob& job) const;

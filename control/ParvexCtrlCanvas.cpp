@@ -1,5 +1,5 @@
-// Members that work on the viewer's image canvas: the text overlay, the turned view of
-// the current page, and the size of the shown image.
+// Members that work on the viewer's image canvas: the text overlay, the turned, rotated
+// and mirrored views of the current page, and the size of the shown image.
 #include "ParvexCtrl.h"
 
 #include "ScribbleView.h"
@@ -167,6 +167,52 @@ void CParvexCtrl::RotateAt(double iAngle)
     viewer->RotateAt(iAngle);
     viewer->UpdateScrollSizes();
     viewer->Invalidate(TRUE);
+}
+
+// Rotations add up on the canvas image until the page is shown afresh; the page and the
+// page bitmap stay as they are.
+void CParvexCtrl::RotateCanvasImage(Gdiplus::RotateFlipType rotation, bool updateNow)
+{
+    CScribbleView* viewer = GetViewer();
+    if (viewer == nullptr)
+        return;
+    if (viewer->m_canvas.m_image != nullptr && rotation != Gdiplus::RotateNoneFlipNone)
+        viewer->m_canvas.m_image->RotateFlip(rotation);
+    viewer->UpdateScrollSizes();
+    viewer->Invalidate(TRUE);
+    if (updateNow)
+        viewer->UpdateWindow();
+}
+
+// Codes 0 to 10 turn or mirror; any other lays the view out again only.
+void CParvexCtrl::Rotate(short iValue)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    static const Gdiplus::RotateFlipType rotations[] = {
+        Gdiplus::Rotate90FlipNone,  Gdiplus::Rotate180FlipNone, Gdiplus::Rotate270FlipNone, Gdiplus::RotateNoneFlipX,
+        Gdiplus::Rotate90FlipX,     Gdiplus::Rotate180FlipX,    Gdiplus::Rotate270FlipX,    Gdiplus::Rotate180FlipX,
+        Gdiplus::Rotate270FlipX,    Gdiplus::RotateNoneFlipX,   Gdiplus::Rotate90FlipX,
+    };
+    const bool known = iValue >= 0 && iValue < static_cast<short>(sizeof(rotations) / sizeof(rotations[0]));
+    RotateCanvasImage(known ? rotations[iValue] : Gdiplus::RotateNoneFlipNone, false);
+}
+
+void CParvexCtrl::Rotate90()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    RotateCanvasImage(Gdiplus::Rotate90FlipNone, true);
+}
+
+void CParvexCtrl::Rotate180()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    RotateCanvasImage(Gdiplus::Rotate180FlipNone, false);
+}
+
+void CParvexCtrl::Rotate270()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    RotateCanvasImage(Gdiplus::Rotate270FlipNone, false);
 }
 
 // The overlay stays in pixels of the export, whatever the export's scale.

@@ -141,7 +141,7 @@ public:
 
     bool Add(Gdiplus::Bitmap& page, const CString& path)
     {
-        std::unique_ptr<Gdiplus::Bitmap> copy(m_choice.oneBit ? MakeOneBitCopy(page, m_dpi) : nullptr);
+        std::unique_ptr<Gdiplus::Bitmap> copy(m_choice.oneBit ? MakeOneBitCopy(page, m_dpi, m_dpi) : nullptr);
         if (m_choice.oneBit && copy == nullptr)
             return false;
         Gdiplus::Bitmap& image = copy ? *copy : page;
@@ -181,7 +181,7 @@ private:
 bool SaveTiffPage(Gdiplus::Bitmap& page, const CString& path, const CLSID& encoder, const TiffChoice& choice,
                   int dpi)
 {
-    std::unique_ptr<Gdiplus::Bitmap> copy(choice.oneBit ? MakeOneBitCopy(page, dpi) : nullptr);
+    std::unique_ptr<Gdiplus::Bitmap> copy(choice.oneBit ? MakeOneBitCopy(page, dpi, dpi) : nullptr);
     if (choice.oneBit && copy == nullptr)
         return false;
     CTiffEncoderParameters parameters(choice, false);

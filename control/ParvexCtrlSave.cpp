@@ -14,58 +14,14 @@
 
 namespace {
 
-// An encoder parameter list of up to two Long values.
-struct ExportParameters
+// The kit writes these types for Save: png goes through GDI+, ico is not written, wbmp
+// only when kitWbmp.
+uint32_t SaveKitFormat(const std::string& extension, bool kitWbmp)
 {
-    UINT Count = 0;
-    Gdiplus::EncoderParameter Parameter[2] = {};
-    ULONG values[2] = {};
-
-    void Add(const GUID& guid, ULONG value)
-    {
-        values[Count] = value;
-        Parameter[Count] = {guid, 1, Gdiplus::EncoderParameterValueTypeLong, &values[Count]};
-        ++Count;
-    }
-    const Gdiplus::EncoderParameters* Get() const { return reinterpret_cast<const Gdiplus::EncoderParameters*>(this); }
-};
-static_assert(offsetof(ExportParameters, Parameter) == offsetof(Gdiplus::EncoderParameters, Parameter),
-              "laid out as GDI+ reads a parameter list");
-
-// The MIME type whose encoder a type is written with; NULL for the types no encoder writes.
-const WCHAR* EncoderMime(const CString& type)
-{
-    if (type == "png")
-        return L"image/png";
-    if (type == "jpeg" || type == "jpg")
-        return L"image/jpeg";
-    if (type == "gif")
-        return L"image/gif";
-    if (type == "emf")
-        return L"image/emf";
-    if (type == "tiff" || type == "tif" || type == "pdf")
-        return L"image/tiff";
-    if (type == "bmp")
-        return L"image/bmp";
-    return nullptr;
-}
-
-// The kit's format for the types it writes, 0 for the others.
-uint32_t KitFormat(const CString& extension, bool kitWbmp)
-{
-    static const struct {
-        const char* extension;
-        uint32_t format;
-    } formats[] = {
-        {"pcx", imaging::FormatPcx}, {"tga", imaging::FormatTga}, {"wbmp", imaging::FormatWbmp},
-        {"jp2", imaging::FormatJp2}, {"jpc", imaging::FormatJpc}, {"ras", imaging::FormatRas},
-        {"pgx", imaging::FormatPgx}, {"pnm", imaging::FormatPnm},
-    };
-    for (const auto& row : formats) {
-        if (extension == row.extension)
-            return row.format == imaging::FormatWbmp && !kitWbmp ? 0 : row.format;
-    }
-    return 0;
+    const uint32_t format = KitExportFormat(extension);
+    if (format == imaging::FormatPng || format == imaging::FormatIco || (format == imaging::FormatWbmp && !kitWbmp))
+        return 0;
+    return format;
 }
 
 // The TIFF colour depth of the shown image: its own for the indexed formats, else 24.
@@ -81,23 +37,6 @@ ULONG ShownColorDepth(Gdiplus::PixelFormat format)
     default:
         return 24;
     }
-}
-
-// The section through the kit, stamped with dpi, after the format's own preparation.
-bool SaveThroughKit(HBITMAP section, const std::string& path, uint32_t format, int dpi)
-{
-    CxImage image(imaging::FormatUnknown);
-    if (!image.CreateFromHBITMAP(section))
-        return false;
-    image.SetXDPI(dpi);
-    image.SetYDPI(dpi);
-    if (format == imaging::FormatWbmp && !image.DecreaseBpp(1, false))
-        return false;
-    if (format == imaging::FormatPgx && !image.GrayScale())
-        return false;
-    if (format == imaging::FormatTif)
-        image.SetCodecOption(7, imaging::FormatTif);
-    return WriteByKit(image, path, format);
 }
 
 }  // namespace
@@ -159,7 +98,7 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
     const CString extension = type == "jpeg" ? CString("jpg") : type;
     const std::string path = std::string(fileName.GetString()) + "." + extension.GetString();
     CLSID encoder = {};
-    const WCHAR* mime = EncoderMime(type);
+    const WCHAR* mime = ExportEncoderMime(type.GetString());
     const bool haveEncoder = mime != nullptr && GetEncoderClsidByMime(mime, &encoder) == 1;
 
     std::unique_ptr<Gdiplus::Bitmap> render(RenderExportBitmap(viewer, width, height));
@@ -168,7 +107,7 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
     const bool tiff = extension == "tif" || extension == "tiff";
     const int compression = m_tifCompression >= 0 && m_tifCompression <= 5 ? m_tifCompression : 0;
     const bool oneBit = tiff && compression >= 1 && compression <= 3;
-    std::unique_ptr<Gdiplus::Bitmap> oneBitCopy(oneBit ? MakeOneBitCopy(*render, m_dpi) : nullptr);
+    std::unique_ptr<Gdiplus::Bitmap> oneBitCopy(oneBit ? MakeOneBitCopy(*render, m_dpi, m_dpi) : nullptr);
     if (oneBit && oneBitCopy == nullptr)
         return 0;
     CBitmapHandle converted(ConvertToShownFormat(viewer, *render));
@@ -186,16 +125,13 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
         quality.Add(Gdiplus::EncoderQuality, static_cast<ULONG>(static_cast<LONG>(m_jpegQuality)));
         return haveEncoder && WriteByEncoder(final, path, encoder, quality.Get()) ? 1 : 0;
     }
-    if (const uint32_t format = KitFormat(extension, kitWbmp))
-        return SaveThroughKit(converted.Get(), path, format, m_dpi) ? 1 : 0;
+    if (const uint32_t format = SaveKitFormat(extension.GetString(), kitWbmp))
+        return WriteBitmapByKit(converted.Get(), path, format, m_dpi, m_dpi) ? 1 : 0;
     if (tiff) {
         if (compression == 5)
-            return SaveThroughKit(converted.Get(), path, imaging::FormatTif, m_dpi) ? 1 : 0;
-        static const ULONG compressions[] = {Gdiplus::EncoderValueCompressionLZW, Gdiplus::EncoderValueCompressionCCITT3,
-                                             Gdiplus::EncoderValueCompressionCCITT4, Gdiplus::EncoderValueCompressionRle,
-                                             Gdiplus::EncoderValueCompressionNone};
+            return WriteBitmapByKit(converted.Get(), path, imaging::FormatTif, m_dpi, m_dpi) ? 1 : 0;
         ExportParameters parameters;
-        parameters.Add(Gdiplus::EncoderCompression, compressions[compression]);
+        parameters.Add(Gdiplus::EncoderCompression, TiffCompressionValue(compression));
         parameters.Add(Gdiplus::EncoderColorDepth, oneBit ? 1 : shownDepth);
         Gdiplus::Image& written = oneBit ? static_cast<Gdiplus::Image&>(*oneBitCopy) : final;
         return haveEncoder && WriteByEncoder(written, path, encoder, parameters.Get()) ? 1 : 0;

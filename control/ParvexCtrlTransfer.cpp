@@ -47,16 +47,21 @@ HBITMAP CParvexCtrl::RenderShownPicture()
     return RenderForExport(*viewer, size.cx, size.cy);
 }
 
-BOOL CParvexCtrl::Copy2Clipboard()
+BOOL CParvexCtrl::PutOnClipboard(HBITMAP bitmap)
 {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CBitmapHandle bitmap(RenderShownPicture());
-    if (bitmap.Get() == nullptr)
+    if (bitmap == nullptr)
         return FALSE;
     CClipboard clipboard(m_hWnd);
     if (!clipboard.IsOpen())
         return FALSE;
-    return clipboard.PutDib(BitmapToPackedDIB(bitmap.Get())) ? TRUE : FALSE;
+    return clipboard.PutDib(BitmapToPackedDIB(bitmap)) ? TRUE : FALSE;
+}
+
+BOOL CParvexCtrl::Copy2Clipboard()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CBitmapHandle bitmap(RenderShownPicture());
+    return PutOnClipboard(bitmap.Get());
 }
 
 // GDI handles carry 32 significant bits, so the 32-bit result loses nothing.

@@ -10,6 +10,7 @@
 
 class CParvexCtrl;
 class CScanImage;
+struct ViewRect;
 
 class CScribbleView : public CScrollView
 {
@@ -54,6 +55,15 @@ public:
     void SyncOriginalCopy();
     // Back to zoom 1, the selection and scroll position rescaled.
     void ResetZoom();
+    // The selection as an area of the page bitmap's pixels; false without a page bitmap
+    // or when the area is empty.
+    bool SelectedArea(ViewRect& area) const;
+    // The page bitmap cut down to the selection: 1 when cut, 0 when nothing changed (no
+    // page bitmap, an empty selection, a file or area that cannot be copied).
+    int CropToSelection();
+    // Draws the source into the target (32-bit ARGB of the source's size), turns the
+    // target's pixels into their opaque negative and shows it as the page bitmap.
+    void InvertImage(Gdiplus::Bitmap& source, Gdiplus::Bitmap& target);
 
     // The page list. LoadPages replaces it by the pages of CParvexCtrl::m_pageFilePath.
     void LoadPages();
@@ -154,6 +164,12 @@ protected:
 private:
     // The first horizontal and both vertical ends of the selection go to 0.
     void EmptySelection();
+    void ShowCrop(Gdiplus::Bitmap& crop);
+    // A left drag with panning off: the selection's ends in zoomed image pixels.
+    void StartSelection(CPoint point);
+    void ExtendSelection(CPoint point);
+    CPoint ZoomedImagePoint(CPoint point);
+    BOOL m_selecting = FALSE;
     void RecordZoomedSize();
     // The viewer reset, then a repaint at once.
     void ShowNewImage();

@@ -1,10 +1,11 @@
 // The viewer's page bitmap: the single image that FileName, the picture and clipboard
-// roads and the crops put in, its original copy with the EXIF items, and the way back to
-// zoom 1.
+// roads, the crop and the inversion put in, its original copy with the EXIF items, and the
+// way back to zoom 1.
 #include "ScribbleView.h"
 
 #include "BitmapCopy.h"
 #include "ParvexCtrl.h"
+#include "ViewGeometry.h"
 
 #include <memory>
 
@@ -22,6 +23,11 @@ UINT SelectFirstPage(Gdiplus::Bitmap& file)
     const UINT pages = file.GetFrameCount(&ids[0]);
     file.SelectActiveFrame(&ids[0], 0);
     return pages;
+}
+
+Gdiplus::Bitmap* CopyArea(Gdiplus::Bitmap& bitmap, const ViewRect& area)
+{
+    return CopyBitmapArea(bitmap, area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 } // namespace
@@ -143,4 +149,103 @@ void CScribbleView::ResetZoom()
     const CSize client = ClientSize();
     Invalidate(m_zoomedSize.cx < client.cx || m_zoomedSize.cy < client.cy);
     UpdateWindow();
+}
+
+bool CScribbleView::SelectedArea(ViewRect& area) const
+{
+    if (m_pageBitmap == nullptr)
+        return false;
+    return SelectionToArea(m_selectionRect, m_zoomX, m_zoomY, static_cast<int>(m_pageBitmap->GetWidth()),
+                           static_cast<int>(m_pageBitmap->GetHeight()), area);
+}
+
+// A page read by the viewer itself is cut from its file as stored, from the page the page
+// bitmap was read from; any other page bitmap is cut from itself.
+int CScribbleView::CropToSelection()
+{
+    ViewRect area;
+    if (m_control == nullptr || !SelectedArea(area))
+        return 0;
+    std::unique_ptr<Gdiplus::Bitmap> page;
+    std::unique_ptr<Gdiplus::Bitmap> working;
+    if (!m_fileName.IsEmpty()) {
+        Gdiplus::Bitmap file(CA2W(m_fileName.GetString()));
+        SelectFirstPage(file);
+        if (file.GetLastStatus() != Gdiplus::Ok)
+            return 0;
+        page.reset(CopyArea(file, area));
+        working.reset(CopyArea(file, area));
+        if (page == nullptr || working == nullptr)
+            return 0;
+        m_control->ClearExifLists();
+        m_control->ReadExifTags(&file);
+        m_control->CopyExifProperties(&file, page.get());
+    } else {
+        working.reset(CopyArea(*m_pageBitmap, area));
+        if (working == nullptr)
+            return 0;
+        m_control->CopyExifProperties(m_pageBitmap, working.get());
+        page.reset(CopyBitmap(*working));
+        if (page == nullptr)
+            return 0;
+        m_control->CopyExifProperties(working.get(), page.get());
+    }
+    delete m_pageBitmap;
+    m_pageBitmap = page.release();
+    m_fileName.Empty();
+    ShowCrop(*working);
+    return 1;
+}
+
+// The cached memory DC holds the crop, the zoom is 1 and the selection empty.
+void CScribbleView::ShowCrop(Gdiplus::Bitmap& crop)
+{
+    if (m_cacheDC != nullptr)
+        ::DeleteDC(m_cacheDC);
+    if (m_cacheBitmap != nullptr)
+        ::DeleteObject(m_cacheBitmap);
+    m_cacheDC = nullptr;
+    m_cacheBitmap = nullptr;
+    m_zoomX = 1.0;
+    m_zoomY = 1.0;
+    m_imageSize.cx = static_cast<LONG>(crop.GetWidth());
+    m_imageSize.cy = static_cast<LONG>(crop.GetHeight());
+    HDC screen = ::GetDC(nullptr);
+    m_cacheDC = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    if (crop.GetHBITMAP(Gdiplus::Color(0xFF000000), &m_cacheBitmap) != Gdiplus::Ok)
+        m_cacheBitmap = nullptr;
+    if (m_cacheDC != nullptr && m_cacheBitmap != nullptr)
+        ::SelectObject(m_cacheDC, m_cacheBitmap);
+    EmptySelection();
+    RecordZoomedSize();
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
+// The target keeps its pixels only when they could be locked.
+void CScribbleView::InvertImage(Gdiplus::Bitmap& source, Gdiplus::Bitmap& target)
+{
+    const INT width = static_cast<INT>(source.GetWidth());
+    const INT height = static_cast<INT>(source.GetHeight());
+    {
+        Gdiplus::Graphics graphics(&target);
+        graphics.DrawImage(&source, Gdiplus::Rect(0, 0, width, height), 0, 0, width, height, Gdiplus::UnitPixel);
+    }
+    const Gdiplus::Rect whole(0, 0, width, height);
+    Gdiplus::BitmapData data = {};
+    if (target.LockBits(&whole, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB,
+                        &data) != Gdiplus::Ok)
+        return;
+    if (data.Stride == 0) {
+        target.UnlockBits(&data);
+        return;
+    }
+    for (UINT y = 0; y < data.Height; ++y) {
+        auto* row = reinterpret_cast<UINT32*>(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
+        for (UINT x = 0; x < data.Width; ++x)
+            row[x] = 0xFF000000u | (~row[x] & 0x00FFFFFFu);
+    }
+    target.UnlockBits(&data);
+    SetImage(&target, FALSE);
 }

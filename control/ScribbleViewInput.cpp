@@ -1,5 +1,6 @@
 // The viewer's mouse, keys and cursor: panning with the left button (or the right one
-// acting as it), scrolling keys, the custom cursor, and the control's stock events.
+// acting as it), the crop selection with the left button while panning is off, scrolling
+// keys, the custom cursor, and the control's stock events.
 #include "ScribbleView.h"
 
 #include "ParvexCtrl.h"
@@ -56,13 +57,46 @@ void CScribbleView::ReleasePanCapture()
         ::ReleaseCapture();
 }
 
-void CScribbleView::OnLButtonDown(UINT nFlags, CPoint point)
+// The image rectangle is in scrolled coordinates, the point in client ones.
+CPoint CScribbleView::ZoomedImagePoint(CPoint point)
 {
-    StartPan(nFlags, point);
+    RECT image;
+    CalcImageRect(image);
+    const CPoint scroll = GetDeviceScrollPosition();
+    return CPoint(point.x + scroll.x - image.left, point.y + scroll.y - image.top);
 }
 
-void CScribbleView::OnLButtonUp(UINT, CPoint)
+// The selection fires no event; the capture makes the release arrive wherever it happens.
+void CScribbleView::StartSelection(CPoint point)
 {
+    const CPoint start = ZoomedImagePoint(point);
+    m_selectionRect[0] = m_selectionRect[1] = start.x;
+    m_selectionRect[2] = m_selectionRect[3] = start.y;
+    m_selecting = TRUE;
+    SetCapture();
+}
+
+void CScribbleView::ExtendSelection(CPoint point)
+{
+    const CPoint end = ZoomedImagePoint(point);
+    m_selectionRect[1] = end.x;
+    m_selectionRect[3] = end.y;
+}
+
+void CScribbleView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_panningEnabled)
+        StartPan(nFlags, point);
+    else
+        StartSelection(point);
+}
+
+void CScribbleView::OnLButtonUp(UINT, CPoint point)
+{
+    if (m_selecting) {
+        ExtendSelection(point);
+        m_selecting = FALSE;
+    }
     if (m_panningEnabled)
         EndPan();
     ReleasePanCapture();
@@ -71,6 +105,7 @@ void CScribbleView::OnLButtonUp(UINT, CPoint)
 // Another window took the mouse: the drag is over.
 void CScribbleView::OnCaptureChanged(CWnd*)
 {
+    m_selecting = FALSE;
     if (m_dragging)
         EndPan();
 }
@@ -79,6 +114,10 @@ void CScribbleView::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (m_control != nullptr)
         m_control->FireMouseMove(KeyFlags(nFlags), KeyFlags(nFlags), point.x, point.y);
+    if (m_selecting) {
+        ExtendSelection(point);
+        return;
+    }
     if (!m_panningEnabled || !m_dragging || m_canvas.m_image == nullptr || m_viewMode == 9 || m_viewMode == 10)
         return;
     RECT image;

@@ -1,5 +1,6 @@
 #include "ViewGeometry.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -161,4 +162,14 @@ bool ClampZoom(double requestX, double requestY, double& zoomX, double& zoomY)
     zoomX = x;
     zoomY = y;
     return true;
+}
+
+bool SelectionToArea(const int ends[4], double zoomX, double zoomY, int imageW, int imageH, ViewRect& area)
+{
+    const int left = TruncSaturate(std::min(ends[0], ends[1]) / zoomX);
+    const int right = TruncSaturate(std::max(ends[0], ends[1]) / zoomX);
+    const int top = TruncSaturate(std::min(ends[2], ends[3]) / zoomY);
+    const int bottom = TruncSaturate(std::max(ends[2], ends[3]) / zoomY);
+    area = ViewRect{std::max(left, 0), std::max(top, 0), std::min(right, imageW), std::min(bottom, imageH)};
+    return area.left < area.right && area.top < area.bottom;
 }

@@ -1,5 +1,6 @@
 // The viewer's arithmetic, free of any window: the image rectangle of each view mode,
-// the fit of mode 10, the scroll totals, the pan step rule and the zoom clamp.
+// the fit of mode 10, the scroll totals, the pan step rule, the zoom clamp and the
+// selection's area in image pixels.
 #pragma once
 
 struct ViewRect
@@ -47,3 +48,9 @@ ViewExtent PanStep(int dx, int dy, const ViewRect& image, int imageW, int imageH
 // 1/64; above 64 (or NaN) on either axis refuses the whole request (false, nothing
 // changed).
 bool ClampZoom(double requestX, double requestY, double& zoomX, double& zoomY);
+
+// The crop selection's ends, x1, x2 horizontal and y1, y2 vertical in zoomed image pixels
+// (either end of a pair may be the larger), as an area of an image of imageW x imageH
+// pixels: each end divided by its axis's zoom and truncated toward zero, then clipped to
+// the image. False when the area is empty: zero width or height, or wholly outside.
+bool SelectionToArea(const int ends[4], double zoomX, double zoomY, int imageW, int imageH, ViewRect& area);

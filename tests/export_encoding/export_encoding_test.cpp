@@ -55,11 +55,11 @@ TEST(OneBitCopy, WhiteOnlyAbove128OnEveryChannel)
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < 2; ++y)
             source.SetPixel(x, y, Gdiplus::Color(cases[x].r, cases[x].g, cases[x].b));
-    std::unique_ptr<Gdiplus::Bitmap> copy(MakeOneBitCopy(source, 300));
+    std::unique_ptr<Gdiplus::Bitmap> copy(MakeOneBitCopy(source, 300, 200));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetPixelFormat(), PixelFormat1bppIndexed);
     EXPECT_FLOAT_EQ(copy->GetHorizontalResolution(), 300.0f);
-    EXPECT_FLOAT_EQ(copy->GetVerticalResolution(), 300.0f);
+    EXPECT_FLOAT_EQ(copy->GetVerticalResolution(), 200.0f);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < width; ++x) {
             Gdiplus::Color colour;

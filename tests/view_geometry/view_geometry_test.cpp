@@ -408,4 +408,42 @@ TEST(ClampZoom, Table)
     }
 }
 
+// The selection ends x1, x2, y1, y2 on a 300 x 200 image.
+struct SelectionCase
+{
+    const char* name;
+    int ends[4];
+    double zoomX;
+    double zoomY;
+    bool nonEmpty;
+    ViewRect area;
+};
+
+const SelectionCase kSelectionCases[] = {
+    {"zoom 1", {0, 50, 10, 40}, 1.0, 1.0, true, {0, 10, 50, 40}},
+    {"row 0 is not empty", {0, 50, 0, 40}, 1.0, 1.0, true, {0, 0, 50, 40}},
+    {"zoom 2 halves the ends", {20, 220, 20, 120}, 2.0, 2.0, true, {10, 10, 110, 60}},
+    {"swapped ends", {220, 20, 120, 20}, 2.0, 2.0, true, {10, 10, 110, 60}},
+    {"ends truncated toward zero", {3, 9, 5, 11}, 2.0, 2.0, true, {1, 2, 4, 5}},
+    {"zoom below 1 multiplies", {10, 20, 10, 20}, 0.5, 0.25, true, {20, 40, 40, 80}},
+    {"zero width", {30, 30, 10, 40}, 1.0, 1.0, false, {30, 10, 30, 40}},
+    {"zero height", {10, 40, 25, 25}, 1.0, 1.0, false, {10, 25, 40, 25}},
+    {"width below one pixel at zoom 2", {21, 20, 10, 40}, 2.0, 1.0, false, {10, 10, 10, 40}},
+    {"emptied selection: x2 kept, the rest 0", {0, 120, 0, 0}, 1.0, 1.0, false, {0, 0, 120, 0}},
+    {"partly outside right and below is clipped", {250, 400, 150, 260}, 1.0, 1.0, true, {250, 150, 300, 200}},
+    {"partly outside left and above is clipped", {-40, 30, -5, 20}, 1.0, 1.0, true, {0, 0, 30, 20}},
+    {"wholly right of the image", {300, 350, 10, 40}, 1.0, 1.0, false, {300, 10, 300, 40}},
+    {"wholly above the image", {10, 40, -30, -1}, 1.0, 1.0, false, {10, 0, 40, -1}},
+};
+
+TEST(SelectionToArea, Table)
+{
+    for (const SelectionCase& c : kSelectionCases) {
+        SCOPED_TRACE(c.name);
+        ViewRect area = {-9, -9, -9, -9};
+        EXPECT_EQ(c.nonEmpty, SelectionToArea(c.ends, c.zoomX, c.zoomY, 300, 200, area));
+        EXPECT_EQ(c.area, area);
+    }
+}
+
 } // namespace
