@@ -74,9 +74,9 @@ if [ "$mode" = files ]; then
   # of the page bitmap, and what was done to it.
   for row in "area $selected crop.png" "swapped $selected crop.png" "row-0 50x30+0+0 crop.png" \
              "column-0 50x30+0+10 crop.png" "partly-outside 40x50+600+150 crop.png" "held 50x30+0+0 crop.png" \
-             "rotated $selected crop.png" "crop-of-crop 100x50+50+30 crop.png" "cropped-whole $selected crop.png" \
+             "rotated $selected crop.png" "scrolled 200x80+40+120 crop.png" "crop-of-crop 100x50+50+30 crop.png" "cropped-whole $selected crop.png" \
              "pages $selected pages.tf[0]" "pages-cropped $selected pages.tf[0]" "kit $selected crop.png" \
-             "inverted $selected crop.png -negate"; do
+             "kit-cropped $selected crop.png" "inverted $selected crop.png -negate"; do
     read -r name geometry source options <<<"$row"
     check "$name.png is the fixture's $geometry${options:+ $options}" eval 'size_is "$out/$name.png" "${geometry%%+*}" &&
       same_as "$out/$name.png" "$(reference "$name" "$source" "$geometry" $options)"'
@@ -86,18 +86,18 @@ if [ "$mode" = files ]; then
   done
   check "emf, xyz and the empty type write nothing" eval '[ -z "$(ls "$out" | grep "^none-")" ]'
   # Names: the type lower-cased, jpeg as jpg.
-  check "jpeg and JPEG are written as .jpg" eval 'test -s "$out/type-jpeg.jpg" && test -s "$out/type-JPEG.jpg" &&
-    absent "$out/type-jpeg.jpeg" && absent "$out/type-JPEG.JPEG"'
+  check "jpeg and JPEG are written as .jpg" eval 'test -s "$out/type-jpeg.jpg" && absent "$out/type-jpeg.jpeg" &&
+    ls "$out" | grep -q -x "upper\.jpg" && ! ls "$out" | grep -q -i -x "upper\.jpeg"'
   check "no other file is left" eval '[ -z "$(ls "$out" | grep -v -E "\.(png|jpg|gif|bmp|tif|tiff|pcx|tga|ico|wbmp|jp2|jpc|ras|pgx|pnm|pdf)$")" ]'
   # The types from the 200 x 130 selection at 40, 20.
   for f in type-png.png type-bmp.bmp type-tiff.tiff tif-0.tif tif-4.tif tif-9.tif type-pcx.pcx type-tga.tga \
            type-ico.ico type-ras.ras type-pnm.pnm type-jp2.jp2 type-jpc.jpc; do
     check "$f is the selected area" eval 'size_is "$out/$f" 200x130 && same_as "$out/$f" "$area"'
   done
-  for f in type-bmp.bmp type-tiff.tiff tif-0.tif tif-1.tif tif-4.tif; do
+  for f in type-bmp.bmp type-png.png type-pcx.pcx type-jpg.jpg type-tiff.tiff tif-0.tif tif-1.tif tif-4.tif; do
     check "$f carries Xdpi 150 and Ydpi 300" dpi_is "$out/$f" 150 300
   done
-  for f in type-jpg.jpg type-jpeg.jpg; do
+  for f in type-jpg.jpg type-jpeg.jpg upper.jpg; do
     check "$f is near the selected area" eval 'size_is "$out/$f" 200x130 && psnr_above "$out/$f" "$area" 30'
   done
   for c in 1 2 3; do
@@ -123,8 +123,10 @@ ok = ok and pixels[10 * 200 + 60] in (127, 128)
 print('  pgx header', header, len(pixels), 'bytes')
 sys.exit(0 if ok else 1)
 PY
-  check "type-pdf.pdf is one page holding the area" eval 'qpdf --check "$out/type-pdf.pdf" >/dev/null &&
-    pdfinfo "$out/type-pdf.pdf" | grep -q -E "^Pages: +1$" && pdfimages -png "$out/type-pdf.pdf" "$refs/pdf" &&
+  # 200 x 130 pixels at 150 x 300 dpi are 96 x 31.2 points.
+  check "type-pdf.pdf is one page of 96 x 31.2 pt holding the area" eval 'qpdf --check "$out/type-pdf.pdf" >/dev/null &&
+    pdfinfo "$out/type-pdf.pdf" | grep -q -E "^Pages: +1$" &&
+    pdfinfo "$out/type-pdf.pdf" | grep -q -E "^Page size: +96 x 31.2 pts" && pdfimages -png "$out/type-pdf.pdf" "$refs/pdf" &&
     same_as "$refs/pdf-000.png" "$area"'
   # Grey: 0.59 G + 0.30 R + 0.11 B truncated; red 76, grey 128 127, green 150, (10,200,255) 149.
   check "grey.png: every pixel grey by the rule" eval 'only_grey "$out/grey.png" &&
@@ -153,7 +155,7 @@ done
 gap "Wine 8's GDI+ TIFF encoder ignores EncoderColorDepth (writes the bitmap's own format)" \
   "TIFCompression 0 writes 24 bits" tiff_bits "$out/tif-0.tif" 8 3
 # exif_has FILE ID TEXT: exiftool reads the tag of that decimal id with that text.
-exif_has() { exiftool -u -a -D -s -s -G1 "$1" 2>/dev/null | grep -q -E "^\[[^]]*\] +$2 [A-Za-z0-9]+: $3\$"; }
+exif_has() { exiftool -u -a -D -s -s -G1 "$1" 2>/dev/null | grep -q -E "^\[[^]]*\] +$2 [A-Za-z0-9_]+: $3\$"; }
 user_tags() {
   local row id
   for row in 800:ImageTitle 270:ImageDescription 315:Artist 33432:Copyright 37510:UserComment; do

@@ -27,9 +27,12 @@ End Sub
 ' A left drag from (x1, y1) to (x2, y2) of the picture through a point between, started
 ' past the double-click time so that each press is a click of its own.
 Sub Drag(x1, y1, x2, y2)
+    Dim midX, midY
+    midX = (x1 + x2) \ 2 + 2
+    midY = (y1 + y2) \ 2 + 2
     Host.Wait 600
     Host.MouseDown x1 + 2, y1 + 2
-    Host.MouseMove (x1 + x2) \ 2 + 2, (y1 + y2) \ 2 + 2
+    Host.MouseMove midX, midY
     Host.MouseMove x2 + 2, y2 + 2
     Host.MouseUp x2 + 2, y2 + 2
 End Sub
@@ -64,10 +67,11 @@ CropRows Array("area 40 20 240 150 1", "swapped 240 150 40 20 1", "row-0 0 0 50 
 ' Every type from the same selection.
 Drag 40, 20, 240, 150
 Scanner.JPEGQuality = 90
-For Each fileType In Array("png", "jpg", "jpeg", "JPEG", "gif", "bmp", "tiff", "pcx", "tga", "ico", "wbmp", "jp2", _
+For Each fileType In Array("png", "jpg", "jpeg", "gif", "bmp", "tiff", "pcx", "tga", "ico", "wbmp", "jp2", _
                            "jpc", "ras", "pgx", "pnm", "pdf")
     Expect Scanner.Crop2ImageFile(out & "type-" & fileType, fileType), 1, "Crop2ImageFile as " & fileType
 Next
+Expect Scanner.Crop2ImageFile(out & "upper", "JPEG"), 1, "Crop2ImageFile as JPEG"
 For Each compression In Array(0, 1, 2, 3, 4, 9)
     Scanner.TIFCompression = compression
     Expect Scanner.Crop2ImageFile(out & "tif-" & compression, "tif"), 1, "Crop2ImageFile as tif, TIFCompression " & compression
@@ -103,6 +107,12 @@ Scanner.Rotate 0
 Host.Wait 200
 Drag 40, 20, 240, 150
 Expect Scanner.Crop2ImageFile(out & "rotated", "png"), 1, "Crop2ImageFile after Rotate 0"
+' The turned picture is 640 high: scrolled down by 100, the same drag lies 100 lower.
+Scanner.SetScrollBarPos 0, 100
+Host.Wait 100
+Host.Check Scanner.GetVertScrollBarPos = 100, "the view is scrolled down by 100: " & Scanner.GetVertScrollBarPos
+Drag 40, 20, 240, 150
+Expect Scanner.Crop2ImageFile(out & "scrolled", "png"), 1, "Crop2ImageFile of a drag in the scrolled view"
 Open "crop.bmp"
 
 ' Crop cuts the page bitmap to the selection and empties it; the next crops are of the crop.
@@ -118,9 +128,11 @@ CropRows Array("pages 40 20 240 150 1")
 Expect Scanner.Crop(), True, "Crop of pages.tf"
 CropRows Array("pages-cropped 0 0 300 180 1")
 
-' A page bitmap through the kit.
+' A page bitmap through the kit, which Crop cuts from itself.
 Open "crop.png"
 CropRows Array("kit 40 20 240 150 1")
+Expect Scanner.Crop(), True, "Crop of crop.png"
+CropRows Array("kit-cropped 0 0 300 180 1")
 
 ' InvertColor: the negative, opaque.
 Open "crop.bmp"
