@@ -133,9 +133,11 @@ PY
     pixel_is "$out/grey.png" 10 10 76,76,76,255 && pixel_is "$out/grey.png" 60 10 127,127,127,255 &&
     pixel_is "$out/grey.png" 140 10 150,150,150,255 && pixel_is "$out/grey.png" 50 20 149,149,149,255 &&
     same_as "$out/grey.png" "$(reference grey crop.png $selected -grayscale Rec601Luma)" 1'
-  # The negative of (10,200,255) at 90, 40, opaque.
-  for f in inverted.png inverted-bmp.bmp; do
-    check "$f: (10,200,255) became (245,55,0), opaque" eval 'pixel_is "$out/$f" 50 20 245,55,0,255 &&
+  # The negative of (10,200,255) at 90, 40 of crop.bmp and all over the half-transparent
+  # alpha.tf, opaque.
+  for row in "inverted.png 50 20" "inverted-bmp.bmp 50 20" "inverted-alpha.png 10 10"; do
+    read -r f x y <<<"$row"
+    check "$f: (10,200,255) became (245,55,0), opaque" eval 'pixel_is "$out/$f" $x $y 245,55,0,255 &&
       [ "$(identify -format "%[opaque]" "$out/$f")" = true ]'
   done
   exit $status

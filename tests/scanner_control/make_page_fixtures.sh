@@ -25,6 +25,7 @@
 # crop.png     the same picture through the kit
 # pages.tf     two 640x200 frames, crop.png and its negative, with Make and Model: a TIFF
 #              under a name FileName reads through GDI+
+# alpha.tf     64x32 of (10,200,255) at alpha 128, through GDI+: InvertColor makes it opaque
 # turn.png     120x80, red, green, blue and white quadrants: each turn and mirror shows
 set -euo pipefail
 out=${1:?usage: make_page_fixtures.sh OUT_DIR}
@@ -83,6 +84,7 @@ convert "$out/crop.png" -type TrueColor "BMP3:$out/crop.bmp"
 convert "$out/crop.png" \( "$out/crop.png" -negate \) -type TrueColor -depth 8 -compress None "$work/pages.tif"
 exiftool -q -overwrite_original -Make='Crop maker' -Model='Crop model' "$work/pages.tif"
 cp "$work/pages.tif" "$out/pages.tf"
+convert -size 64x32 xc:'rgba(10,200,255,0.50196)' -depth 8 -compress None "TIFF:$out/alpha.tf"
 convert -size 120x80 xc:white -fill '#ff0000' -draw 'rectangle 0,0 59,39' -fill '#00ff00' -draw 'rectangle 60,0 119,39' \
   -fill '#0000ff' -draw 'rectangle 0,40 59,79' -type TrueColor "PNG24:$out/turn.png"
 

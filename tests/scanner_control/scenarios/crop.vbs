@@ -139,6 +139,9 @@ Open "crop.bmp"
 Scanner.InvertColor
 CropRows Array("inverted 40 20 240 150 1")
 Expect Scanner.Crop2ImageFile(out & "inverted-bmp", "bmp"), 1, "Crop2ImageFile of the negative as bmp"
+Open "alpha.tf"
+Scanner.InvertColor
+CropRows Array("inverted-alpha 0 0 64 32 1")
 
 ' EXIF: the page's items and the user texts, on jpg with IsUseExif and on tif always.
 Open "pages.tf"
