@@ -207,6 +207,34 @@ TEST_F(QuantizerTest, QuantizedGifReplacesTheFileAndReadsBack)
     ::DeleteFileA(path.c_str());
 }
 
+// The save writes beside the file and replaces it only once written: a save GDI+ refuses
+// (an encoder it does not have) leaves the old file and no attempt behind.
+TEST_F(QuantizerTest, AFailedSaveKeepsTheOldFile)
+{
+    auto source = BitmapOf(std::vector<Rgb>(16, Rgb{30, 60, 90}), 16, PixelFormat24bppRGB);
+    const std::string folder = TempPath("quantizer-kept-") + std::to_string(::GetCurrentProcessId()) + "\\";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string path = folder + "kept.gif";
+    const std::string old = "an older file";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << old;
+    }
+    CImageEncoder encoder(path.c_str());
+    ASSERT_TRUE(encoder.m_found);
+    encoder.m_clsid = CLSID{0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    EXPECT_NE(Gdiplus::Ok, encoder.Save(*source, path.c_str()));
+    const std::vector<char> bytes = FileBytes(path);
+    EXPECT_EQ(old, std::string(bytes.begin(), bytes.end()));
+    WIN32_FIND_DATAA found = {};
+    HANDLE search = ::FindFirstFileA((folder + "~sv*.tmp").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, search) << "an attempt is left: " << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE)
+        ::FindClose(search);
+    ::DeleteFileA(path.c_str());
+    ::RemoveDirectoryA(folder.c_str());
+}
+
 // The TIFF compression tag of the first directory of a little-endian file; 0 when absent.
 int TiffCompression(const std::vector<char>& file)
 {

@@ -1,11 +1,12 @@
-// An RGB colour as the pixel tests compare and print it, and GDI+ started for as long as
-// a scope.
+// An RGB colour as the pixel tests compare and print it, GDI+ started for as long as a
+// scope, BMP files made pixel by pixel, and the pixels of a GDI bitmap.
 #pragma once
 
 #include <windows.h>
 #include <gdiplus.h>
 
 #include <ostream>
+#include <vector>
 
 struct Rgb
 {
@@ -34,3 +35,10 @@ public:
 private:
     ULONG_PTR m_token = 0;
 };
+
+// A 24-bit bottom-up BMP file of width x height at dpi, each pixel from colour(x, y) as
+// 0xRRGGBB, padded with zeros to at least minimumSize bytes.
+std::vector<BYTE> MakeBmp(int width, int height, int dpi, DWORD (*colour)(int, int), size_t minimumSize = 0);
+
+// The bitmap's pixels as top-down RGB rows; empty when it is no bitmap.
+std::vector<BYTE> PixelsOf(HBITMAP bitmap, SIZE* size = nullptr);

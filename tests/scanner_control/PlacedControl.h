@@ -18,6 +18,13 @@ inline bool FileExists(const std::wstring& path)
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The viewer: the frame's only child inside the control window.
+inline HWND Viewer(HWND control)
+{
+    HWND frame = ::GetWindow(control, GW_CHILD);
+    return frame != nullptr ? ::GetWindow(frame, GW_CHILD) : nullptr;
+}
+
 // The control placed in "AtlAxWin" on a form of 480 x 360 in run mode.
 class PlacedControlTest : public ScannerTest
 {

@@ -6,13 +6,6 @@
 
 namespace {
 
-// The viewer: the frame's only child inside the control window.
-HWND Viewer(HWND control)
-{
-    HWND frame = ::GetWindow(control, GW_CHILD);
-    return frame != nullptr ? ::GetWindow(frame, GW_CHILD) : nullptr;
-}
-
 SIZE ClientSize(HWND window)
 {
     RECT rc = {};
