@@ -171,6 +171,22 @@ TEST_F(CropTest, InvertColorGivesTheOpaqueNegativeThatCropThenCuts)
     EXPECT_EQ(rgb, expected);
 }
 
+// A crop from the file reads its EXIF lists afresh, which drops the queued texts; a crop of
+// the bitmap itself keeps them.
+TEST_F(CropTest, OnlyACropFromTheFileDropsTheQueuedExifTexts)
+{
+    const auto queued = [this] { return Narrow(Text(Call(L"ReadUserExifValue", {CVar(315L)}))); };
+    ASSERT_EQ(Call(L"SetExifStringValue", {CVar(L"Artist"), CVar(L"Ada")}).v.boolVal, VARIANT_TRUE);
+    Drag({10, 5}, {40, 25});
+    ASSERT_TRUE(True(L"Crop"));
+    EXPECT_EQ(queued(), "");
+    ASSERT_EQ(Call(L"SetExifStringValue", {CVar(L"Artist"), CVar(L"Ada")}).v.boolVal, VARIANT_TRUE);
+    Drag({1, 1}, {20, 10});
+    ASSERT_TRUE(True(L"Crop"));
+    EXPECT_EQ(PageSize(), "19 9");
+    EXPECT_EQ(queued(), "Ada");
+}
+
 TEST_F(CropTest, EmptyOrOutsideSelectionsCropNothing)
 {
     const struct {
