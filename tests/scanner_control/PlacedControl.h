@@ -1,9 +1,14 @@
 // The scanning control placed on a form in run mode, as a container places it, with the
-// calls the tests make through its dispatch interface, and the page fixtures by name.
+// calls the tests make through its dispatch interface, the page fixtures by name, and the
+// files and bitmap handles the members write and hand out.
 #pragma once
 
 #include "AtlHost.h"
 #include "ScannerControl.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 // The fixture's full Windows path (the tests run in the fixture folder).
 inline std::wstring Fixture(const wchar_t* name)
@@ -16,6 +21,24 @@ inline std::wstring Fixture(const wchar_t* name)
 inline bool FileExists(const std::wstring& path)
 {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline std::vector<BYTE> ReadFileBytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::wstring& path, const std::vector<BYTE>& bytes)
+{
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// GDI handles carry 32 significant bits; the members hand them over sign-extended.
+inline HBITMAP HandleOf(const CVar& value)
+{
+    return reinterpret_cast<HBITMAP>(static_cast<LONG_PTR>(value.v.lVal));
 }
 
 // The viewer: the frame's only child inside the control window.

@@ -5,8 +5,6 @@
 #include "PlacedControl.h"
 #include "gdi_support.h"
 
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -41,24 +39,6 @@ std::vector<BYTE> AreaPixels(DWORD (*colour)(int, int), int left, int top, int w
     return rgb;
 }
 
-std::vector<BYTE> ReadBytes(const std::wstring& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::wstring& path, const std::vector<BYTE>& bytes)
-{
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// GDI handles carry 32 significant bits; the member hands them over sign-extended.
-HBITMAP HandleOf(const CVar& value)
-{
-    return reinterpret_cast<HBITMAP>(static_cast<LONG_PTR>(value.v.lVal));
-}
-
 class CropTest : public IntakeControlTest
 {
 protected:
@@ -83,7 +63,7 @@ protected:
     // open of the name last read keeps the page bitmap it has).
     void Open(DWORD (*colour)(int, int), const wchar_t* name = L"page.bmp")
     {
-        WriteBytes(m_folder + name, MakeBmp(kWidth, kHeight, 150, colour));
+        WriteFileBytes(m_folder + name, MakeBmp(kWidth, kHeight, 150, colour));
         ASSERT_EQ(m_control.Put(L"FileName", CVar((m_folder + name).c_str())), S_OK);
         PumpMessages(20);
     }
@@ -109,7 +89,7 @@ protected:
         std::string width, height;
         fields >> width >> height;
         if (rgb != nullptr)
-            *rgb = ReadBytes(raw);
+            *rgb = ReadFileBytes(raw);
         return width + " " + height;
     }
     std::vector<BYTE> CroppedBitmapPixels(SIZE* size)
@@ -278,21 +258,21 @@ TEST_F(CropTest, AFailedWriteKeepsTheFileItWasToReplace)
     Drag({10, 5}, {40, 25});
     const std::wstring base = m_folder + L"held";
     const std::vector<BYTE> old = {'o', 'l', 'd'};
-    WriteBytes(base + L".png", old);
+    WriteFileBytes(base + L".png", old);
     HANDLE held = ::CreateFileW((base + L".png").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(Call(L"Crop2ImageFile", {CVar(base.c_str()), CVar(L"png")}).v.iVal, 0);
     EXPECT_EQ(Call(L"Crop2ImageFile", {CVar(base.c_str()), CVar(L"PNG")}).v.iVal, 0);
     ::CloseHandle(held);
-    EXPECT_EQ(ReadBytes(base + L".png"), old);
+    EXPECT_EQ(ReadFileBytes(base + L".png"), old);
     WIN32_FIND_DATAW found = {};
     HANDLE search = ::FindFirstFileW((m_folder + L"*.tmp").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "no attempt is left behind";
     if (search != INVALID_HANDLE_VALUE)
         ::FindClose(search);
     EXPECT_EQ(Call(L"Crop2ImageFile", {CVar(base.c_str()), CVar(L"png")}).v.iVal, 1);
-    EXPECT_NE(ReadBytes(base + L".png"), old);
+    EXPECT_NE(ReadFileBytes(base + L".png"), old);
 }
 
 TEST_F(CropTest, InDesignModeEveryMemberGivesItsEmptyValue)

@@ -23,18 +23,6 @@ DWORD Stripes(int x, int)
     return x % 2 ? 0x204080 : 0xF0E0D0;
 }
 
-std::vector<BYTE> ReadFile(const std::wstring& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::wstring& path, const std::vector<BYTE>& bytes)
-{
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Whether this system's pictures write themselves: Wine's IPicture::SaveAsFile writes
 // nothing. Asked once.
 bool PicturesSaveThemselves()
@@ -67,12 +55,6 @@ bool PicturesSaveThemselves()
 
 const char kNoPictureBytes[] = "IPicture::SaveAsFile writes nothing on this system (Wine): the round trip is not shown";
 
-// GDI handles carry 32 significant bits; the member hands them over sign-extended.
-HBITMAP HandleOf(const CVar& value)
-{
-    return reinterpret_cast<HBITMAP>(static_cast<LONG_PTR>(value.v.lVal));
-}
-
 class TransferTest : public IntakeControlTest
 {
 protected:
@@ -81,7 +63,7 @@ protected:
         ScannerTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(PlaceIntakeControl(L"transfer-"));
         m_page = m_folder + L"page.bmp";
-        WriteFile(m_page, MakeBmp(40, 30, 150, Quadrants));
+        WriteFileBytes(m_page, MakeBmp(40, 30, 150, Quadrants));
         Call(L"LoadImage", {CVar(m_page.c_str())});
         PumpMessages(50);
     }
@@ -119,14 +101,14 @@ protected:
         ::DeleteFileW(raw.c_str());
         const CVar text = Call(L"ReadPageBitmap", {CVar(raw.c_str())});
         if (rgb != nullptr)
-            *rgb = ReadFile(raw);
+            *rgb = ReadFileBytes(raw);
         return Narrow(Text(text));
     }
     // The page bitmap made from the field's bytes by loading them as a file.
     std::string PageBitmapOfFile(const std::vector<BYTE>& bytes, std::vector<BYTE>* rgb)
     {
         const std::wstring path = m_folder + L"field.bmp";
-        WriteFile(path, bytes);
+        WriteFileBytes(path, bytes);
         EXPECT_EQ(m_control.Put(L"FileName", CVar(path.c_str())), S_OK);
         return PageBitmap(rgb);
     }
@@ -310,7 +292,7 @@ TEST_F(TransferTest, Copy2PictureBoxGivesAPictureThatOwnsItsBitmap)
 
 TEST_F(TransferTest, ImportFromPictureBoxTakesThePicture)
 {
-    WriteFile(m_page, MakeBmp(40, 30, 150, Stripes));
+    WriteFileBytes(m_page, MakeBmp(40, 30, 150, Stripes));
     Call(L"DeleteAllPages");
     Call(L"LoadImage", {CVar(m_page.c_str())});
     PumpMessages(50);
@@ -357,7 +339,7 @@ TEST_F(TransferTest, ReadBinaryTakesTheFieldsImageByTheChunkRules)
     oleObject.insert(oleObject.end(), stripes.begin(), stripes.end());
     const std::wstring pngBase = m_folder + L"field";
     ASSERT_EQ(Call(L"Save", {CVar(pngBase.c_str()), CVar(L"png")}).v.iVal, 1);
-    const std::vector<BYTE> png = ReadFile(pngBase + L".png");
+    const std::vector<BYTE> png = ReadFileBytes(pngBase + L".png");
     ::DeleteFileW((pngBase + L".png").c_str());
     ASSERT_GT(png.size(), 100u);
     const std::vector<BYTE> shown = SavedPixels(nullptr);
