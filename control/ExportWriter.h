@@ -13,20 +13,32 @@
 
 class CxImage;
 
-// An encoder parameter list of up to two Long values.
+// An encoder parameter list of up to three Long values, laid out as GDI+ reads one. Its
+// entries point into it, so it is neither copied nor moved.
 struct ExportParameters
 {
+    static const UINT kCapacity = 3;
     UINT Count = 0;
-    Gdiplus::EncoderParameter Parameter[2] = {};
-    ULONG values[2] = {};
+    Gdiplus::EncoderParameter Parameter[kCapacity] = {};
+    ULONG values[kCapacity] = {};
 
-    void Add(const GUID& guid, ULONG value)
+    ExportParameters() = default;
+    ExportParameters(const ExportParameters&) = delete;
+    ExportParameters& operator=(const ExportParameters&) = delete;
+
+    // The index of the new entry.
+    UINT Add(const GUID& guid, ULONG value)
     {
         values[Count] = value;
         Parameter[Count] = {guid, 1, Gdiplus::EncoderParameterValueTypeLong, &values[Count]};
-        ++Count;
+        return Count++;
     }
-    const Gdiplus::EncoderParameters* Get() const { return reinterpret_cast<const Gdiplus::EncoderParameters*>(this); }
+    void SetValue(UINT index, ULONG value) { values[index] = value; }
+    Gdiplus::EncoderParameters* Get() { return reinterpret_cast<Gdiplus::EncoderParameters*>(this); }
+    const Gdiplus::EncoderParameters* Get() const
+    {
+        return reinterpret_cast<const Gdiplus::EncoderParameters*>(this);
+    }
 };
 static_assert(offsetof(ExportParameters, Parameter) == offsetof(Gdiplus::EncoderParameters, Parameter),
               "laid out as GDI+ reads a parameter list");

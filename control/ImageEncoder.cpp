@@ -60,20 +60,14 @@ CImageEncoder::CImageEncoder(const char* text)
 
 Gdiplus::Status CImageEncoder::Save(Gdiplus::Image& image, const char* path) const
 {
-    Gdiplus::EncoderParameters parameters = {};
-    LONG value = 0;
-    if (m_mimeType == "image/jpeg" || m_mimeType == "image/tiff") {
-        const bool jpeg = m_mimeType == "image/jpeg";
-        value = jpeg ? m_quality : m_compression;
-        parameters.Count = 1;
-        parameters.Parameter[0].Guid = jpeg ? Gdiplus::EncoderQuality : Gdiplus::EncoderCompression;
-        parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
-        parameters.Parameter[0].NumberOfValues = 1;
-        parameters.Parameter[0].Value = &value;
-    }
+    ExportParameters parameters;
+    if (m_mimeType == "image/jpeg")
+        parameters.Add(Gdiplus::EncoderQuality, static_cast<ULONG>(m_quality));
+    else if (m_mimeType == "image/tiff")
+        parameters.Add(Gdiplus::EncoderCompression, static_cast<ULONG>(m_compression));
     Gdiplus::Status status = Gdiplus::Win32Error;
     const bool written = WriteBesideTarget(path, [&](const std::string& attempt) {
-        status = image.Save(CA2W(attempt.c_str()), &m_clsid, parameters.Count != 0 ? &parameters : nullptr);
+        status = image.Save(CA2W(attempt.c_str()), &m_clsid, parameters.Count != 0 ? parameters.Get() : nullptr);
         return status == Gdiplus::Ok;
     });
     return written ? Gdiplus::Ok : (status == Gdiplus::Ok ? Gdiplus::Win32Error : status);

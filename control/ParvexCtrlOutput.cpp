@@ -7,6 +7,7 @@
 #include "ParvexCtrl.h"
 
 #include "EncoderLookup.h"
+#include "ExportWriter.h"
 #include "OneBitThreshold.h"
 #include "ScanImage.h"
 #include "ScribbleView.h"
@@ -58,35 +59,18 @@ class CTiffEncoderParameters
 public:
     CTiffEncoderParameters(const TiffChoice& choice, bool multiFrame)
     {
-        m_values[0] = choice.compression;
-        m_values[1] = choice.colorDepth;
-        m_values[2] = Gdiplus::EncoderValueMultiFrame;
-        const GUID* kinds[3] = {&Gdiplus::EncoderCompression, &Gdiplus::EncoderColorDepth, &Gdiplus::EncoderSaveFlag};
-        m_list.Count = multiFrame ? 3 : 2;
-        for (int i = 0; i < 3; ++i) {
-            m_list.Parameter[i].Guid = *kinds[i];
-            m_list.Parameter[i].NumberOfValues = 1;
-            m_list.Parameter[i].Type = Gdiplus::EncoderParameterValueTypeLong;
-            m_list.Parameter[i].Value = &m_values[i];
-        }
+        m_parameters.Add(Gdiplus::EncoderCompression, static_cast<ULONG>(choice.compression));
+        m_parameters.Add(Gdiplus::EncoderColorDepth, static_cast<ULONG>(choice.colorDepth));
+        if (multiFrame)
+            m_saveFlag = m_parameters.Add(Gdiplus::EncoderSaveFlag, Gdiplus::EncoderValueMultiFrame);
     }
-    CTiffEncoderParameters(const CTiffEncoderParameters&) = delete;
-    CTiffEncoderParameters& operator=(const CTiffEncoderParameters&) = delete;
 
-    void SetSaveFlag(LONG flag) { m_values[2] = flag; }
-    Gdiplus::EncoderParameters* Get() { return reinterpret_cast<Gdiplus::EncoderParameters*>(&m_list); }
+    void SetSaveFlag(LONG flag) { m_parameters.SetValue(m_saveFlag, static_cast<ULONG>(flag)); }
+    Gdiplus::EncoderParameters* Get() { return m_parameters.Get(); }
 
 private:
-    // Gdiplus::EncoderParameters with room for three entries.
-    struct List
-    {
-        UINT Count;
-        Gdiplus::EncoderParameter Parameter[3];
-    };
-    static_assert(offsetof(List, Parameter) == offsetof(Gdiplus::EncoderParameters, Parameter),
-                  "the list is laid out as GDI+ reads it");
-    List m_list = {};
-    LONG m_values[3] = {};
+    ExportParameters m_parameters;
+    UINT m_saveFlag = 0;
 };
 
 // A page the encoders can be handed: a PDF page the reader could not render has none.
@@ -99,26 +83,6 @@ Gdiplus::Bitmap* PageImage(const CScanImage& page)
         return nullptr;
     return bitmap;
 }
-
-// The file a save writes under a name of its own beside the target; it replaces the
-// target on Commit and is deleted otherwise.
-class CAttemptFile
-{
-public:
-    explicit CAttemptFile(const CString& target) : m_target(target), m_attempt(CreateFileBeside(target.GetString())) {}
-    bool Made() const { return !m_attempt.Empty(); }
-    CString Path() const { return m_attempt.Path().c_str(); }
-    bool Commit()
-    {
-        const std::string attempt = m_attempt.Path();
-        m_attempt.Release();
-        return ReplaceWithAttempt(attempt, m_target.GetString());
-    }
-
-private:
-    CString m_target;
-    CScopedFile m_attempt;
-};
 
 // One multi-page TIFF through the GDI+ encoder, written as the pages are visited: the
 // first image handed over carries the file and the later ones are added to it.
@@ -329,24 +293,27 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
     const TiffChoice choice = ChooseTiff(m_tifCompression, true);
     bool complete = true;
     if (bSaveMultiPage2OneFile) {
-        CAttemptFile attempt(base + ".tif");
-        const bool written = attempt.Made() && (choice.kit ? WriteKitTiff(pages, attempt.Path(), complete)
-                                                           : WriteGdiplusTiff(pages, attempt.Path(), choice, m_dpi,
-                                                                              complete));
-        return written && attempt.Commit() && complete ? TRUE : FALSE;
+        const bool written = WriteBesideTarget((base + ".tif").GetString(), [&](const std::string& attempt) {
+            const CString path = attempt.c_str();
+            return choice.kit ? WriteKitTiff(pages, path, complete)
+                              : WriteGdiplusTiff(pages, path, choice, m_dpi, complete);
+        });
+        return written && complete ? TRUE : FALSE;
     }
     CLSID encoder;
     if (!choice.kit && GetEncoderClsidByMime(L"image/tiff", &encoder) != 1)
         return FALSE;
     for (size_t i = 0; i < pages.size(); ++i) {
         // A page whose file cannot be written still uses up its number.
-        CAttemptFile attempt(base + SerialText(static_cast<short>(iStartSerialno + i)) + ".tif");
+        const CString target = base + SerialText(static_cast<short>(iStartSerialno + i)) + ".tif";
         bool pageKept = pages[i] != nullptr;
         const std::vector<Gdiplus::Bitmap*> one(1, pages[i]);
-        const bool written = pageKept && attempt.Made() &&
-                             (choice.kit ? WriteKitTiff(one, attempt.Path(), pageKept)
-                                         : SaveTiffPage(*pages[i], attempt.Path(), encoder, choice, m_dpi));
-        if (!written || !attempt.Commit())
+        const bool written = pageKept && WriteBesideTarget(target.GetString(), [&](const std::string& attempt) {
+            const CString path = attempt.c_str();
+            return choice.kit ? WriteKitTiff(one, path, pageKept)
+                              : SaveTiffPage(*pages[i], path, encoder, choice, m_dpi);
+        });
+        if (!written)
             complete = false;
     }
     return complete ? TRUE : FALSE;

@@ -1,23 +1,14 @@
 #include "TiffFrameWriter.h"
 
-#include <cstddef>
 #include <new>
 
 #include "EncoderLookup.h"
 
 CTiffFrameParameters::CTiffFrameParameters(Gdiplus::EncoderValue saveFlag)
-    : m_values{Gdiplus::EncoderValueCompressionLZW, 24, static_cast<ULONG>(saveFlag)}
 {
-    Get()->Count = kCount;
-    const GUID* guids[kCount] = {&Gdiplus::EncoderCompression, &Gdiplus::EncoderColorDepth, &Gdiplus::EncoderSaveFlag};
-    Gdiplus::EncoderParameter* parameters =
-        reinterpret_cast<Gdiplus::EncoderParameter*>(m_storage + offsetof(Gdiplus::EncoderParameters, Parameter));
-    for (int i = 0; i < kCount; ++i) {
-        parameters[i].Guid = *guids[i];
-        parameters[i].Type = Gdiplus::EncoderParameterValueTypeLong;
-        parameters[i].NumberOfValues = 1;
-        parameters[i].Value = &m_values[i];
-    }
+    m_parameters.Add(Gdiplus::EncoderCompression, Gdiplus::EncoderValueCompressionLZW);
+    m_parameters.Add(Gdiplus::EncoderColorDepth, 24);
+    m_parameters.Add(Gdiplus::EncoderSaveFlag, static_cast<ULONG>(saveFlag));
 }
 
 CTiffFrameWriter::CTiffFrameWriter(const CString& path)

@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include "ExportWriter.h"
 #include "classlib.h"
 
 // LZW, 24 bits and the save flag of one step of a multi-frame TIFF.
@@ -18,13 +19,10 @@ class CTiffFrameParameters
 {
 public:
     explicit CTiffFrameParameters(Gdiplus::EncoderValue saveFlag);
-    Gdiplus::EncoderParameters* Get() { return reinterpret_cast<Gdiplus::EncoderParameters*>(m_storage); }
+    Gdiplus::EncoderParameters* Get() { return m_parameters.Get(); }
 
 private:
-    static const int kCount = 3;
-    alignas(Gdiplus::EncoderParameters) BYTE
-        m_storage[offsetof(Gdiplus::EncoderParameters, Parameter) + kCount * sizeof(Gdiplus::EncoderParameter)];
-    ULONG m_values[kCount];
+    ExportParameters m_parameters;
 };
 
 // One file of frames that all stay alive until the flush.
