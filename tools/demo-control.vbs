@@ -3,7 +3,9 @@
 ' program; after each batch the last page is shown and a picture of the window is written
 ' (Host.Arg(0) in process, Host.Arg(1) through the bridge). At the end the pages in the
 ' list are saved as one password-protected PDF file (Host.Arg(2)) and one multi-page TIFF
-' file (Host.Arg(3), written with ".tif" added).
+' file (Host.Arg(3), written with ".tif" added). Last the shown page is turned a quarter
+' (its picture: Host.Arg(4)), and the first page of the TIFF file is opened and the area
+' dragged over it with the mouse exported as a PNG file (Host.Arg(5), ".png" added).
 Option Explicit
 
 ' Pumps messages until the control has fired EndScan `pages` times and EndAllScan once more.
@@ -59,3 +61,17 @@ Host.Check Scanner.SaveAllPage2PDF(Host.Arg(2), True, 0), "the pages are saved a
 Host.Log "saved " & Scanner.TotalPage & " pages as a PDF file opened with the password ""demo"": " & Host.Arg(2)
 Host.Check Scanner.SaveAllPage2TIF(Host.Arg(3), True, 0), "the pages are saved as one multi-page TIFF file"
 Host.Log "saved " & Scanner.TotalPage & " pages as a multi-page TIFF file: " & Host.Arg(3) & ".tif"
+
+Scanner.Rotate90
+Host.Wait 300
+Host.Screenshot Host.Arg(4)
+Host.Log "the viewer after Rotate90: " & Host.Arg(4)
+
+' Without panning a left drag selects; the viewer's client area starts 2 pixels in.
+Scanner.FileName = Host.Arg(3) & ".tif"
+Scanner.EnablePanning = False
+Host.MouseDown 42, 32
+Host.MouseMove 150, 100
+Host.MouseUp 242, 152
+Host.Check Scanner.Crop2ImageFile(Host.Arg(5), "png") = 1, "the dragged area is exported"
+Host.Log "the area from (40, 30) to (240, 150) of the first page: " & Host.Arg(5) & ".png"

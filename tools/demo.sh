@@ -4,7 +4,9 @@
 # through the bridge program it starts. After each batch the viewer shows the last page
 # with a caption, and its picture goes to build/demo/in-process.png and bridge.png. Last
 # the pages in the list (the bridge batch's three) are saved as build/demo/scan.pdf (user
-# password "demo") and build/demo/scan.tif, which qpdf --check and tiffinfo read.
+# password "demo") and build/demo/scan.tif, which qpdf --check and tiffinfo read; the
+# shown page is turned (build/demo/turned.png) and an area dragged over the first page of
+# scan.tif is exported as build/demo/crop.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top="$here/.."
@@ -29,13 +31,16 @@ echo "== the control on a window scans three pages in its own process, then thre
 "$here/with-display.sh" "$here/wine-run" "$top/build/win64/tests/host/scripthost.exe" \
   --control SCANNER.ScannerCtrl.1 --name Scanner --size 480x360 \
   "Z:$top/tools/demo-control.vbs" "Z:${demo//\//\\}\\in-process.bmp" "Z:${demo//\//\\}\\bridge.bmp" \
-  "Z:${demo//\//\\}\\scan.pdf" "Z:${demo//\//\\}\\scan"
-for road in in-process bridge; do
+  "Z:${demo//\//\\}\\scan.pdf" "Z:${demo//\//\\}\\scan" "Z:${demo//\//\\}\\turned.bmp" \
+  "Z:${demo//\//\\}\\crop"
+for road in in-process bridge turned; do
   convert "$demo/$road.bmp" "$demo/$road.png"
-  echo "== the viewer showing the last page scanned ($road): $demo/$road.png"
+  echo "== the viewer's picture ($road): $demo/$road.png"
 done
 echo "== the saved PDF file, checked by qpdf with its user password: $demo/scan.pdf"
 qpdf --check --password=demo "$demo/scan.pdf"
 qpdf --show-encryption --password=demo "$demo/scan.pdf" | head -3
 echo "== the saved multi-page TIFF file, read by tiffinfo: $demo/scan.tif"
 tiffinfo "$demo/scan.tif" | grep -E '^TIFF Directory|Image Width|Compression Scheme'
+echo "== the area dragged over the first page, exported by Crop2ImageFile: $demo/crop.png"
+identify "$demo/crop.png"
