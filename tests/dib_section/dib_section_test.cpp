@@ -229,9 +229,10 @@ TEST(DibSection, HeadersTablesAndPixelsOfEachDepth)
         EXPECT_EQ(2, dib.dsBmih.biHeight) << "bottom-up";
         EXPECT_EQ(c.xPelsPerMetre, dib.dsBmih.biXPelsPerMeter);
         EXPECT_EQ(1000000, dib.dsBmih.biYPelsPerMeter);
-        if (c.compression == BI_BITFIELDS)
+        if (c.compression == BI_BITFIELDS) {
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(c.masks[i], dib.dsBitfields[i]) << "mask " << i;
+        }
         const std::vector<Rgb> expectedTable = c.table();
         EXPECT_EQ(expectedTable.size(), dib.dsBmih.biClrUsed);
         EXPECT_EQ(expectedTable.size(), dib.dsBmih.biClrImportant);

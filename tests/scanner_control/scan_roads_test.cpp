@@ -22,8 +22,9 @@ protected:
     void SetUp() override
     {
         ScanSessionTest::SetUp();
-        if (Road() == Road::Bridge)
+        if (Road() == Road::Bridge) {
             ASSERT_TRUE(ConnectBridge());
+        }
         ClearEvents();
     }
     void TearDown() override

@@ -377,8 +377,9 @@ TEST_F(TwainSession, SessionStateFollowsTheTriplets)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench bench;
-        if (c.state > 0)
+        if (c.state > 0) {
             ASSERT_TRUE(bench.Reach(window, c.state));
+        }
         bench.fake.forced = c.answers;
         c.op(*bench.session, window);
         EXPECT_EQ(bench.session->m_sessionState, c.after);
