@@ -1,5 +1,7 @@
 #include "FileNameRoad.h"
 
+#include "NameEnding.h"
+
 #include <cstring>
 
 namespace {
@@ -28,12 +30,6 @@ const RoadRow kRoads[] = {
     {"ras", FileNameRoad::Kit, 1},       {"pnm", FileNameRoad::Kit, 1},       {"pgm", FileNameRoad::Kit, 1},
     {"ppm", FileNameRoad::Kit, 1},       {"ico", FileNameRoad::Kit, 5},       {"pdf", FileNameRoad::Pdf, 0},
 };
-
-bool EndsWith(const char* path, size_t length, const char* ending)
-{
-    const size_t n = std::strlen(ending);
-    return length >= n && std::memcmp(path + length - n, ending, n) == 0;
-}
 
 } // namespace
 

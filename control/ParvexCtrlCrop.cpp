@@ -11,6 +11,7 @@
 #include "ExportGrey.h"
 #include "ExportWriter.h"
 #include "ImageEncoder.h"
+#include "NameEnding.h"
 #include "OneBitThreshold.h"
 #include "ScribbleView.h"
 #include "ViewGeometry.h"
@@ -124,7 +125,7 @@ short CParvexCtrl::Crop2ImageFile(LPCTSTR strFileName, LPCTSTR strFileType)
     type.MakeLower();
     if (viewer == nullptr || type.IsEmpty())
         return 0;
-    const bool wbmp = type.GetLength() >= 4 && type.Right(4) == "wbmp";
+    const bool wbmp = EndsWith(type, "wbmp");
     std::unique_ptr<Gdiplus::Bitmap> canvas(MakeCropCanvas(*viewer, wbmp));
     if (canvas == nullptr)
         return 0;

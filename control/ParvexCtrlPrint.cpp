@@ -6,10 +6,10 @@
 #include "ParvexCtrl.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "KitPixelLimit.h"
+#include "NameEnding.h"
 #include "PrintJob.h"
 #include "ScribbleView.h"
 #include "TiffFrameWriter.h"
@@ -21,13 +21,6 @@ namespace {
 const uint32_t kTiffFormat = 6;
 // Frames or pages a preparation writes at most (PRINT_PREP_MAX_PAGES); the first ones print.
 const int kMaxPreparedPages = 1000;
-
-bool EndsWith(const CString& text, const char* suffix)
-{
-    const size_t length = static_cast<size_t>(text.GetLength());
-    const size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && std::strcmp(static_cast<LPCSTR>(text) + length - suffixLength, suffix) == 0;
-}
 
 bool IsTiffName(const CString& name)
 {

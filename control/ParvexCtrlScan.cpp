@@ -4,6 +4,7 @@
 #include "ParvexCtrl.h"
 
 #include "EncoderLookup.h"
+#include "NameEnding.h"
 #include "PageFileName.h"
 #include "PageFileReserve.h"
 #include "ScribbleView.h"
@@ -40,12 +41,6 @@ bool IsAbsoluteFolder(const CString& folder)
     if (folder.GetLength() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/'))
         return true;
     return folder.GetLength() >= 3 && folder[0] == '\\' && folder[1] == '\\';
-}
-
-bool EndsWithLowerTif(const CString& path)
-{
-    const int length = path.GetLength();
-    return length >= 3 && std::strcmp(static_cast<LPCSTR>(path) + length - 3, "tif") == 0;
 }
 
 // The file's first frame drawn at full size into a new 32-bit ARGB bitmap; NULL when
@@ -479,7 +474,7 @@ void CParvexCtrl::MergeFolderTiffs(const CString& outputFile)
     std::unique_ptr<Gdiplus::Bitmap> merged;
     do {
         const CString path = folder + entry.cFileName;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !EndsWithLowerTif(path) ||
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !EndsWith(path, "tif") ||
             path.CompareNoCase(m_mergeOutputPath) == 0)
             continue;
         std::unique_ptr<Gdiplus::Bitmap> frame(LoadMergeFrame(path));

@@ -2,8 +2,9 @@
 // rendering a document page on its first visit.
 #include "ScribbleView.h"
 
-#include "ParvexCtrl.h"
 #include "KitPixelLimit.h"
+#include "NameEnding.h"
+#include "ParvexCtrl.h"
 #include "ScanImage.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@
 namespace {
 
 enum class PageRoad { Tiff, Document, Image };
-
-// Case-sensitive, as the page roads are chosen.
-bool EndsWith(const CString& path, const char* tail)
-{
-    const int n = static_cast<int>(std::strlen(tail));
-    return path.GetLength() >= n && std::strcmp(static_cast<const char*>(path) + path.GetLength() - n, tail) == 0;
-}
 
 // ".TIFF" and ".Tif" load as single images.
 PageRoad ChoosePageRoad(const CString& path)
