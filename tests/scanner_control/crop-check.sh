@@ -8,33 +8,9 @@
 #   depth, EXIF items); Wine 8's GDI+ ignores those, so under Wine failures there are
 #   reported as a skip with the reason.
 set -u
-fixtures=$1
-out=$2
-mode=$3
-shift 3
-[ "${1:-}" = "--" ] || { echo "crop-check: no command after --"; exit 2; }
-shift
-for tool in convert compare identify tiffinfo python3 pdfinfo pdfimages qpdf exiftool; do
-  command -v "$tool" >/dev/null || { echo "crop-check: $tool is not installed"; exit 1; }
-done
-on_wine=0
-case " $* " in *wine-run*) on_wine=1 ;; esac
-refs=$out-references
-rm -rf "$out" "$refs"; mkdir -p "$out" "$refs"
-"$@" || exit $?
+source "$(dirname "$0")/file-checks.sh"
+run_scenario crop-check "convert compare identify tiffinfo python3 pdfinfo pdfimages qpdf exiftool" "$@"
 
-status=0
-pass() { echo "ok: $*"; }
-fail() { echo "FAILED: $*"; status=1; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
-
-size_is() { [ "$(identify -format '%wx%h' "$1" 2>/dev/null | head -c 20)" = "$2" ]; }
-# Both axes at their resolutions, in pixels per inch, rounded.
-dpi_is() {
-  local x y
-  read -r x y <<<"$(identify -units PixelsPerInch -format '%x %y\n' "$1" 2>/dev/null | head -1)"
-  [ -n "${y:-}" ] && [ "$(printf '%.0f' "$x")" = "$2" ] && [ "$(printf '%.0f' "$y")" = "$3" ]
-}
 # The colours of the reference, alpha not compared, within fuzz percent.
 same_as() {
   local ae
@@ -55,11 +31,6 @@ pixel_is() {
   [ "$got" = "$4" ] || { echo "  $1 at $2,$3 is $got, expected $4"; return 1; }
 }
 colours_at_most() { [ "$(identify -format '%k' "$1" 2>/dev/null)" -le "$2" ]; }
-only_bw() { [ -z "$(convert "$1" -depth 8 -unique-colors txt:- | tail -n +2 | grep -v -E '#(000000|FFFFFF)( |$)')" ]; }
-only_grey() { [ -z "$(convert "$1" -colorspace sRGB -depth 8 -unique-colors txt:- | tail -n +2 | grep -v -E '#(..)\1\1( |$)')" ]; }
-tiff_field() { tiffinfo "$1" 2>/dev/null | grep -q -E "$2"; }
-tiff_bits() { tiff_field "$1" "Bits/Sample: $2\$" && tiff_field "$1" "Samples/Pixel: $3\$"; }
-absent() { [ ! -e "$1" ]; }
 # reference NAME SOURCE GEOMETRY [convert options]: the area of the fixture file SOURCE,
 # put through the options, as $refs/NAME.png.
 reference() {
@@ -144,9 +115,6 @@ PY
 fi
 
 [ "$mode" = encoder-settings ] || { echo "crop-check: unknown mode $mode"; exit 2; }
-# A failure of gap() is one of Wine's; one of check() fails the test anywhere.
-gaps=()
-gap() { local reason=$1 what=$2; shift 2; if "$@"; then pass "$what"; else echo "FAILED: $what"; gaps+=("$reason"); fi; }
 gap "Wine 8's GDI+ JPEG encoder ignores EncoderQuality" "quality 10 gives a smaller file than 95" \
   eval '[ "$(stat -c %s "$out/quality-10.jpg")" -lt "$(stat -c %s "$out/quality-95.jpg")" ]'
 for row in "0 LZW" "1 CCITT Group 3" "2 CCITT Group 4" "3 CCITT modified Huffman" "4 None" "9 LZW"; do
@@ -176,9 +144,4 @@ done
 for f in exif-off-jpg.jpg exif-tiff.tiff exif-ccitt.tif exif-png.png; do
   check "$f carries no user text" no_user_tag "$out/$f"
 done
-[ $status != 0 ] || [ ${#gaps[@]} = 0 ] && exit $status
-if [ $on_wine = 1 ]; then
-  printf 'skipped: %s\n' "$(printf '%s\n' "${gaps[@]}" | sort -u | paste -sd ';' | sed 's/;/; /g')"
-  exit 77
-fi
-exit 1
+finish_checks

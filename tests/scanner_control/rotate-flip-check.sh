@@ -6,20 +6,8 @@
 #   8 and 10). turn-then-mirror: those; Wine 8's GDI+ mirrors before it turns there, which
 #   swaps transpose and transverse: under Wine that result is reported as a skip.
 set -u
-fixtures=$1
-out=$2
-mode=$3
-shift 3
-[ "${1:-}" = "--" ] || { echo "rotate-flip-check: no command after --"; exit 2; }
-shift
-for tool in convert compare; do
-  command -v "$tool" >/dev/null || { echo "rotate-flip-check: $tool is not installed"; exit 1; }
-done
-on_wine=0
-case " $* " in *wine-run*) on_wine=1 ;; esac
-refs=$out-references
-rm -rf "$out" "$refs"; mkdir -p "$out" "$refs"
-"$@" || exit $?
+source "$(dirname "$0")/file-checks.sh"
+run_scenario rotate-flip-check "convert compare" "$@"
 
 # matches FILE SOURCE [convert options]: FILE has the pixels of SOURCE put through them.
 matches() {
@@ -27,7 +15,6 @@ matches() {
   case $source in /*) ;; *) source=$out/$source ;; esac
   convert "$source" "$@" "$refs/$file" && [ "$(compare -alpha off -metric AE "$out/$file" "$refs/$file" null: 2>&1)" = 0 ]
 }
-status=0
 gapped=0
 # Rows of "file|picture before|convert options|what Wine's GDI+ gives instead".
 if [ "$mode" = turns ]; then

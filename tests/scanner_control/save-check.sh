@@ -7,33 +7,9 @@
 #   GIF from a 24-bit picture; Wine 8's GDI+ ignores those, so under Wine failures there
 #   are reported as a skip with the reason.
 set -u
-fixtures=$1
-out=$2
-mode=$3
-shift 3
-[ "${1:-}" = "--" ] || { echo "save-check: no command after --"; exit 2; }
-shift
-for tool in convert compare identify tiffinfo python3 pdfinfo pdfimages qpdf; do
-  command -v "$tool" >/dev/null || { echo "save-check: $tool is not installed"; exit 1; }
-done
-on_wine=0
-case " $* " in *wine-run*) on_wine=1 ;; esac
-refs=$out-references
-rm -rf "$out" "$refs"; mkdir -p "$out" "$refs"
-"$@" || exit $?
+source "$(dirname "$0")/file-checks.sh"
+run_scenario save-check "convert compare identify tiffinfo python3 pdfinfo pdfimages qpdf" "$@"
 
-status=0
-pass() { echo "ok: $*"; }
-fail() { echo "FAILED: $*"; status=1; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
-
-size_is() { [ "$(identify -format '%wx%h' "$1" 2>/dev/null | head -c 20)" = "$2" ]; }
-# Both axes at the resolution, in pixels per inch, rounded.
-dpi_is() {
-  local x y
-  read -r x y <<<"$(identify -units PixelsPerInch -format '%x %y\n' "$1" 2>/dev/null | head -1)"
-  [ -n "${y:-}" ] && [ "$(printf '%.0f' "$x")" = "$2" ] && [ "$(printf '%.0f' "$y")" = "$2" ]
-}
 # Pixels within fuzz (in percent) of the reference: no pixel differs more.
 same_as() {
   local ae
@@ -53,11 +29,6 @@ pixel_is() {
   python3 -c "import sys; a, b = (list(map(int, v.split(','))) for v in sys.argv[1:]); sys.exit(0 if all(abs(x - y) <= 2 for x, y in zip(a, b)) else 1)" \
     "${got:-0,0,0,0}" "$4" || { echo "  $1 at $2,$3 is $got, expected $4"; return 1; }
 }
-only_bw() { [ -z "$(convert "$1" -depth 8 -unique-colors txt:- | tail -n +2 | grep -v -E '#(000000|FFFFFF)( |$)')" ]; }
-only_grey() { [ -z "$(convert "$1" -colorspace sRGB -depth 8 -unique-colors txt:- | tail -n +2 | grep -v -E '#(..)\1\1( |$)')" ]; }
-tiff_field() { tiffinfo "$1" 2>/dev/null | grep -q -E "$2"; }
-tiff_bits() { tiff_field "$1" "Bits/Sample: $2\$" && tiff_field "$1" "Samples/Pixel: $3\$"; }
-absent() { [ ! -e "$1" ]; }
 fixture=$fixtures/save.png
 # reference NAME [convert options]: the fixture put through the options, as $refs/NAME.png.
 reference() { local name=$1; shift; convert "$fixture" "$@" "$refs/$name.png"; echo "$refs/$name.png"; }
@@ -158,8 +129,6 @@ PY
 fi
 
 [ "$mode" = encoder-settings ] || { echo "save-check: unknown mode $mode"; exit 2; }
-gaps=()
-gap() { local reason=$1 what=$2; shift 2; if "$@"; then pass "$what"; else fail "$what"; gaps+=("$reason"); fi; }
 compression_reason="Wine 8's GDI+ TIFF encoder ignores EncoderCompression (always uncompressed)"
 gap "Wine 8's GDI+ JPEG encoder ignores EncoderQuality" "quality 10 gives a smaller file than 95" \
   eval '[ "$(stat -c %s "$out/quality-10.jpg")" -lt "$(stat -c %s "$out/quality-95.jpg")" ]'
@@ -174,8 +143,4 @@ for row in "4bpp 4 1" "8bpp 8 1" "16bppRGB555 8 3" "16bppRGB565 8 3" "32bpp 8 3"
 done
 gap "Wine 8's GDI+ GIF encoder writes a corrupt file from 24- and 32-bit bitmaps" "gif from the 24-bit picture" \
   eval 'size_is "$out/rgb-gif.gif" 200x150 && psnr_above "$out/rgb-gif.gif" "$fixture" 18'
-if [ $status != 0 ] && [ $on_wine = 1 ]; then
-  printf 'skipped: %s\n' "$(printf '%s\n' "${gaps[@]}" | sort -u | paste -sd ';' | sed 's/;/; /g')"
-  exit 77
-fi
-exit $status
+finish_checks
