@@ -458,6 +458,49 @@ TEST_F(TransferTest, WriteBinaryThenReadBinaryBringsThePageBackAsJpeg)
     }
 }
 
+// Two controls writing in turn each hand their field their own page: every write has a
+// temporary JPEG of its own, so one control's write never takes the other's file.
+TEST_F(TransferTest, TwoControlsWritingInTurnEachWriteTheirOwnPage)
+{
+    CStreamDoubleRegistration registration;
+    ASSERT_EQ(registration.m_hr, S_OK);
+    CScannerControl second(Mode::Run);
+    ASSERT_TRUE(second.Create(true, Factory()));
+    ASSERT_TRUE(second.Activate(240, 180));
+    const std::wstring stripes = m_folder + L"field.bmp";
+    WriteFileBytes(stripes, MakeBmp(24, 16, 96, Stripes));
+    CCall load;
+    Invoke(load, second.dispatch.Get(), second.Id(L"LoadImage"), DISPATCH_METHOD, {CVar(stripes.c_str())});
+    ASSERT_EQ(load.hr, S_OK);
+    PumpMessages(50);
+
+    CFieldDouble first;
+    CFieldDouble other;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(True(L"WriteBinary", {FieldArgument(first)}));
+        CCall write;
+        Invoke(write, second.dispatch.Get(), second.Id(L"WriteBinary"), DISPATCH_METHOD, {FieldArgument(other)});
+        EXPECT_EQ(write.result.v.boolVal, VARIANT_TRUE);
+    }
+    ASSERT_EQ(first.m_valuesPut.size(), 3u);
+    ASSERT_EQ(other.m_valuesPut.size(), 3u);
+    for (int round = 1; round < 3; ++round) {
+        EXPECT_EQ(first.m_valuesPut[round], first.m_valuesPut[0]) << "round " << round;
+        EXPECT_EQ(other.m_valuesPut[round], other.m_valuesPut[0]) << "round " << round;
+    }
+    EXPECT_NE(first.m_valuesPut[0], other.m_valuesPut[0]);
+    // Each field's JPEG read back is its own control's page.
+    for (CFieldDouble* field : {&first, &other}) {
+        field->ServeLastValue();
+        ASSERT_TRUE(True(L"ReadBinary", {FieldArgument(*field)}));
+        std::istringstream page(PageBitmap());
+        int width = 0, height = 0;
+        page >> width >> height;
+        EXPECT_EQ(width, field == &first ? 40 : 24);
+        EXPECT_EQ(height, field == &first ? 30 : 16);
+    }
+}
+
 TEST_F(TransferTest, WriteBinaryGivesFalseWhenTheValueIsNotStored)
 {
     {
