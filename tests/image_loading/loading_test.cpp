@@ -13,33 +13,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
 namespace {
-
-struct PageBitmap
-{
-    int width = 0;
-    int height = 0;
-    double xdpi = 0;
-    double ydpi = 0;
-    int format = 0;
-    int original = 0;
-    int transparentIndex = 0;
-    std::vector<uint8_t> rgb;
-    std::string description;
-};
 
 // A string result, "" for a null one.
 std::string TextOf(const CVar& value)
 {
     return value.v.vt == VT_BSTR && value.v.bstrVal != nullptr ? Narrow(value.v.bstrVal) : std::string();
-}
-
-std::vector<uint8_t> ReadBytes(const std::wstring& path)
-{
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // "" when equal within tolerance per channel, else where they first differ.
@@ -65,7 +45,6 @@ protected:
     }
     void TearDown() override
     {
-        ::DeleteFileW((m_folder + L"page.rgb").c_str());
         ::RemoveDirectoryW(m_folder.c_str());
         ScannerTest::TearDown();
     }
@@ -78,19 +57,6 @@ protected:
         ASSERT_TRUE(::CopyFileW(source.c_str(), path.c_str(), FALSE)) << Narrow(source);
         ASSERT_EQ(m_control.Put(L"FileName", CVar(path.c_str())), S_OK);
         EXPECT_TRUE(::DeleteFileW(path.c_str())) << Narrow(name) << " is still open";
-    }
-    PageBitmap Page()
-    {
-        const std::wstring raw = m_folder + L"page.rgb";
-        ::DeleteFileW(raw.c_str());
-        const CVar text = Call(L"ReadPageBitmap", {CVar(raw.c_str())});
-        PageBitmap page;
-        page.description = TextOf(text);
-        std::istringstream in(page.description);
-        in >> page.width >> page.height >> page.xdpi >> page.ydpi >> page.format >> page.original >>
-            page.transparentIndex;
-        page.rgb = ReadBytes(raw);
-        return page;
     }
     short Short(const wchar_t* name) { return m_control.Get(name).v.iVal; }
     std::wstring Write(const std::wstring& name, const std::vector<uint8_t>& bytes)
@@ -122,8 +88,8 @@ TEST_F(FileNameTest, EveryRoadGivesImageMagicksPixels)
     {
         SCOPED_TRACE(Narrow(c.file));
         Load(Fixture(c.file), c.file);
-        const PageBitmap page = Page();
-        const std::vector<uint8_t> expected = ReadBytes(Fixture((std::wstring(c.file) + L".rgb").c_str()));
+        const PageBitmap page = ReadPage();
+        const std::vector<uint8_t> expected = ReadFileBytes(Fixture((std::wstring(c.file) + L".rgb").c_str()));
         ASSERT_GT(page.width, 0);
         EXPECT_EQ(Compare(expected, page.rgb, page.width, c.tolerance), "");
         EXPECT_EQ(page.original, 1) << "the original copy follows the load: " << page.description;
@@ -153,7 +119,7 @@ TEST_F(FileNameTest, CameraRawThroughTheKit)
         }
     ASSERT_EQ(m_control.Put(L"FileName", CVar(path.c_str())), S_OK);
     EXPECT_TRUE(::DeleteFileW(path.c_str()));
-    const PageBitmap page = Page();
+    const PageBitmap page = ReadPage();
     EXPECT_EQ(page.width, static_cast<int>(kit.GetWidth()));
     EXPECT_EQ(Compare(expected, page.rgb, page.width, 0), "");
 }
@@ -172,7 +138,7 @@ TEST_F(FileNameTest, TiffPixelsAreMadeSquare)
             expected.insert(expected.end(), {c.red, c.green, c.blue});
         }
     Load(Fixture(L"dpi.tif"), L"dpi.tif");
-    PageBitmap page = Page();
+    PageBitmap page = ReadPage();
     EXPECT_EQ(page.width, 1000);
     EXPECT_EQ(page.height, 1500);
     EXPECT_NEAR(page.xdpi, 300, 0.01);
@@ -181,7 +147,7 @@ TEST_F(FileNameTest, TiffPixelsAreMadeSquare)
     EXPECT_EQ(Short(L"Xdpi"), 300);
     EXPECT_EQ(Short(L"Ydpi"), 200);
     Load(Fixture(L"tall.tif"), L"tall.tiff");
-    page = Page();
+    page = ReadPage();
     EXPECT_EQ(page.height, 1000);
     EXPECT_NEAR(page.ydpi, 300, 0.01);
     EXPECT_EQ(Short(L"Xdpi"), 200);
@@ -191,10 +157,10 @@ TEST_F(FileNameTest, TiffPixelsAreMadeSquare)
 TEST_F(FileNameTest, MultiPageFileThroughGdiplusGivesItsFirstPage)
 {
     Load(Fixture(L"pages.tifx"), L"pages.tifx");
-    const PageBitmap page = Page();
+    const PageBitmap page = ReadPage();
     EXPECT_EQ(page.width, 300);
     EXPECT_EQ(page.height, 200);
-    EXPECT_EQ(Compare(ReadBytes(Fixture(L"pages.tifx.rgb")), page.rgb, 300, 0), "");
+    EXPECT_EQ(Compare(ReadFileBytes(Fixture(L"pages.tifx.rgb")), page.rgb, 300, 0), "");
 }
 
 TEST_F(FileNameTest, PhotoshopDocumentsShowTheDecodersRows)
@@ -231,7 +197,7 @@ TEST_F(FileNameTest, PhotoshopDocumentsShowTheDecodersRows)
                 expected.insert(expected.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
         }
         Load(Write(L"source.psd", bytes), L"layers.psd");
-        const PageBitmap page = Page();
+        const PageBitmap page = ReadPage();
         EXPECT_EQ(Compare(expected, page.rgb, 41, 0), "");
         EXPECT_EQ(Short(L"Xdpi"), 300);
         EXPECT_EQ(Short(L"Ydpi"), 300);
@@ -332,7 +298,7 @@ TEST_F(FileNameTest, TheGdiplusRoadListsTheFilesTags)
 TEST_F(FileNameTest, TheJpegRoadListsTheFilesTags)
 {
     Load(Fixture(L"exif.jpg"), L"exif.jpg");
-    EXPECT_EQ(Page().width, 40);
+    EXPECT_EQ(ReadPage().width, 40);
     const short count = Call(L"GetExifTagsCount").v.iVal;
     if (count == 0 && RunningOnWine())
         GTEST_SKIP() << "Wine 8's GDI+ gives no property items from JPEG files";
@@ -361,7 +327,7 @@ TEST_F(FileNameTest, TheSameNameTwiceReadsTheFileOnce)
     const short count = Call(L"GetExifTagsCount").v.iVal;
     ASSERT_EQ(m_control.Put(L"Xdpi", CVar(short(5))), S_OK);
     ASSERT_EQ(m_control.Put(L"FileName", CVar((m_folder + L"exif.tf").c_str())), S_OK);
-    EXPECT_EQ(Page().width, 40) << "the page bitmap is still the file's";
+    EXPECT_EQ(ReadPage().width, 40) << "the page bitmap is still the file's";
     EXPECT_EQ(Call(L"GetExifTagsCount").v.iVal, count);
     EXPECT_EQ(Short(L"Xdpi"), 72);
 }

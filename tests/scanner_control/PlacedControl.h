@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 // The fixture's full Windows path (the tests run in the fixture folder).
@@ -105,6 +107,22 @@ private:
 };
 
 #ifdef SCANNER_INTAKE_OCX
+// What the test build's ReadPageBitmap tells of the page bitmap; all 0 and empty without one.
+struct PageBitmap
+{
+    int width = 0;
+    int height = 0;
+    double xdpi = 0;
+    double ydpi = 0;
+    int format = 0;
+    int original = 0;
+    int transparentIndex = 0;
+    // Top-down RGB rows.
+    std::vector<BYTE> rgb;
+    // "width height xdpi ydpi pixelformat original transparentindex"
+    std::string description;
+};
+
 // The test build of the control, whose dispatch map has more members, created from its
 // own module's factory in a window of the test, with a folder of the test's own in the
 // temporary folder.
@@ -133,6 +151,19 @@ protected:
         return call.result;
     }
     IClassFactory* Factory() const { return m_factory.Get(); }
+    PageBitmap ReadPage()
+    {
+        const std::wstring raw = m_folder + L"page.rgb";
+        ::DeleteFileW(raw.c_str());
+        PageBitmap page;
+        page.description = Narrow(Text(Call(L"ReadPageBitmap", {CVar(raw.c_str())})));
+        std::istringstream in(page.description);
+        in >> page.width >> page.height >> page.xdpi >> page.ydpi >> page.format >> page.original >>
+            page.transparentIndex;
+        page.rgb = ReadFileBytes(raw);
+        ::DeleteFileW(raw.c_str());
+        return page;
+    }
 
     CScannerControl m_control{Mode::Run};
     std::wstring m_folder;

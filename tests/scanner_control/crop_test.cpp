@@ -5,7 +5,6 @@
 #include "PlacedControl.h"
 #include "gdi_support.h"
 
-#include <sstream>
 
 namespace {
 
@@ -83,14 +82,10 @@ protected:
     // "width height" of the page bitmap, and its RGB rows.
     std::string PageSize(std::vector<BYTE>* rgb = nullptr)
     {
-        const std::wstring raw = m_folder + L"page.rgb";
-        ::DeleteFileW(raw.c_str());
-        std::istringstream fields(Narrow(Text(Call(L"ReadPageBitmap", {CVar(raw.c_str())}))));
-        std::string width, height;
-        fields >> width >> height;
+        const PageBitmap page = ReadPage();
         if (rgb != nullptr)
-            *rgb = ReadFileBytes(raw);
-        return width + " " + height;
+            *rgb = page.rgb;
+        return std::to_string(page.width) + " " + std::to_string(page.height);
     }
     std::vector<BYTE> CroppedBitmapPixels(SIZE* size)
     {

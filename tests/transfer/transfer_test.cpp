@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -94,15 +93,13 @@ protected:
         ::DeleteObject(saved);
         return pixels;
     }
-    // The page bitmap: "width height xdpi ydpi format original ..." and its RGB rows.
+    // The page bitmap's description, and its RGB rows.
     std::string PageBitmap(std::vector<BYTE>* rgb = nullptr)
     {
-        const std::wstring raw = m_folder + L"page.rgb";
-        ::DeleteFileW(raw.c_str());
-        const CVar text = Call(L"ReadPageBitmap", {CVar(raw.c_str())});
+        ::PageBitmap page = ReadPage();
         if (rgb != nullptr)
-            *rgb = ReadFileBytes(raw);
-        return Narrow(Text(text));
+            *rgb = page.rgb;
+        return page.description;
     }
     // The page bitmap made from the field's bytes by loading them as a file.
     std::string PageBitmapOfFile(const std::vector<BYTE>& bytes, std::vector<BYTE>* rgb)
@@ -263,12 +260,10 @@ TEST_F(TransferTest, PasteFromClipboardTakesTheDibAsThePageBitmap)
         GTEST_SKIP() << kNoPictureBytes;
     }
     ASSERT_TRUE(True(L"PasteFromClipboard"));
-    std::vector<BYTE> rgb;
-    std::istringstream page(PageBitmap(&rgb));
-    int width = 0, height = 0;
-    page >> width >> height;
-    EXPECT_EQ(width, 40);
-    EXPECT_EQ(height, 30);
+    const ::PageBitmap page = ReadPage();
+    const std::vector<BYTE>& rgb = page.rgb;
+    EXPECT_EQ(page.width, 40);
+    EXPECT_EQ(page.height, 30);
     EXPECT_EQ(rgb, saved);
 }
 
@@ -308,12 +303,10 @@ TEST_F(TransferTest, ImportFromPictureBoxTakesThePicture)
         EXPECT_EQ(PageBitmap(), description) << "a picture that writes nothing changes nothing";
         GTEST_SKIP() << kNoPictureBytes;
     }
-    std::vector<BYTE> rgb;
-    std::istringstream page(PageBitmap(&rgb));
-    int width = 0, height = 0;
-    page >> width >> height;
-    EXPECT_EQ(width, 40);
-    EXPECT_EQ(height, 30);
+    const ::PageBitmap page = ReadPage();
+    const std::vector<BYTE>& rgb = page.rgb;
+    EXPECT_EQ(page.width, 40);
+    EXPECT_EQ(page.height, 30);
     EXPECT_EQ(rgb, saved);
 }
 
@@ -386,20 +379,16 @@ TEST_F(TransferTest, ReadBinaryTakesTheFieldsImageByTheChunkRules)
         if (row.chunkCalls != 0) {
             EXPECT_EQ(field.m_chunkRequests.size(), row.chunkCalls);
         }
-        std::vector<BYTE> rgb;
-        const std::string page = PageBitmap(&rgb);
+        const ::PageBitmap page = ReadPage();
         if (!row.read) {
-            EXPECT_EQ(page, before) << "nothing changes";
-            EXPECT_EQ(rgb, rgbBefore);
+            EXPECT_EQ(page.description, before) << "nothing changes";
+            EXPECT_EQ(page.rgb, rgbBefore);
             EXPECT_EQ(m_control.Get(L"Xdpi").v.iVal, 1);
             continue;
         }
-        std::istringstream fields(page);
-        int width = 0, height = 0;
-        fields >> width >> height;
-        EXPECT_EQ(width, row.width);
-        EXPECT_EQ(height, row.height);
-        EXPECT_EQ(rgb, row.rgb);
+        EXPECT_EQ(page.width, row.width);
+        EXPECT_EQ(page.height, row.height);
+        EXPECT_EQ(page.rgb, row.rgb);
         EXPECT_EQ(m_control.Get(L"Xdpi").v.iVal, row.dpi);
         EXPECT_EQ(m_control.Get(L"Ydpi").v.iVal, row.dpi);
     }
@@ -441,12 +430,10 @@ TEST_F(TransferTest, WriteBinaryThenReadBinaryBringsThePageBackAsJpeg)
 
     field.ServeLastValue();
     ASSERT_TRUE(True(L"ReadBinary", {FieldArgument(field)}));
-    std::vector<BYTE> rgb;
-    std::istringstream page(PageBitmap(&rgb));
-    int width = 0, height = 0;
-    page >> width >> height;
-    EXPECT_EQ(width, 40);
-    EXPECT_EQ(height, 30);
+    const ::PageBitmap page = ReadPage();
+    const std::vector<BYTE>& rgb = page.rgb;
+    EXPECT_EQ(page.width, 40);
+    EXPECT_EQ(page.height, 30);
     // JPEG's halved chroma blurs the quadrants' edges on so small a page (a mean near 8);
     // another image would differ by far more, and the quadrants keep their colours.
     EXPECT_LT(MeanDifference(rgb, shown), 16.0);
@@ -493,11 +480,9 @@ TEST_F(TransferTest, TwoControlsWritingInTurnEachWriteTheirOwnPage)
     for (CFieldDouble* field : {&first, &other}) {
         field->ServeLastValue();
         ASSERT_TRUE(True(L"ReadBinary", {FieldArgument(*field)}));
-        std::istringstream page(PageBitmap());
-        int width = 0, height = 0;
-        page >> width >> height;
-        EXPECT_EQ(width, field == &first ? 40 : 24);
-        EXPECT_EQ(height, field == &first ? 30 : 16);
+        const ::PageBitmap page = ReadPage();
+        EXPECT_EQ(page.width, field == &first ? 40 : 24);
+        EXPECT_EQ(page.height, field == &first ? 30 : 16);
     }
 }
 
