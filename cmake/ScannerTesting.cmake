@@ -5,6 +5,18 @@
 set(SCANNER_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(SCANNER_TOOLS ${CMAKE_SOURCE_DIR}/tools)
 
+# scanner_add_test_folders(): every folder beside the calling list file that has a
+# CMakeLists.txt, in name order.
+function(scanner_add_test_folders)
+  file(GLOB dirs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT dirs)
+  foreach(dir ${dirs})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
 # scanner_add_test(NAME COMMAND cmd args... [LABELS l...] [WINE_PREFIX])
 # A native test, or on Windows a test run under Wine in the prepared prefix (name a
 # Windows program by its target, not by its file, so the emulator runs it).

@@ -40,7 +40,7 @@ export SCANNER_TWAIN_SOURCE_CONFIG=$(win "$work/scanner.cfg")
 echo "== $pages A4 pages at 150 dpi colour: SaveAllPage2PDF end to end under Wine"
 log=$("$here/with-display.sh" bash -c '"$1/wine-run" "${@:2}"; rc=$?; source "$1/wine-env.sh"; "$WINESERVER" -w; exit $rc' \
   _ "$here" "$build/tests/host/scripthost.exe" --control SCANNER.ScannerCtrl.1 --name Scanner --size 400x300 \
-  "$(win "$root/tests/scanner_control/scenarios/output-bench.vbs")" "$(win "$work/control.pdf")" \
+  "$(win "$root/tests/control/scanner_control/scenarios/output-bench.vbs")" "$(win "$work/control.pdf")" \
   "$(win "$work/pages")" "$pages" 2>&1) || { echo "$log"; exit 1; }
 end_to_end=$(sed -n 's/.*SaveAllPage2PDF ms: \([0-9]*\).*/\1/p' <<<"$log")
 tiff_write=$(sed -n 's/.*SaveAllPage2TIF ms: \([0-9]*\).*/\1/p' <<<"$log")

@@ -23,7 +23,7 @@ export SCANNER_WINEPREFIX=$work/wineprefix
 "$here/wine-prefix.sh" "$SCANNER_WINEPREFIX"
 "$here/wine-run" regsvr32 /s "Z:$build/control/scanner.ocx"
 control=$("$here/with-display.sh" bash -c '"$1/wine-run" "${@:2}"; rc=$?; source "$1/wine-env.sh"; "$WINESERVER" -w; exit $rc' \
-  _ "$here" "$build/tests/scanner_control/save_bench.exe" "Z:$source" "Z:$work/files/control")
+  _ "$here" "$build/tests/control/scanner_control/save_bench.exe" "Z:$source" "Z:$work/files/control")
 
 # The best of three runs of convert, in milliseconds.
 peer() {

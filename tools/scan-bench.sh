@@ -19,4 +19,4 @@ cmake -DSOURCE="$build/tests/twain_source/sane.ds" -P tests/twain_source/Install
 "$here/wine-run" regsvr32 /s "Z:$build/control/scanner.ocx"
 # Wine's processes end before the display does.
 "$here/with-display.sh" bash -c '"$1/wine-run" "${@:2}"; rc=$?; source "$1/wine-env.sh"; "$WINESERVER" -w; exit $rc' \
-  _ "$here" "$build/tests/scanner_control/scan_bench.exe"
+  _ "$here" "$build/tests/control/scanner_control/scan_bench.exe"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the files the page-list tests load, each page of a size of its own so that the
 # shown image's width tells which page it is.
-#   tests/scanner_control/make_page_fixtures.sh OUT_DIR
+#   tests/control/scanner_control/make_page_fixtures.sh OUT_DIR
 # three.tif    frames G4 1-bit 300x200, 8-bit grey 320x210, 24-bit 340x220
 # scan.TIFF    the same bytes: its upper-case extension loads it as one image
 # doc.pdf      ten pages, page n 200 + 10n pt wide and 150 pt high, with an Info dictionary
@@ -35,7 +35,7 @@ done
 rm -rf "$out"; mkdir -p "$out"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../deps/pdf_writer.sh"
+. "$here/../../deps/pdf_writer.sh"
 
 convert -size 300x200 xc:white -fill black -draw 'rectangle 20,20 120,80' -monochrome -compress Group4 "$work/f1.tif"
 convert -size 320x210 gradient:black-white -colorspace Gray -depth 8 -compress LZW "$work/f2.tif"
@@ -140,5 +140,5 @@ qpdf --check "$out/doc.pdf" >/dev/null
 qpdf --encrypt "open sesame" owner 256 -- "$out/doc.pdf" "$out/locked.pdf"
 
 # The document reader's XPS and OXPS fixtures: two pages of 320 x 240 at 96 dpi.
-bash "$here/../pdfreader/make_reader_fixtures.sh" "$work/reader" >/dev/null
+bash "$here/../../pdfreader/make_reader_fixtures.sh" "$work/reader" >/dev/null
 cp "$work/reader/fixture.xps" "$work/reader/fixture.oxps" "$out/"

@@ -8,11 +8,11 @@
 #   print-scenario.sh SCENARIO FIXTURES -- COMMAND [ARG...]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../print_job/print-check.sh"
+source "$here/../print/print_job/print-check.sh"
 scenario=$1 fixtures=$2 fixtures_windows=Z:$2
 shift 3
 print_require
-bash "$here/../print_job/make-print-fixtures.sh" "$fixtures"
+bash "$here/../print/print_job/make-print-fixtures.sh" "$fixtures"
 # The control's print files in the prefix's temporary folder, print*.tif.
 temp=${SCANNER_WINEPREFIX:?}/drive_c/users/$(id -un)/Temp
 print_files() { (cd "$temp" 2>/dev/null && ls print*.tif 2>/dev/null | sort); }

@@ -6,7 +6,7 @@
 #   registration-test.sh Z:/path/scanner.ocx
 # Runs in the prepared prefix, where the prefix set-up registered the control.
 set -u
-source "$(dirname "$0")/../com_support/reg-table.sh"
+source "$(dirname "$0")/../../com_support/reg-table.sh"
 reg_control "$1" '{e9ad4491-b02f-4f64-9348-725ad06cd953}' '{84e4ed1f-50bc-4f00-93ce-aedd978258e0}' \
   '{45a4187a-803e-4ca9-844a-6c4210e29014}' '{897bb3e4-b2f0-4427-8215-f65f5f1a2704}' \
   '{5e0e840a-3a4c-4aec-97fc-19dddff75785}' 'SCANNER.ScannerCtrl.1'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the files the FileName tests load, each with ImageMagick's decode of it beside it
 # as NAME.rgb (8-bit RGB rows, top first, transparent parts on white).
-#   tests/image_loading/make_loading_fixtures.sh OUT_DIR
+#   tests/control/loading/image_loading/make_loading_fixtures.sh OUT_DIR
 # photo.{pcx,png,tga,wbmp,jp2,j2c,ras,pnm,pgm,ppm,ico,mng,bmp,jpg}  a 64x48 picture per format
 # palette.png, trans.gif  16 colours, one of them transparent; alpha.png  an alpha ramp
 # dpi.tif      1000x1000 grey rows at 300 x 200 dpi; tall.tif the same at 200 x 300 dpi

@@ -3,7 +3,7 @@
 # by its PDF file; every failed check prints a FAILED line and counts in $print_failures.
 print_spool=/var/spool/cups-pdf
 print_failures=0
-print_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)
+print_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../../tools" && pwd)
 
 # Exits 77, saying why, when the queues are not there; checks the tools.
 print_require() {
