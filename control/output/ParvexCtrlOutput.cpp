@@ -11,6 +11,7 @@
 #include "OneBitThreshold.h"
 #include "ScanImage.h"
 #include "ScribbleView.h"
+#include "TiffFrameWriter.h"
 #include "UniqueFile.h"
 #include "image.h"
 #include "tiff_page_writer.h"
@@ -52,27 +53,6 @@ TiffChoice ChooseTiff(short tifCompression, bool kitServes)
     return {false, false, Gdiplus::EncoderValueCompressionLZW, 24};
 }
 
-// The encoder's parameter list: compression and colour depth, and for a multi-page file
-// the save flag.
-class CTiffEncoderParameters
-{
-public:
-    CTiffEncoderParameters(const TiffChoice& choice, bool multiFrame)
-    {
-        m_parameters.Add(Gdiplus::EncoderCompression, static_cast<ULONG>(choice.compression));
-        m_parameters.Add(Gdiplus::EncoderColorDepth, static_cast<ULONG>(choice.colorDepth));
-        if (multiFrame)
-            m_saveFlag = m_parameters.Add(Gdiplus::EncoderSaveFlag, Gdiplus::EncoderValueMultiFrame);
-    }
-
-    void SetSaveFlag(LONG flag) { m_parameters.SetValue(m_saveFlag, static_cast<ULONG>(flag)); }
-    Gdiplus::EncoderParameters* Get() { return m_parameters.Get(); }
-
-private:
-    ExportParameters m_parameters;
-    UINT m_saveFlag = 0;
-};
-
 // A page the encoders can be handed: a PDF page the reader could not render has none.
 Gdiplus::Bitmap* PageImage(const CScanImage& page)
 {
@@ -84,71 +64,25 @@ Gdiplus::Bitmap* PageImage(const CScanImage& page)
     return bitmap;
 }
 
-// One multi-page TIFF through the GDI+ encoder, written as the pages are visited: the
-// first image handed over carries the file and the later ones are added to it.
-class CGdiplusTiffFile
+// The page as the encoder is handed it: itself, or its 1-bpp copy when the choice writes
+// one bit; false when the copy could not be made.
+bool TiffFrameOf(Gdiplus::Bitmap& page, const TiffChoice& choice, int dpi, std::unique_ptr<Gdiplus::Bitmap>& copy)
 {
-public:
-    CGdiplusTiffFile(const CLSID& encoder, const TiffChoice& choice, int dpi)
-        : m_encoder(encoder), m_choice(choice), m_dpi(dpi), m_parameters(choice, true)
-    {
-    }
-    // A file left unfinished is closed all the same, so that the encoder lets go of it
-    // and of the page bitmap that carried it.
-    ~CGdiplusTiffFile()
-    {
-        if (m_first != nullptr && !m_finished)
-            Finish();
-    }
-    CGdiplusTiffFile(const CGdiplusTiffFile&) = delete;
-    CGdiplusTiffFile& operator=(const CGdiplusTiffFile&) = delete;
-
-    bool Add(Gdiplus::Bitmap& page, const CString& path)
-    {
-        std::unique_ptr<Gdiplus::Bitmap> copy(m_choice.oneBit ? MakeOneBitCopy(page, m_dpi, m_dpi) : nullptr);
-        if (m_choice.oneBit && copy == nullptr)
-            return false;
-        Gdiplus::Bitmap& image = copy ? *copy : page;
-        if (m_first == nullptr) {
-            m_parameters.SetSaveFlag(Gdiplus::EncoderValueMultiFrame);
-            if (image.Save(CA2W(path), &m_encoder, m_parameters.Get()) != Gdiplus::Ok)
-                return false;
-            // The first page's copy carries the file until it is flushed.
-            m_firstCopy = std::move(copy);
-            m_first = &image;
-            return true;
-        }
-        m_parameters.SetSaveFlag(Gdiplus::EncoderValueFrameDimensionPage);
-        return m_first->SaveAdd(&image, m_parameters.Get()) == Gdiplus::Ok;
-    }
-
-    bool Finish()
-    {
-        if (m_first == nullptr)
-            return false;
-        m_finished = true;
-        m_parameters.SetSaveFlag(Gdiplus::EncoderValueFlush);
-        return m_first->SaveAdd(m_parameters.Get()) == Gdiplus::Ok;
-    }
-
-private:
-    CLSID m_encoder;
-    TiffChoice m_choice;
-    int m_dpi;
-    CTiffEncoderParameters m_parameters;
-    Gdiplus::Bitmap* m_first = nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> m_firstCopy;
-    bool m_finished = false;
-};
+    if (choice.oneBit)
+        copy.reset(MakeOneBitCopy(page, dpi, dpi));
+    return !choice.oneBit || copy != nullptr;
+}
 
 // One page as a one-page TIFF through the GDI+ encoder.
 bool SaveTiffPage(Gdiplus::Bitmap& page, const CString& path, const CLSID& encoder, const TiffChoice& choice,
                   int dpi)
 {
-    std::unique_ptr<Gdiplus::Bitmap> copy(choice.oneBit ? MakeOneBitCopy(page, dpi, dpi) : nullptr);
-    if (choice.oneBit && copy == nullptr)
+    std::unique_ptr<Gdiplus::Bitmap> copy;
+    if (!TiffFrameOf(page, choice, dpi, copy))
         return false;
-    CTiffEncoderParameters parameters(choice, false);
+    ExportParameters parameters;
+    parameters.Add(Gdiplus::EncoderCompression, static_cast<ULONG>(choice.compression));
+    parameters.Add(Gdiplus::EncoderColorDepth, static_cast<ULONG>(choice.colorDepth));
     return (copy ? *copy : page).Save(CA2W(path), &encoder, parameters.Get()) == Gdiplus::Ok;
 }
 
@@ -182,19 +116,19 @@ struct CClosingFile
 bool WriteGdiplusTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, const TiffChoice& choice,
                       int dpi, bool& complete)
 {
-    CLSID encoder;
-    if (GetEncoderClsidByMime(L"image/tiff", &encoder) != 1)
-        return false;
-    CGdiplusTiffFile file(encoder, choice, dpi);
+    CTiffFrameWriter file(path, static_cast<ULONG>(choice.compression), static_cast<ULONG>(choice.colorDepth));
     for (Gdiplus::Bitmap* page : pages) {
         if (page == nullptr) {
             complete = false;
             continue;
         }
-        if (!file.Add(*page, path))
+        std::unique_ptr<Gdiplus::Bitmap> copy;
+        if (!TiffFrameOf(*page, choice, dpi, copy))
+            return false;
+        if (!(copy ? file.Add(std::move(copy)) : file.Add(*page)))
             return false;
     }
-    return file.Finish();
+    return file.Flush();
 }
 
 // The same through the imaging kit, which holds one decoded page at a time and writes

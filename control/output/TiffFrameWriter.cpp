@@ -1,18 +1,17 @@
 #include "TiffFrameWriter.h"
 
-#include <new>
-
 #include "EncoderLookup.h"
 
-CTiffFrameParameters::CTiffFrameParameters(Gdiplus::EncoderValue saveFlag)
+CTiffFrameParameters::CTiffFrameParameters(ULONG compression, ULONG colorDepth, Gdiplus::EncoderValue saveFlag)
 {
-    m_parameters.Add(Gdiplus::EncoderCompression, Gdiplus::EncoderValueCompressionLZW);
-    m_parameters.Add(Gdiplus::EncoderColorDepth, 24);
+    m_parameters.Add(Gdiplus::EncoderCompression, compression);
+    m_parameters.Add(Gdiplus::EncoderColorDepth, colorDepth);
     m_parameters.Add(Gdiplus::EncoderSaveFlag, static_cast<ULONG>(saveFlag));
 }
 
-CTiffFrameWriter::CTiffFrameWriter(const CString& path)
-    : m_path(CA2W(path)), m_haveEncoder(GetEncoderClsidByMime(L"image/tiff", &m_encoder) == 1)
+CTiffFrameWriter::CTiffFrameWriter(const CString& path, ULONG compression, ULONG colorDepth)
+    : m_path(CA2W(path)), m_compression(compression), m_colorDepth(colorDepth),
+      m_haveEncoder(GetEncoderClsidByMime(L"image/tiff", &m_encoder) == 1)
 {
 }
 
@@ -21,32 +20,45 @@ CTiffFrameWriter::~CTiffFrameWriter()
     Flush();
 }
 
-bool CTiffFrameWriter::Add(Gdiplus::Bitmap* frame)
+bool CTiffFrameWriter::Add(Gdiplus::Bitmap& frame)
 {
-    if (frame == nullptr)
+    if (!Write(frame))
         return false;
-    std::unique_ptr<Gdiplus::Bitmap> owned(frame);
-    try {
-        m_frames.push_back(std::move(owned));
-    } catch (const std::bad_alloc&) {
+    if (m_first == nullptr)
+        m_first = &frame;
+    return true;
+}
+
+bool CTiffFrameWriter::Add(std::unique_ptr<Gdiplus::Bitmap> frame)
+{
+    if (frame == nullptr || !Write(*frame))
         return false;
+    if (m_first == nullptr) {
+        m_first = frame.get();
+        m_ownedFirst = std::move(frame);
     }
+    return true;
+}
+
+bool CTiffFrameWriter::Write(Gdiplus::Bitmap& frame)
+{
     if (!m_haveEncoder)
         return false;
-    if (m_frames.size() == 1) {
-        CTiffFrameParameters first(Gdiplus::EncoderValueMultiFrame);
-        return frame->Save(m_path.c_str(), &m_encoder, first.Get()) == Gdiplus::Ok;
+    if (m_first == nullptr) {
+        CTiffFrameParameters first(m_compression, m_colorDepth, Gdiplus::EncoderValueMultiFrame);
+        return frame.Save(m_path.c_str(), &m_encoder, first.Get()) == Gdiplus::Ok;
     }
-    CTiffFrameParameters next(Gdiplus::EncoderValueFrameDimensionPage);
-    return m_frames.front()->SaveAdd(frame, next.Get()) == Gdiplus::Ok;
+    CTiffFrameParameters next(m_compression, m_colorDepth, Gdiplus::EncoderValueFrameDimensionPage);
+    return m_first->SaveAdd(&frame, next.Get()) == Gdiplus::Ok;
 }
 
 bool CTiffFrameWriter::Flush()
 {
-    if (m_frames.empty())
+    if (m_first == nullptr)
         return false;
-    CTiffFrameParameters flush(Gdiplus::EncoderValueFlush);
-    const bool ok = m_frames.front()->SaveAdd(flush.Get()) == Gdiplus::Ok;
-    m_frames.clear();
+    CTiffFrameParameters flush(m_compression, m_colorDepth, Gdiplus::EncoderValueFlush);
+    const bool ok = m_first->SaveAdd(flush.Get()) == Gdiplus::Ok;
+    m_first = nullptr;
+    m_ownedFirst.reset();
     return ok;
 }

@@ -482,7 +482,7 @@ int CParvexCtrl::PrepareTiffForPrint()
             // A frame too large or not renderable: the page bitmap prints instead.
             if (frame == nullptr)
                 result = 1;
-            else if (!writer.Add(frame))
+            else if (!writer.Add(std::unique_ptr<Gdiplus::Bitmap>(frame)))
                 result = 0;
         }
         if (!writer.Flush())
@@ -543,7 +543,7 @@ int CParvexCtrl::PreparePdfForPrint()
         for (int i = 0; i < count && written; ++i) {
             m_pdfReader.Go(i);
             HBITMAP bitmap = m_pdfReader.getPDFHBITMAP(i, dpi);
-            written = bitmap != nullptr && writer.Add(FrameFromDeviceBitmap(bitmap, dpi, dpi));
+            written = bitmap != nullptr && writer.Add(std::unique_ptr<Gdiplus::Bitmap>(FrameFromDeviceBitmap(bitmap, dpi, dpi)));
         }
         written = writer.Flush() && written;
     }

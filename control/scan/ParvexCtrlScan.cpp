@@ -3,7 +3,6 @@
 // direct scanning into numbered TIFF files of a folder.
 #include "ParvexCtrl.h"
 
-#include "EncoderLookup.h"
 #include "NameEnding.h"
 #include "PageFileName.h"
 #include "PageFileReserve.h"
@@ -462,38 +461,23 @@ void CParvexCtrl::MergeFolderTiffs(const CString& outputFile)
 {
     const CString folder = WithBackslash(m_directScanFolder);
     m_mergeOutputPath = outputFile;
-    CLSID tiffEncoder;
-    if (GetEncoderClsidByMime(L"image/tiff", &tiffEncoder) != 1)
-        return;
     CWaitCursor wait;
     WIN32_FIND_DATAA entry;
     HANDLE search = ::FindFirstFileA(folder + "*.*", &entry);
     if (search == INVALID_HANDLE_VALUE)
         return;
-    const CA2W widePath(outputFile);
-    std::unique_ptr<Gdiplus::Bitmap> merged;
+    CTiffFrameWriter merged(outputFile);
     do {
         const CString path = folder + entry.cFileName;
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !EndsWith(path, "tif") ||
             path.CompareNoCase(m_mergeOutputPath) == 0)
             continue;
         std::unique_ptr<Gdiplus::Bitmap> frame(LoadMergeFrame(path));
-        if (!frame)
-            continue;
-        if (!merged) {
-            CTiffFrameParameters first(Gdiplus::EncoderValueMultiFrame);
-            if (frame->Save(widePath, &tiffEncoder, first.Get()) == Gdiplus::Ok)
-                merged = std::move(frame);
-        } else {
-            CTiffFrameParameters next(Gdiplus::EncoderValueFrameDimensionPage);
-            merged->SaveAdd(frame.get(), next.Get());
-        }
+        if (frame)
+            merged.Add(std::move(frame));
     } while (::FindNextFileA(search, &entry));
     ::FindClose(search);
-    if (merged) {
-        CTiffFrameParameters flush(Gdiplus::EncoderValueFlush);
-        merged->SaveAdd(flush.Get());
-    }
+    merged.Flush();
 }
 
 // Only the numbered direct-scan files and the last merge output go, and only from an
