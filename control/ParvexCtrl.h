@@ -67,6 +67,9 @@ public:
     void ClearExifLists();
     CString FindUserExifValue(int tag) const;
     void CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target) const;
+    // The source's EXIF items (none for NULL), then the queued texts of the five user tags,
+    // into target.
+    void WriteExportExif(Gdiplus::Bitmap* source, Gdiplus::Bitmap& target) const;
 
     // Draws the text overlay over an export of width x height pixels.
     void RenderOverlayForExport(Gdiplus::Graphics& graphics, int width, int height);
@@ -693,8 +696,6 @@ private:
     Gdiplus::Bitmap* MakeCropCanvas(CScribbleView& viewer, bool limitTo255);
     // The crop canvas as a bitmap handle the caller deletes; NULL as MakeCropCanvas.
     HBITMAP MakeCropBitmap();
-    // The page bitmap's EXIF items, then the queued texts of the five user tags, into target.
-    void WriteExifInto(CScribbleView& viewer, Gdiplus::Bitmap& target);
     // The canvas written to path by the lower-case extension; 1 written, 0 not.
     short WriteCropCanvas(CScribbleView& viewer, Gdiplus::Bitmap& canvas, const std::string& extension,
                           const std::string& path);

@@ -20,15 +20,40 @@ std::u16string Utf16(const std::string& text)
     return wide;
 }
 
-Gdiplus::Status SetTextItem(Gdiplus::Bitmap& bitmap, PROPID id, WORD type, const std::string& text)
+// The bitmap's items as the writers see them; none when GDI+ cannot fetch them.
+std::vector<ExifTextItem> ItemsOf(Gdiplus::Bitmap& bitmap)
 {
-    ExifTextItem written = MakeExifTextItem(id, type, Utf16(text));
-    Gdiplus::PropertyItem item;
-    item.id = written.id;
-    item.type = written.type;
-    item.length = static_cast<ULONG>(written.bytes.size());
-    item.value = written.bytes.data();
-    return ExifPropertySeam().SetOne(bitmap, item);
+    std::vector<BYTE> buffer;
+    UINT count = 0;
+    std::vector<ExifTextItem> items;
+    if (!ExifPropertySeam().GetAll(bitmap, buffer, count))
+        return items;
+    const auto* raw = reinterpret_cast<const Gdiplus::PropertyItem*>(buffer.data());
+    items.reserve(count);
+    for (UINT i = 0; i < count; ++i)
+    {
+        const auto* value = static_cast<const uint8_t*>(raw[i].value);
+        items.push_back({raw[i].id, raw[i].type, std::vector<uint8_t>(value, value + raw[i].length)});
+    }
+    return items;
+}
+
+void SetItems(Gdiplus::Bitmap& bitmap, std::vector<ExifTextItem>& items)
+{
+    for (ExifTextItem& written : items)
+    {
+        Gdiplus::PropertyItem item;
+        item.id = written.id;
+        item.type = written.type;
+        item.length = static_cast<ULONG>(written.bytes.size());
+        item.value = written.bytes.data();
+        ExifPropertySeam().SetOne(bitmap, item);
+    }
+}
+
+QueuedExifText Utf16Texts(const UserExifText& userText)
+{
+    return [&userText](uint32_t id) { return Utf16(userText(id)); };
 }
 
 } // namespace
@@ -83,23 +108,13 @@ std::vector<CExifTag> CExifReader::ReadAll(Gdiplus::Bitmap* bitmap)
 
 void CopyExifItems(Gdiplus::Bitmap& source, Gdiplus::Bitmap& target, const UserExifText& userText)
 {
-    std::vector<BYTE> buffer;
-    UINT count = 0;
-    if (!ExifPropertySeam().GetAll(source, buffer, count))
-        return;
-    const auto* items = reinterpret_cast<const Gdiplus::PropertyItem*>(buffer.data());
-    for (UINT i = 0; i < count; ++i)
-    {
-        const std::string text = userText(items[i].id);
-        if (text.empty())
-            ExifPropertySeam().SetOne(target, items[i]);
-        else
-            SetTextItem(target, items[i].id, items[i].type, text);
-    }
+    std::vector<ExifTextItem> items = CopiedExifItems(ItemsOf(source), Utf16Texts(userText));
+    SetItems(target, items);
 }
 
-void SetAsciiProperty(Gdiplus::Bitmap& bitmap, PROPID tag, const std::string& text)
+void WriteExportExif(Gdiplus::Bitmap* source, Gdiplus::Bitmap& target, const UserExifText& userText)
 {
-    if (!text.empty())
-        SetTextItem(bitmap, tag, ExifTypeAscii, text);
+    std::vector<ExifTextItem> items =
+        ExportedExifItems(source != nullptr ? ItemsOf(*source) : std::vector<ExifTextItem>(), Utf16Texts(userText));
+    SetItems(target, items);
 }

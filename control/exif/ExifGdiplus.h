@@ -33,6 +33,6 @@ using UserExifText = std::function<std::string(PROPID)>;
 // bitmap concerned and the copy goes on.
 void CopyExifItems(Gdiplus::Bitmap& source, Gdiplus::Bitmap& target, const UserExifText& userText);
 
-// Writes the text as one ASCII item of the tag (UserComment as its UNDEFINED form);
-// an empty text writes nothing.
-void SetAsciiProperty(Gdiplus::Bitmap& bitmap, PROPID tag, const std::string& text);
+// Writes what an export carries into the target: the source's items as the copy writes
+// them (none for a NULL source), then the five user tags' queued texts as ASCII items.
+void WriteExportExif(Gdiplus::Bitmap* source, Gdiplus::Bitmap& target, const UserExifText& userText);

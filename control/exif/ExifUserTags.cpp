@@ -47,3 +47,27 @@ ExifTextItem MakeExifTextItem(uint32_t id, uint16_t type, const std::u16string& 
     item.bytes.push_back(0);
     return item;
 }
+
+std::vector<ExifTextItem> CopiedExifItems(const std::vector<ExifTextItem>& imageItems, const QueuedExifText& queued)
+{
+    std::vector<ExifTextItem> written;
+    written.reserve(imageItems.size());
+    for (const ExifTextItem& item : imageItems)
+    {
+        const std::u16string text = queued(item.id);
+        written.push_back(text.empty() ? item : MakeExifTextItem(item.id, item.type, text));
+    }
+    return written;
+}
+
+std::vector<ExifTextItem> ExportedExifItems(const std::vector<ExifTextItem>& imageItems, const QueuedExifText& queued)
+{
+    std::vector<ExifTextItem> written = CopiedExifItems(imageItems, queued);
+    for (uint32_t tag : userExifTags)
+    {
+        const std::u16string text = queued(tag);
+        if (!text.empty())
+            written.push_back(MakeExifTextItem(tag, ExifTypeAscii, text));
+    }
+    return written;
+}

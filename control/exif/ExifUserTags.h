@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,15 @@ struct ExifTextItem
 };
 
 ExifTextItem MakeExifTextItem(uint32_t id, uint16_t type, const std::u16string& text);
+
+// The queued text for a tag; empty when none is queued.
+using QueuedExifText = std::function<std::u16string(uint32_t)>;
+
+// The items a copy writes, in order: every item of the image, unchanged, or with its
+// queued text in place of its value (in the item's type) when one is queued.
+std::vector<ExifTextItem> CopiedExifItems(const std::vector<ExifTextItem>& imageItems, const QueuedExifText& queued);
+
+// The items an export writes, in order: the copy's, then an ASCII item for each of the
+// five user tags that has a queued text. A bitmap keeps one item an id, so a later item
+// replaces an earlier one of its id.
+std::vector<ExifTextItem> ExportedExifItems(const std::vector<ExifTextItem>& imageItems, const QueuedExifText& queued);

@@ -17,6 +17,12 @@ CString EntryText(const std::string& text)
     return CString(text.c_str());
 }
 
+// The control's queued texts, as the writers ask for them.
+UserExifText QueuedTexts(const CParvexCtrl& control)
+{
+    return [&control](PROPID id) { return std::string(control.FindUserExifValue(static_cast<int>(id)).GetString()); };
+}
+
 } // namespace
 
 BOOL CParvexCtrl::AppendExifEntry(const CString& name, const CString& value, int tag, WORD propertyType)
@@ -72,9 +78,12 @@ void CParvexCtrl::CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* t
 {
     if (source == nullptr || target == nullptr)
         return;
-    CopyExifItems(*source, *target, [this](PROPID id) {
-        return std::string(FindUserExifValue(static_cast<int>(id)).GetString());
-    });
+    CopyExifItems(*source, *target, QueuedTexts(*this));
+}
+
+void CParvexCtrl::WriteExportExif(Gdiplus::Bitmap* source, Gdiplus::Bitmap& target) const
+{
+    ::WriteExportExif(source, target, QueuedTexts(*this));
 }
 
 short CParvexCtrl::GetExifTagsCount()

@@ -7,7 +7,6 @@
 #include "BitmapHandle.h"
 #include "ColorQuantizer.h"
 #include "EncoderLookup.h"
-#include "ExifGdiplus.h"
 #include "ExportGrey.h"
 #include "ExportWriter.h"
 #include "ImageEncoder.h"
@@ -23,8 +22,6 @@
 namespace {
 
 // The user tags the exports write, in the order they are written.
-const PROPID kUserExifTags[] = {800, 270, 315, 33432, 37510};
-
 const int kWbmpMaxSide = 255;
 
 // The kit's PNG of a crop: the transparent index of the last PNG or GIF file read is
@@ -80,16 +77,6 @@ HBITMAP CParvexCtrl::MakeCropBitmap()
     if (canvas == nullptr || canvas->GetHBITMAP(Gdiplus::Color(0), &bitmap) != Gdiplus::Ok)
         return nullptr;
     return bitmap;
-}
-
-void CParvexCtrl::WriteExifInto(CScribbleView& viewer, Gdiplus::Bitmap& target)
-{
-    CopyExifProperties(viewer.m_pageBitmap, &target);
-    for (const PROPID tag : kUserExifTags) {
-        const CString text = FindUserExifValue(static_cast<int>(tag));
-        if (!text.IsEmpty())
-            SetAsciiProperty(target, tag, text.GetString());
-    }
 }
 
 BOOL CParvexCtrl::Crop()
@@ -149,7 +136,7 @@ short CParvexCtrl::WriteCropCanvas(CScribbleView& viewer, Gdiplus::Bitmap& canva
     if (oneBit && oneBitCopy == nullptr)
         return 0;
     if ((extension == "jpg" && m_isUseExif) || extension == "tif")
-        WriteExifInto(viewer, canvas);
+        WriteExportExif(viewer.m_pageBitmap, canvas);
 
     if (extension == "jpg") {
         ExportParameters quality;
@@ -218,6 +205,6 @@ void CParvexCtrl::InvertColor()
         return;
     negative->SetResolution(page.GetHorizontalResolution(), page.GetVerticalResolution());
     if (m_isUseExif)
-        WriteExifInto(*viewer, *negative);
+        WriteExportExif(viewer->m_pageBitmap, *negative);
     viewer->InvertImage(page, *negative);
 }

@@ -226,10 +226,7 @@ TEST(WriteBack, ItemsHandedToTheSeam)
         auto it = queued.find(id);
         return it == queued.end() ? std::string() : it->second;
     };
-    CopyExifItems(*sourceBitmap, target, userText);
-    for (uint32_t tag : {ExifTagImageTitle, ExifTagImageDescription, ExifTagArtist, ExifTagCopyright,
-                         ExifTagUserComment})
-        SetAsciiProperty(target, tag, userText(tag));
+    WriteExportExif(sourceBitmap.get(), target, userText);
     UseExifPropertySeam(nullptr);
 
     // The copy keeps every source item of the fixture (GDI+ adds the picture's own), with

@@ -64,20 +64,15 @@ TEST(WriteBack, TiffCarriesTheQueuedTexts)
     const std::map<uint32_t, std::u16string> queued = {
         {0x010E, u""}, {0x013B, u"New Artist"}, {0x8298, u"(c) Us"}, {0x9286, u"Hello"}, {0x0320, u"Title"}};
 
-    // The copy writes every item, a queued text in place of its value and in its type.
-    for (FileItem& item : std::vector<FileItem>(items))
-    {
-        auto text = queued.find(item.id);
-        if (text != queued.end() && !text->second.empty())
-            Store(items, MakeExifTextItem(item.id, item.type, text->second));
-    }
-    // Then the five user tags as ASCII items.
-    for (uint32_t tag : userExifTags)
-    {
-        auto text = queued.find(tag);
-        if (text != queued.end() && !text->second.empty())
-            Store(items, MakeExifTextItem(tag, ExifTypeAscii, text->second));
-    }
+    std::vector<ExifTextItem> imageItems;
+    for (const FileItem& item : items)
+        imageItems.push_back({item.id, item.type, item.value});
+    const auto written = ExportedExifItems(imageItems, [&queued](uint32_t id) {
+        auto text = queued.find(id);
+        return text != queued.end() ? text->second : std::u16string();
+    });
+    for (const ExifTextItem& item : written)
+        Store(items, item);
 
     const std::string path = testing::TempDir() + "exif-write-back.tif";
     ASSERT_TRUE(WriteFileBytes(path, WriteTiffWithItems(items)));
