@@ -29,7 +29,7 @@ function(scanner_add_test name)
   endif()
   if(SCANNER_WIN64)
     set_tests_properties(${name} PROPERTIES
-      FIXTURES_REQUIRED wine_prefix
+      FIXTURES_REQUIRED "wine_prefix;wine_session"
       ENVIRONMENT "SCANNER_WINEPREFIX=${SCANNER_WINEPREFIX}")
   endif()
 endfunction()
@@ -42,7 +42,8 @@ function(scanner_add_gtest target)
 endfunction()
 
 # scanner_wine_prefix_step(NAME COMMAND...): a step of the prefix set-up, run after
-# the prefix is created and before any Wine test. The command sees SCANNER_WINEPREFIX.
+# the prefix is created and its session started, and before any Wine test. The command
+# sees SCANNER_WINEPREFIX.
 function(scanner_wine_prefix_step name)
   if(NOT SCANNER_WIN64)
     return()
@@ -50,7 +51,7 @@ function(scanner_wine_prefix_step name)
   cmake_parse_arguments(S "" "" "COMMAND" ${ARGN})
   add_test(NAME prefix_${name} COMMAND ${S_COMMAND})
   set_tests_properties(prefix_${name} PROPERTIES
-    FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED wine_prefix_created
+    FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED "wine_prefix_created;wine_session"
     ENVIRONMENT "SCANNER_WINEPREFIX=${SCANNER_WINEPREFIX}" TIMEOUT 300)
 endfunction()
 
@@ -62,7 +63,14 @@ function(scanner_finish_wine_prefix)
   add_test(NAME prefix_create
     COMMAND ${SCANNER_TOOLS}/wine-prefix.sh --fresh ${SCANNER_WINEPREFIX})
   set_tests_properties(prefix_create PROPERTIES
-    FIXTURES_SETUP "wine_prefix_created;wine_prefix" TIMEOUT 300)
+    FIXTURES_SETUP wine_prefix_created TIMEOUT 300)
+  # The session the tests share: the wine server, the desktop and the services, started
+  # apart from every test and stopped after the last.
+  add_test(NAME prefix_session_start COMMAND ${SCANNER_TOOLS}/wine-session.sh start ${SCANNER_WINEPREFIX})
+  set_tests_properties(prefix_session_start PROPERTIES
+    FIXTURES_SETUP wine_session FIXTURES_REQUIRED wine_prefix_created TIMEOUT 120)
+  add_test(NAME prefix_session_stop COMMAND ${SCANNER_TOOLS}/wine-session.sh stop ${SCANNER_WINEPREFIX})
+  set_tests_properties(prefix_session_stop PROPERTIES FIXTURES_CLEANUP wine_session TIMEOUT 60)
   # The print queues of scanner_print_test.
   add_test(NAME print_queues COMMAND ${SCANNER_TOOLS}/print-queues.sh)
   set_tests_properties(print_queues PROPERTIES FIXTURES_SETUP print_queues SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -8,4 +8,17 @@ export WINEPREFIX="${SCANNER_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/scanner
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installers: nothing here needs them, and they would prompt.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# The prefix's TEMP and TMP expand SCANNER_TEST_TEMP: the profile's own folder unless a
+# caller named another.
+export SCANNER_TEST_TEMP="${SCANNER_TEST_TEMP:-C:\\users\\$(id -un)\\Temp}"
+
+# A temporary folder of its own for the programs started from here on: its Unix path in
+# SCANNER_TEST_TEMP_DIR, its Windows path in SCANNER_TEST_TEMP.
+use_own_temp_folder() {
+  local profile
+  profile="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
+  mkdir -p "$profile"
+  SCANNER_TEST_TEMP_DIR=$(mktemp -d "$profile/run-XXXXXX")
+  export SCANNER_TEST_TEMP="C:\\users\\$(id -un)\\Temp\\${SCANNER_TEST_TEMP_DIR##*/}"
+}
 [ -x "$WINELOADER" ] || { echo "wine64 not found at $WINELOADER; run tools/setup.sh" >&2; exit 1; }

@@ -3,7 +3,8 @@
 #   tools/wine-prefix.sh [--fresh] PREFIX
 # --fresh throws an existing prefix away first. Fonts: "Arial", "MS Shell Dlg" and
 # "Microsoft Sans Serif" (GDI+'s generic sans-serif family) are mapped to Liberation
-# Sans, or text drawn with them comes out empty.
+# Sans, or text drawn with them comes out empty. TEMP and TMP name the folder that
+# SCANNER_TEST_TEMP names, so that each test can have its own.
 set -euo pipefail
 fresh=0
 [ "${1:-}" = "--fresh" ] && { fresh=1; shift; }
@@ -31,6 +32,10 @@ for face in "Arial" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
 done
 reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS Shell Dlg" /t REG_SZ /d "Liberation Sans"
 reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "MS Shell Dlg 2" /t REG_SZ /d "Liberation Sans"
+# Each program's temporary folder is the one its SCANNER_TEST_TEMP names (wine-env.sh).
+for name in TEMP TMP; do
+  reg 'HKCU\Environment' /v $name /t REG_EXPAND_SZ /d '%SCANNER_TEST_TEMP%'
+done
 "$WINESERVER" -w
 touch "$WINEPREFIX/.scanner-ready"
 echo "wine prefix ready in $(( $(date +%s) - start ))s: $WINEPREFIX"

@@ -13,8 +13,11 @@ scenario=$1 fixtures=$2 fixtures_windows=Z:$2
 shift 3
 print_require
 bash "$here/../print/print_job/make-print-fixtures.sh" "$fixtures"
-# The control's print files in the prefix's temporary folder, print*.tif.
-temp=${SCANNER_WINEPREFIX:?}/drive_c/users/$(id -un)/Temp
+# The control's print files, print*.tif, in a temporary folder of the scenario's own.
+: "${SCANNER_WINEPREFIX:?the prefix the tests run in}"
+source "$here/../../../tools/wine-env.sh"
+use_own_temp_folder
+temp=$SCANNER_TEST_TEMP_DIR
 print_files() { (cd "$temp" 2>/dev/null && ls print*.tif 2>/dev/null | sort); }
 before=$(print_files)
 print_mark

@@ -10,6 +10,10 @@ shift
 shift
 command -v qpdf >/dev/null && command -v pdfinfo >/dev/null || { echo "save-two-hosts: qpdf and pdfinfo are needed"; exit 1; }
 rm -rf "$out"; mkdir -p "$out"
+# Both hosts share one temporary folder, apart from the tests beside them.
+: "${SCANNER_WINEPREFIX:?the prefix the tests run in}"
+source "$(dirname "$0")/../../../tools/wine-env.sh"
+use_own_temp_folder
 "$@" "Z:$out" first >"$out/first.log" 2>&1 &
 first=$!
 "$@" "Z:$out" second >"$out/second.log" 2>&1 &
