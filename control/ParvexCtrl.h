@@ -712,9 +712,9 @@ private:
     // m_printTempPath; 0: nothing to print. Xdpi, Ydpi and the PDF... properties stay.
     int PrepareTiffForPrint();
     int PreparePdfForPrint();
-    // The frame of FileName with tall pixels made square, as a GDI+ bitmap carrying its
-    // resolution; NULL when it cannot be read or has more than MAX_TIFF_PIXELS pixels.
-    Gdiplus::Bitmap* ReadTiffFrameForPrint(int frame, HDC dc) const;
+    // The frame of FileName with tall pixels made square, into image as the print file
+    // holds it; false when it cannot be read or has more than MAX_TIFF_PIXELS pixels.
+    bool ReadTiffFrameForPrint(int frame, CxImage& image) const;
 
     // The bridge client.
     BOOL IsBridgeLive() const;

@@ -3,6 +3,7 @@
 # scheduler when no service manager runs it:
 #   ScannerA4      A4, the system's default printer
 #   ScannerLetter  Letter
+#   ScannerRefusing  A4, refusing every job, as a stopped queue does
 # Each queue writes its jobs as PDF files (TITLE-job_N.pdf) into its own folder,
 # /var/spool/cups-pdf/QUEUE. Wine lists every queue through its PostScript driver.
 # Running it again changes nothing. Exits 77, saying why, when the scheduler or the PDF
@@ -11,7 +12,8 @@
 #   tools/print-queues.sh --check   only tell whether both queues are ready (0, or 77)
 set -u
 SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
-queues=(ScannerA4:A4 ScannerLetter:Letter)
+queues=(ScannerA4:A4 ScannerLetter:Letter ScannerRefusing:A4)
+refusing=ScannerRefusing
 spool=/var/spool/cups-pdf
 ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
 
@@ -22,6 +24,7 @@ ready() {
   for entry in "${queues[@]}"; do
     lpstat -v "${entry%%:*}" 2>/dev/null | grep -q "cups-pdf:/${entry%%:*}" || return 1
   done
+  lpstat -a "$refusing" 2>/dev/null | grep -q "not accepting" || return 1
 }
 
 if [ "${1:-}" = "--check" ]; then
@@ -68,6 +71,7 @@ AnonDirName $out"
       { echo "print-queues: lpadmin could not make $queue"; exit 1; }
   fi
 done
+lpstat -a "$refusing" 2>/dev/null | grep -q "not accepting" || $SUDO cupsreject "$refusing"
 [ "$(lpstat -d 2>/dev/null)" = "system default destination: ScannerA4" ] || $SUDO lpadmin -d ScannerA4
 ready || { echo "print-queues: the queues are not ready"; exit 1; }
 echo "print-queues: ready: ${queues[*]%%:*} (default ScannerA4), output in $spool/QUEUE"

@@ -25,7 +25,7 @@ packages=(
   libpdfbox2-java openjdk-17-jre-headless libactivation-java libjaxb-api-java img2pdf
   # a print queue that writes PDF files, for the printing tests (tools/print-queues.sh)
   cups printer-driver-cups-pdf
-  python3
+  python3 time
 )
 
 # Source packages come from bookworm's main suite; add deb-src lines when missing.

@@ -12,9 +12,11 @@
 #include "NameEnding.h"
 #include "PrintJob.h"
 #include "ScribbleView.h"
-#include "TiffFrameWriter.h"
 #include "UniqueFile.h"
 #include "image.h"
+#include "tiff_page_writer.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -27,18 +29,47 @@ bool IsTiffName(const CString& name)
     return EndsWith(name, "TIF") || EndsWith(name, "tif") || EndsWith(name, "TIFF") || EndsWith(name, "tiff");
 }
 
-// A GDI+ copy of a device bitmap at the resolution given (none when not positive);
-// NULL when GDI+ cannot make it. The device bitmap is deleted either way.
-Gdiplus::Bitmap* FrameFromDeviceBitmap(HBITMAP bitmap, float resolutionX, float resolutionY)
+const uint32_t kTiffLzw = 5;
+
+// A frame as the print file holds it: 24 bits or more, LZW (which GDI+ reads on every
+// platform), at the resolution given (none when not positive).
+bool MakePrintFrame(CxImage& frame, long resolutionX, long resolutionY)
 {
-    std::unique_ptr<Gdiplus::Bitmap> frame(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
-    ::DeleteObject(bitmap);
-    if (!frame || frame->GetLastStatus() != Gdiplus::Ok)
-        return nullptr;
-    if (resolutionX > 0 && resolutionY > 0)
-        frame->SetResolution(resolutionX, resolutionY);
-    return frame.release();
+    if (frame.GetBpp() < 24 && !frame.IncreaseBpp(24))
+        return false;
+    if (resolutionX > 0 && resolutionY > 0) {
+        frame.SetXDPI(resolutionX);
+        frame.SetYDPI(resolutionY);
+    }
+    frame.SetCodecOption(kTiffLzw, kTiffFormat);
+    return true;
 }
+
+// The print file, written page by page through the imaging kit, which holds only the page
+// at hand: GDI+'s multi-frame encoder keeps every added frame in memory under Wine.
+class CPrintFileWriter
+{
+public:
+    CPrintFileWriter(const CString& path, int pageCount)
+        : m_file(std::fopen(path, "w+b"), &std::fclose),
+          m_pages(m_file ? std::make_unique<imaging::TiffPageWriter>(m_file.get(), pageCount) : nullptr)
+    {
+    }
+
+    bool Add(const CxImage& page) { return m_pages != nullptr && m_pages->AddPage(page); }
+    // Completes and closes the file; false when any page or the close failed.
+    bool Finish()
+    {
+        const bool finished = m_pages != nullptr && m_pages->Finish();
+        m_pages.reset();
+        FILE* file = m_file.release();
+        return file != nullptr && std::fclose(file) == 0 && finished;
+    }
+
+private:
+    std::unique_ptr<FILE, int (*)(FILE*)> m_file;
+    std::unique_ptr<imaging::TiffPageWriter> m_pages;
+};
 
 } // namespace
 
@@ -473,37 +504,35 @@ int CParvexCtrl::PrepareTiffForPrint()
     if (frames < 1 || !NewPrintTempFile())
         return 0;
     const int count = static_cast<int>(std::min<long>(frames, kMaxPreparedPages));
-    HDC screen = ::GetDC(m_hWnd);
-    int result = count;
-    {
-        CTiffFrameWriter writer(m_printTempPath);
-        for (int j = 0; j < count && result == count; ++j) {
-            Gdiplus::Bitmap* frame = ReadTiffFrameForPrint(j, screen);
-            // A frame too large or not renderable: the page bitmap prints instead.
-            if (frame == nullptr)
-                result = 1;
-            else if (!writer.Add(std::unique_ptr<Gdiplus::Bitmap>(frame)))
-                result = 0;
+    bool written = false;
+    try {
+        CPrintFileWriter writer(m_printTempPath, count);
+        written = true;
+        // A frame too large or not readable fails the job: no part of it prints.
+        for (int j = 0; j < count && written; ++j) {
+            CxImage frame;
+            written = ReadTiffFrameForPrint(j, frame) && writer.Add(frame);
         }
-        if (!writer.Flush())
-            result = result == count ? 0 : result;
+        written = writer.Finish() && written;
+    } catch (...) {
+        written = false;
     }
-    ::ReleaseDC(m_hWnd, screen);
-    if (result != count)
+    if (!written) {
         DeletePrintTempFile();
-    return result;
+        return 0;
+    }
+    return count;
 }
 
-Gdiplus::Bitmap* CParvexCtrl::ReadTiffFrameForPrint(int frame, HDC dc) const
+bool CParvexCtrl::ReadTiffFrameForPrint(int frame, CxImage& image) const
 {
     try {
-        CxImage image;
         image.SetFrame(frame);
         {
             // A frame above the limit is refused from its header.
             CPixelLimitScope limit(MAX_TIFF_PIXELS);
             if (!image.Load(m_fileName, kTiffFormat))
-                return nullptr;
+                return false;
         }
         const long resolutionX = image.GetXDPI();
         const long resolutionY = image.GetYDPI();
@@ -513,16 +542,12 @@ Gdiplus::Bitmap* CParvexCtrl::ReadTiffFrameForPrint(int frame, HDC dc) const
         if (square)
             height = height * static_cast<uint64_t>(resolutionX) / static_cast<uint64_t>(resolutionY);
         if (static_cast<uint64_t>(image.GetWidth()) * height > MAX_TIFF_PIXELS)
-            return nullptr;
+            return false;
         if (square && !image.Resample(static_cast<long>(image.GetWidth()), static_cast<long>(height), 1))
-            return nullptr;
-        HBITMAP bitmap = image.MakeBitmap(dc, false);
-        if (bitmap == nullptr)
-            return nullptr;
-        return FrameFromDeviceBitmap(bitmap, static_cast<float>(resolutionX),
-                                     static_cast<float>(square ? resolutionX : resolutionY));
+            return false;
+        return MakePrintFrame(image, resolutionX, square ? resolutionX : resolutionY);
     } catch (...) {
-        return nullptr;
+        return false;
     }
 }
 
@@ -536,16 +561,23 @@ int CParvexCtrl::PreparePdfForPrint()
         return pages == 1 ? 1 : 0;
     }
     const int count = std::min(pages, kMaxPreparedPages);
-    const float dpi = static_cast<float>(m_pdfRenderDPIX);
-    bool written = true;
-    {
-        CTiffFrameWriter writer(m_printTempPath);
+    const long dpi = m_pdfRenderDPIX;
+    bool written = false;
+    try {
+        CPrintFileWriter writer(m_printTempPath, count);
+        written = true;
         for (int i = 0; i < count && written; ++i) {
             m_pdfReader.Go(i);
-            HBITMAP bitmap = m_pdfReader.getPDFHBITMAP(i, dpi);
-            written = bitmap != nullptr && writer.Add(std::unique_ptr<Gdiplus::Bitmap>(FrameFromDeviceBitmap(bitmap, dpi, dpi)));
+            HBITMAP bitmap = m_pdfReader.getPDFHBITMAP(i, static_cast<float>(dpi));
+            CxImage page;
+            written = bitmap != nullptr && page.CreateFromHBITMAP(bitmap) && MakePrintFrame(page, dpi, dpi) &&
+                      writer.Add(page);
+            if (bitmap != nullptr)
+                ::DeleteObject(bitmap);
         }
-        written = writer.Flush() && written;
+        written = writer.Finish() && written;
+    } catch (...) {
+        written = false;
     }
     m_pdfReader.closeDocument();
     if (!written) {

@@ -2,6 +2,7 @@
 
 #include "BitmapCopy.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -227,20 +228,28 @@ int CPrintJob::Print(BYTE cols, BYTE rows, int startPage, int endPage)
     size_t cell = cells.size();
     for (int frame = range.first; frame <= range.last; ++frame) {
         if (cell == cells.size()) {
-            if (frame != range.first)
-                ::EndPage(dc);
-            ::StartPage(dc);
+            if ((frame != range.first && ::EndPage(dc) <= 0) || ::StartPage(dc) <= 0)
+                return AbortJob(dc, "Unable to create a print job");
             cell = 0;
         }
-        if (!PrintFrame(dc, dimension, frame, cells[cell++])) {
-            ::AbortDoc(dc);
-            m_errorText = "No bitmap";
-            return 0;
-        }
+        if (!PrintFrame(dc, dimension, frame, cells[cell++]))
+            return AbortJob(dc, "No bitmap");
     }
-    ::EndPage(dc);
-    ::EndDoc(dc);
+    if (::EndPage(dc) <= 0)
+        return AbortJob(dc, "Unable to create a print job");
+    // The job is gone once EndDoc fails: there is nothing left to abort.
+    if (::EndDoc(dc) <= 0) {
+        m_errorText = "Unable to create a print job";
+        return 0;
+    }
     return 1;
+}
+
+int CPrintJob::AbortJob(HDC dc, const char* errorText)
+{
+    ::AbortDoc(dc);
+    m_errorText = errorText;
+    return 0;
 }
 
 bool CPrintJob::OpenContext(CPrinterContext& context)
@@ -287,7 +296,8 @@ void CPrintJob::ApplySettings(DEVMODEA& mode) const
     if (m_quality >= 0 && m_quality <= 3)
         SetField(mode, mode.dmPrintQuality, DMRES_HIGH + m_quality, DM_PRINTQUALITY);
     SetField(mode, mode.dmColor, m_color == 0 ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME, DM_COLOR);
-    SetField(mode, mode.dmCopies, m_copies, DM_COPIES);
+    // Fewer than one copy is one: the driver is never asked for none.
+    SetField(mode, mode.dmCopies, std::max(m_copies, 1), DM_COPIES);
     if (m_paperSource != 0)
         SetField(mode, mode.dmDefaultSource, m_paperSource, DM_DEFAULTSOURCE);
     if (m_duplex != 0)

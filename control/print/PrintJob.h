@@ -80,4 +80,6 @@ private:
     int FrameCount(GUID& dimension) const;
     // Draws frame index into the cell; false when its pixels could not be prepared.
     bool PrintFrame(HDC dc, const GUID& dimension, int index, const PrintCell& cell) const;
+    // Ends a started job unprinted and keeps the error text; always 0, Print's failure.
+    int AbortJob(HDC dc, const char* errorText);
 };

@@ -20,8 +20,21 @@ use_own_temp_folder
 temp=$SCANNER_TEST_TEMP_DIR
 print_files() { (cd "$temp" 2>/dev/null && ls print*.tif 2>/dev/null | sort); }
 before=$(print_files)
+# The command, run once; the memory scenario runs it for each of its two files, each run's
+# peak resident memory (of the host's process) into a file beside the fixtures.
+run_scenario() {
+  if [ "$scenario" != print-memory ]; then
+    "$@"
+    return
+  fi
+  local name
+  for name in eight thirty-two; do
+    /usr/bin/time -f %M -o "$fixtures/peak-$name" "$@" "$name" || return
+  done
+}
+
 print_mark
-"$@"
+run_scenario "$@"
 rc=$?
 print_wait
 mapfile -t jobs < <(print_new_jobs)
@@ -99,7 +112,7 @@ expect_title() {
 }
 
 print-to-printer() {
-  [ ${#jobs[@]} = 10 ] || { print_fail "${#jobs[@]} jobs printed, expected 10"; return; }
+  [ ${#jobs[@]} = 9 ] || { print_fail "${#jobs[@]} jobs printed, expected 9"; return; }
   local j
   expect_job "${jobs[0]}" ScannerLetter 1 "612 x 792"
   expect_job "${jobs[1]}" ScannerA4 1 "595 x 842" 90
@@ -117,7 +130,20 @@ print-to-printer() {
   expect_job "$j" ScannerA4 5 "595 x 842" && for n in 0 1 2 3 4; do expect_image_equals "$j" $n "$fixtures/five-$n.png"; done
   expect_job "${jobs[7]}" ScannerA4 1 "595 x 842" && expect_image_equals "${jobs[7]}" 0 "$fixtures/small.png"
   expect_job "${jobs[8]}" ScannerA4 3 "595 x 842"
-  expect_job "${jobs[9]}" ScannerA4 1 "595 x 842"
+}
+
+# A print job's memory does not grow with its page count: the host printing 32 A4 pages
+# peaks less than 60 MB above the host printing 8.
+print-memory() {
+  [ ${#jobs[@]} = 2 ] || { print_fail "${#jobs[@]} jobs printed, expected 2"; return; }
+  expect_job "${jobs[0]}" ScannerA4 8 "595 x 842"
+  expect_job "${jobs[1]}" ScannerA4 32 "595 x 842"
+  local eight thirty_two before=$print_failures
+  eight=$(tail -1 "$fixtures/peak-eight") thirty_two=$(tail -1 "$fixtures/peak-thirty-two")
+  echo "peak resident memory: $eight kB printing 8 pages, $thirty_two kB printing 32"
+  [ $((thirty_two - eight)) -lt $((60 * 1024)) ] ||
+    print_fail "printing 32 pages peaks $(((thirty_two - eight) / 1024)) MB above printing 8"
+  print_ok $before "32 pages peak less than 60 MB above 8"
 }
 
 $scenario

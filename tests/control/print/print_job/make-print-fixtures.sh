@@ -11,6 +11,8 @@
 #   small.bmp, ppi.bmp   and as BMP files, which FileName opens through GDI+
 #   three.pdf  the first three frames of five.tif as a three-page document
 #   over.tif   a 64 x 48 grey frame, then a grey frame of 7946 x 7946, above the print limit
+#   eight.tif, thirty-two.tif  8 and 32 A4 frames at 150 dpi (1240 x 1754), each of one
+#              colour, LZW-compressed
 #   make-print-fixtures.sh FOLDER
 set -euo pipefail
 out=$1
@@ -46,3 +48,10 @@ convert -size 64x48 xc:gray50 -depth 8 -compress LZW "$out/over-1.tif"
 convert -size 7946x7946 xc:gray50 -depth 8 -compress LZW "$out/over-2.tif"
 tiffcp "$out/over-1.tif" "$out/over-2.tif" "$out/over.tif"
 rm -f "$out/over-1.tif" "$out/over-2.tif"
+a4_frames() {  # a4_frames COUNT OUT
+  local k colours=()
+  for k in $(seq 0 $(($1 - 1))); do colours+=(-size 1240x1754 "xc:hsl($((k * 360 / $1)),70%,45%)"); done
+  convert "${colours[@]}" -units PixelsPerInch -density 150 -type TrueColor -depth 8 -compress LZW "$2"
+}
+a4_frames 8 "$out/eight.tif"
+a4_frames 32 "$out/thirty-two.tif"

@@ -50,8 +50,11 @@ Scanner.PrintSetDocumentName = "print-to-printer-document"
 Host.Check Scanner.PrintImage2Printer("ScannerA4") = 1, "a three-page document"
 Scanner.PrintSetDocumentName = ""
 Host.Check Scanner.PDFAuthor = "the host's author", "PDFAuthor as the host set it: " & Scanner.PDFAuthor
-' Job 10: a frame above the limit: the image prints, and no print file is left.
+' A frame above the limit fails the job: nothing prints, and no print file is left.
 Scanner.FileName = folder & "\over.tif"
-Host.Check Scanner.PrintImage2Printer("ScannerA4") = 1, "a frame above the limit"
+Host.Check Scanner.PrintImage2Printer("ScannerA4") = 0, "a frame above the limit prints nothing"
 Host.Check Host.FileCount(temp & "print*.tif") = 0, "no print file left"
+' A queue that refuses the job: the spooler's failure is the member's.
+Scanner.FileName = folder & "\small.tif"
+Host.Check Scanner.PrintImage2Printer("ScannerRefusing") = 0, "a queue that refuses the job prints nothing"
 Host.Log "end of script"
