@@ -17,7 +17,7 @@ function(scanner_add_test_folders)
   endforeach()
 endfunction()
 
-# scanner_add_test(NAME COMMAND cmd args... [LABELS l...] [WINE_PREFIX])
+# scanner_add_test(NAME COMMAND cmd args... [LABELS l...])
 # A native test, or on Windows a test run under Wine in the prepared prefix (name a
 # Windows program by its target, not by its file, so the emulator runs it).
 function(scanner_add_test name)
