@@ -8,13 +8,13 @@
 
 #include "EncoderLookup.h"
 #include "ExportWriter.h"
+#include "KitTiffFile.h"
 #include "OneBitThreshold.h"
 #include "ScanImage.h"
 #include "ScribbleView.h"
 #include "TiffFrameWriter.h"
 #include "UniqueFile.h"
 #include "image.h"
-#include "tiff_page_writer.h"
 
 #include <cmath>
 #include <cstddef>
@@ -100,17 +100,6 @@ bool MakeKitPage(Gdiplus::Bitmap& page, CxImage& kit)
     return made;
 }
 
-// The file closed when the holder goes.
-struct CClosingFile
-{
-    FILE* file;
-    ~CClosingFile()
-    {
-        if (file != nullptr)
-            std::fclose(file);
-    }
-};
-
 // Writes the pages with an image into one TIFF file through the GDI+ encoder; false when
 // the file could not be written. A page left out clears complete.
 bool WriteGdiplusTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, const TiffChoice& choice,
@@ -135,24 +124,21 @@ bool WriteGdiplusTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString&
 // it at once.
 bool WriteKitTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, bool& complete)
 {
+    int withImage = 0;
+    for (Gdiplus::Bitmap* page : pages)
+        withImage += page != nullptr ? 1 : 0;
     try {
-        CClosingFile out{std::fopen(path, "w+b")};
-        if (out.file == nullptr)
-            return false;
-        int withImage = 0;
-        for (Gdiplus::Bitmap* page : pages)
-            withImage += page != nullptr ? 1 : 0;
-        imaging::TiffPageWriter writer(out.file, withImage);
+        CKitTiffFile file(path, withImage);
         for (Gdiplus::Bitmap* page : pages) {
             CxImage kit;
             if (page == nullptr || !MakeKitPage(*page, kit)) {
                 complete = false;
                 continue;
             }
-            if (!writer.AddPage(kit))
+            if (!file.Add(kit))
                 return false;
         }
-        return writer.Finish();
+        return file.Finish();
     } catch (...) {
         return false;
     }

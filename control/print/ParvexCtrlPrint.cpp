@@ -9,14 +9,12 @@
 #include <memory>
 
 #include "KitPixelLimit.h"
+#include "KitTiffFile.h"
 #include "NameEnding.h"
 #include "PrintJob.h"
 #include "ScribbleView.h"
 #include "UniqueFile.h"
 #include "image.h"
-#include "tiff_page_writer.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -44,32 +42,6 @@ bool MakePrintFrame(CxImage& frame, long resolutionX, long resolutionY)
     frame.SetCodecOption(kTiffLzw, kTiffFormat);
     return true;
 }
-
-// The print file, written page by page through the imaging kit, which holds only the page
-// at hand: GDI+'s multi-frame encoder keeps every added frame in memory under Wine.
-class CPrintFileWriter
-{
-public:
-    CPrintFileWriter(const CString& path, int pageCount)
-        : m_file(std::fopen(path, "w+b"), &std::fclose),
-          m_pages(m_file ? std::make_unique<imaging::TiffPageWriter>(m_file.get(), pageCount) : nullptr)
-    {
-    }
-
-    bool Add(const CxImage& page) { return m_pages != nullptr && m_pages->AddPage(page); }
-    // Completes and closes the file; false when any page or the close failed.
-    bool Finish()
-    {
-        const bool finished = m_pages != nullptr && m_pages->Finish();
-        m_pages.reset();
-        FILE* file = m_file.release();
-        return file != nullptr && std::fclose(file) == 0 && finished;
-    }
-
-private:
-    std::unique_ptr<FILE, int (*)(FILE*)> m_file;
-    std::unique_ptr<imaging::TiffPageWriter> m_pages;
-};
 
 } // namespace
 
@@ -506,7 +478,9 @@ int CParvexCtrl::PrepareTiffForPrint()
     const int count = static_cast<int>(std::min<long>(frames, kMaxPreparedPages));
     bool written = false;
     try {
-        CPrintFileWriter writer(m_printTempPath, count);
+        // The kit holds only the page at hand: GDI+'s multi-frame encoder keeps every added
+        // frame in memory under Wine.
+        CKitTiffFile writer(m_printTempPath, count);
         written = true;
         // A frame too large or not readable fails the job: no part of it prints.
         for (int j = 0; j < count && written; ++j) {
@@ -564,7 +538,9 @@ int CParvexCtrl::PreparePdfForPrint()
     const long dpi = m_pdfRenderDPIX;
     bool written = false;
     try {
-        CPrintFileWriter writer(m_printTempPath, count);
+        // The kit holds only the page at hand: GDI+'s multi-frame encoder keeps every added
+        // frame in memory under Wine.
+        CKitTiffFile writer(m_printTempPath, count);
         written = true;
         for (int i = 0; i < count && written; ++i) {
             m_pdfReader.Go(i);

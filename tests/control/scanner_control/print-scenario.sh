@@ -20,13 +20,14 @@ use_own_temp_folder
 temp=$SCANNER_TEST_TEMP_DIR
 print_files() { (cd "$temp" 2>/dev/null && ls print*.tif 2>/dev/null | sort); }
 before=$(print_files)
-# The command, run once; the memory scenario runs it for each of its two files, each run's
-# peak resident memory (of the host's process) into a file beside the fixtures.
+# The command, run once, unless the scenario has a run-SCENARIO function that runs it.
 run_scenario() {
-  if [ "$scenario" != print-memory ]; then
-    "$@"
-    return
-  fi
+  if declare -F "run-$scenario" >/dev/null; then "run-$scenario" "$@"; else "$@"; fi
+}
+
+# The memory scenario runs the command for each of its two files, each run's peak resident
+# memory (of the host's process) into a file beside the fixtures.
+run-print-memory() {
   local name
   for name in eight thirty-two; do
     /usr/bin/time -f %M -o "$fixtures/peak-$name" "$@" "$name" || return

@@ -1,0 +1,32 @@
+// One multi-page TIFF file written page by page through the imaging kit, which holds only
+// the page at hand in memory. Never throws.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+class CxImage;
+namespace imaging {
+class TiffPageWriter;
+}
+
+class CKitTiffFile
+{
+public:
+    // Opens path for the pageCount pages it will hold; a file that cannot be opened fails
+    // every later call.
+    CKitTiffFile(const char* path, int pageCount);
+    ~CKitTiffFile();
+    CKitTiffFile(const CKitTiffFile&) = delete;
+    CKitTiffFile& operator=(const CKitTiffFile&) = delete;
+
+    // Writes the page after the ones before, in the kit's TIFF encoding for it.
+    bool Add(const CxImage& page);
+    // Completes and closes the file; false when it could not be opened, a page or the close
+    // failed.
+    bool Finish();
+
+private:
+    std::unique_ptr<FILE, int (*)(FILE*)> m_file;
+    std::unique_ptr<imaging::TiffPageWriter> m_pages;
+};
