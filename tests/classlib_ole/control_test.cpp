@@ -4,6 +4,8 @@
 // system container "AtlAxWin", and the DLL entry points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -464,6 +466,185 @@ TEST_F(OleControlTest, DirtyFlagFollowsPutsAndSaves)
     EXPECT_EQ(persist->IsDirty(), S_FALSE) << "a refused put changes nothing";
 }
 
+// A compound file of the test's own, removed when the last reference goes.
+void NewDocfile(CRef<IStorage>& storage)
+{
+    ASSERT_EQ(::StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0,
+                                 storage.Out()),
+              S_OK);
+}
+
+// The bytes of the storage's stream name, or nothing when it has none.
+std::vector<BYTE> StreamBytes(IStorage* storage, const wchar_t* name)
+{
+    std::vector<BYTE> bytes;
+    CRef<IStream> stream;
+    if (FAILED(storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Out())))
+        return bytes;
+    BYTE buf[512];
+    ULONG got = 0;
+    while (SUCCEEDED(stream->Read(buf, sizeof buf, &got)) && got > 0)
+        bytes.insert(bytes.end(), buf, buf + got);
+    return bytes;
+}
+
+TEST_F(OleControlTest, OleSaveIntoACompoundFileAndOleLoadRoundTripTheProperties)
+{
+    CRef<IStorage> storage;
+    ASSERT_NO_FATAL_FAILURE(NewDocfile(storage));
+    CRef<IDispatch> control;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.OutVoid()), S_OK);
+    CRef<IPersistStorage> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStorage, persist.OutVoid()), S_OK);
+    ASSERT_EQ(persist->InitNew(storage.Get()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    SetPersistedProperties(control.Get());
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+
+    ASSERT_EQ(::OleSave(persist.Get(), storage.Get(), TRUE), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE) << "saved into the storage it holds";
+    ASSERT_EQ(persist->SaveCompleted(nullptr), S_OK);
+    CLSID saved = GUID_NULL;
+    ASSERT_EQ(::ReadClassStg(storage.Get(), &saved), S_OK);
+    EXPECT_TRUE(::IsEqualGUID(saved, kClsid));
+    EXPECT_EQ(StreamBytes(storage.Get(), L"Contents"), SaveStreamBytes(control.Get()))
+        << "the storage holds what the stream would";
+
+    CRef<IDispatch> loaded;
+    ASSERT_EQ(::OleLoad(storage.Get(), IID_IDispatch, nullptr, loaded.OutVoid()), S_OK);
+    ExpectPersistedProperties(loaded.Get());
+    CRef<IPersistStorage> loadedPersist;
+    ASSERT_EQ(loaded->QueryInterface(IID_IPersistStorage, loadedPersist.OutVoid()), S_OK);
+    EXPECT_EQ(loadedPersist->IsDirty(), S_FALSE);
+    EXPECT_EQ(loadedPersist->Load(storage.Get()), CO_E_ALREADYINITIALIZED);
+    EXPECT_EQ(loadedPersist->InitNew(storage.Get()), CO_E_ALREADYINITIALIZED);
+}
+
+TEST_F(OleControlTest, StorageSaveFollowsTheNoScribbleAndHandsOffStates)
+{
+    CRef<IStorage> storage, copy, moved;
+    ASSERT_NO_FATAL_FAILURE(NewDocfile(storage));
+    ASSERT_NO_FATAL_FAILURE(NewDocfile(copy));
+    ASSERT_NO_FATAL_FAILURE(NewDocfile(moved));
+    CRef<IDispatch> control;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.OutVoid()), S_OK);
+    CRef<IPersistStorage> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStorage, persist.OutVoid()), S_OK);
+    EXPECT_EQ(persist->HandsOffStorage(), E_UNEXPECTED) << "no storage yet";
+    ASSERT_EQ(persist->InitNew(storage.Get()), S_OK);
+    EXPECT_EQ(persist->SaveCompleted(nullptr), E_UNEXPECTED) << "no save to complete";
+
+    // A copy: the control stays modified, and writes nothing until SaveCompleted.
+    ASSERT_EQ(PutProperty(control.Get(), idCount, CVar(short(9))), S_OK);
+    ASSERT_EQ(persist->Save(copy.Get(), FALSE), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    EXPECT_EQ(persist->Save(storage.Get(), TRUE), E_UNEXPECTED) << "no scribble";
+    ASSERT_EQ(persist->SaveCompleted(nullptr), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK) << "a copy leaves the control modified";
+    EXPECT_FALSE(StreamBytes(copy.Get(), L"Contents").empty());
+
+    // Saved, then told to let go: it needs a storage to go on with.
+    ASSERT_EQ(persist->Save(storage.Get(), TRUE), S_OK);
+    ASSERT_EQ(persist->HandsOffStorage(), S_OK);
+    EXPECT_EQ(persist->Save(storage.Get(), TRUE), E_UNEXPECTED) << "hands off";
+    EXPECT_EQ(persist->SaveCompleted(nullptr), E_INVALIDARG);
+    ASSERT_EQ(persist->SaveCompleted(moved.Get()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+
+    // Saved as another storage: that one becomes the control's, which is then unmodified.
+    ASSERT_EQ(PutProperty(control.Get(), idCount, CVar(short(10))), S_OK);
+    ASSERT_EQ(persist->Save(copy.Get(), FALSE), S_OK);
+    ASSERT_EQ(persist->SaveCompleted(copy.Get()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    ASSERT_EQ(persist->HandsOffStorage(), S_OK);
+    ASSERT_EQ(persist->SaveCompleted(storage.Get()), S_OK);
+    ASSERT_EQ(persist->Save(storage.Get(), TRUE), S_OK) << "normal again";
+    ASSERT_EQ(persist->SaveCompleted(nullptr), S_OK);
+    persist.Reset();
+    control.Reset();
+    CRef<IDispatch> loaded;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, loaded.OutVoid()), S_OK);
+    ASSERT_EQ(loaded->QueryInterface(IID_IPersistStorage, persist.OutVoid()), S_OK);
+    ASSERT_EQ(persist->Load(copy.Get()), S_OK);
+    EXPECT_EQ(GetProperty(loaded.Get(), idCount).v.iVal, 10);
+}
+
+TEST_F(OleControlTest, StorageWithoutOrWithBrokenContentsIsRefused)
+{
+    CRef<IStorage> empty, broken;
+    ASSERT_NO_FATAL_FAILURE(NewDocfile(empty));
+    ASSERT_NO_FATAL_FAILURE(NewDocfile(broken));
+    CRef<IStream> stream;
+    ASSERT_EQ(broken->CreateStream(L"Contents", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()),
+              S_OK);
+    const DWORD longerThanWhatFollows[] = {100, 0x00010000};
+    ASSERT_EQ(stream->Write(longerThanWhatFollows, sizeof longerThanWhatFollows, nullptr), S_OK);
+    stream.Reset();
+
+    CRef<IDispatch> control;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.OutVoid()), S_OK);
+    CRef<IPersistStorage> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStorage, persist.OutVoid()), S_OK);
+    EXPECT_EQ(persist->Load(empty.Get()), STG_E_FILENOTFOUND);
+    EXPECT_TRUE(FAILED(persist->Load(broken.Get())));
+    EXPECT_EQ(Text(GetProperty(control.Get(), idCaption)), L"Test") << "the defaults";
+    EXPECT_EQ(persist->InitNew(empty.Get()), S_OK) << "a failed load leaves the control to be initialised";
+}
+
+TEST_F(OleControlTest, VerbsAreListedByTheControlAndByTheRegistry)
+{
+    struct Verb
+    {
+        LONG number;
+        std::wstring name;
+        DWORD flags;
+        DWORD attribs;
+        bool operator==(const Verb& o) const
+        {
+            return number == o.number && name == o.name && flags == o.flags && attribs == o.attribs;
+        }
+    };
+    auto read = [](IEnumOLEVERB* verbs) {
+        std::vector<Verb> list;
+        OLEVERB verb = {};
+        while (verbs->Next(1, &verb, nullptr) == S_OK) {
+            list.push_back({verb.lVerb, verb.lpszVerbName != nullptr ? verb.lpszVerbName : L"", verb.fuFlags,
+                            verb.grfAttribs});
+            ::CoTaskMemFree(verb.lpszVerbName);
+        }
+        std::sort(list.begin(), list.end(), [](const Verb& a, const Verb& b) { return a.number < b.number; });
+        return list;
+    };
+    const DWORD never = OLEVERBATTRIB_NEVERDIRTIES, menu = OLEVERBATTRIB_ONCONTAINERMENU;
+    const std::vector<Verb> expected = {
+        {OLEIVERB_PROPERTIES, L"&Properties...", 0, menu},
+        {OLEIVERB_UIACTIVATE, L"&Activate", 0, never},
+        {OLEIVERB_INPLACEACTIVATE, L"Activate in &place", 0, never},
+        {OLEIVERB_HIDE, L"&Hide", 0, never},
+        {OLEIVERB_OPEN, L"&Open", 0, never},
+        {OLEIVERB_SHOW, L"&Show", 0, never},
+        {OLEIVERB_PRIMARY, L"&Edit", 0, never | menu},
+    };
+
+    CRef<IDispatch> control;
+    NewControl(control);
+    CRef<IOleObject> ole;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    CRef<IEnumOLEVERB> fromControl;
+    ASSERT_EQ(ole->EnumVerbs(fromControl.Out()), S_OK);
+    EXPECT_TRUE(read(fromControl.Get()) == expected) << "EnumVerbs";
+    CRef<IEnumOLEVERB> clone;
+    ASSERT_EQ(fromControl->Reset(), S_OK);
+    ASSERT_EQ(fromControl->Skip(6), S_OK);
+    ASSERT_EQ(fromControl->Clone(clone.Out()), S_OK);
+    EXPECT_EQ(read(clone.Get()).size(), 1u) << "a clone goes on from where the original stands";
+    EXPECT_EQ(fromControl->Skip(2), S_FALSE);
+
+    CRef<IEnumOLEVERB> fromRegistry;
+    ASSERT_EQ(::OleRegEnumVerbs(kClsid, fromRegistry.Out()), S_OK);
+    EXPECT_TRUE(read(fromRegistry.Get()) == expected) << "OleRegEnumVerbs";
+}
+
 TEST_F(OleControlTest, EventsReachSinksWithTypedArguments)
 {
     CRef<IDispatch> control;
@@ -792,6 +973,134 @@ TEST_F(OleControlTest, AmbientPropertiesComeFromTheClientSite)
     EXPECT_EQ(GetProperty(control.Get(), idUserMode).v.boolVal, VARIANT_TRUE) << "no site: run mode";
 }
 
+// A container's view sink: counts the view changes it is told of.
+class CViewSink : public IAdviseSinkEx
+{
+public:
+    int viewChanges = 0;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IAdviseSink || riid == IID_IAdviseSinkEx) {
+            *ppv = static_cast<IAdviseSinkEx*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
+    STDMETHODIMP_(void) OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+    STDMETHODIMP_(void) OnViewChange(DWORD, LONG) override { ++viewChanges; }
+    STDMETHODIMP_(void) OnRename(IMoniker*) override {}
+    STDMETHODIMP_(void) OnSave() override {}
+    STDMETHODIMP_(void) OnClose() override {}
+    STDMETHODIMP_(void) OnViewStatusChange(DWORD) override {}
+    ULONG Refs() const { return m_refs; }
+
+private:
+    ULONG m_refs = 1;
+};
+
+TEST_F(OleControlTest, QuickActivateTakesTheContainersSinksAndAmbients)
+{
+    CRef<IDispatch> control;
+    ASSERT_EQ(::CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, control.OutVoid()), S_OK);
+    CRef<IQuickActivate> quick;
+    ASSERT_EQ(control->QueryInterface(IID_IQuickActivate, quick.OutVoid()), S_OK);
+    CDesignSite site;
+    site.userMode = true;  // what the site would answer; the structure says design mode
+    CEventRecorder events;
+    CNotifyRecorder notify;
+    CViewSink view;
+    QACONTAINER container = {};
+    container.cbSize = sizeof container;
+    container.pClientSite = &site;
+    container.pAdviseSink = &view;
+    container.pPropertyNotifySink = &notify;
+    container.pUnkEventSink = static_cast<IDispatch*>(&events);
+    container.dwAmbientFlags = QACONTAINER_SHOWHATCHING | QACONTAINER_SHOWGRABHANDLES;
+    container.colorBack = 0x80000000 | COLOR_WINDOW;
+    container.lcid = 0x409;
+    QACONTROL result = {};
+    result.cbSize = sizeof result;
+
+    QACONTAINER shortContainer = container;
+    shortContainer.cbSize = offsetof(QACONTAINER, colorBack);
+    EXPECT_EQ(quick->QuickActivate(&shortContainer, &result), E_INVALIDARG);
+    QACONTROL shortResult = {};
+    shortResult.cbSize = offsetof(QACONTROL, dwPointerActivationPolicy);
+    EXPECT_EQ(quick->QuickActivate(&container, &shortResult), E_INVALIDARG);
+    EXPECT_EQ(quick->QuickActivate(nullptr, &result), E_POINTER);
+
+    ASSERT_EQ(quick->QuickActivate(&container, &result), S_OK);
+    EXPECT_EQ(result.cbSize, sizeof result);
+    EXPECT_EQ(result.dwMiscStatus, 0x20191u);
+    EXPECT_EQ(result.dwViewStatus, static_cast<DWORD>(VIEWSTATUS_OPAQUE));
+    EXPECT_EQ(result.dwPointerActivationPolicy, 0u);
+    EXPECT_NE(result.dwEventCookie, 0u);
+    EXPECT_NE(result.dwPropNotifyCookie, 0u);
+
+    CRef<IOleObject> ole;
+    ASSERT_EQ(control->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    CRef<IOleClientSite> got;
+    ASSERT_EQ(ole->GetClientSite(got.Out()), S_OK);
+    EXPECT_EQ(got.Get(), static_cast<IOleClientSite*>(&site));
+    got.Reset();
+    CRef<IPersistStreamInit> persist;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()), S_OK);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+
+    // The events, the property notifications and the view changes reach the container.
+    CCall fire;
+    Invoke(fire, control.Get(), idFireSignal, kCall, {CVar(3), CVar(L"three")});
+    ASSERT_EQ(fire.hr, S_OK);
+    ASSERT_EQ(events.events.size(), 1u);
+    EXPECT_EQ(events.events[0].id, eventSignal);
+    EXPECT_EQ(events.events[0].args[0].v.lVal, 3);
+    ASSERT_EQ(PutProperty(control.Get(), idBackColor, CVar(0x102030L)), S_OK);
+    EXPECT_EQ(notify.changed, std::vector<DISPID>{idBackColor}) << "BackColor notifies in design mode only";
+    EXPECT_GE(view.viewChanges, 1);
+
+    // The ambients come from the structure until the container reports a change.
+    EXPECT_EQ(GetProperty(control.Get(), idUserMode).v.boolVal, VARIANT_FALSE);
+    CRef<IOleControl> oleControl;
+    ASSERT_EQ(control->QueryInterface(IID_IOleControl, oleControl.OutVoid()), S_OK);
+    ASSERT_EQ(oleControl->OnAmbientPropertyChange(DISPID_AMBIENT_USERMODE), S_OK);
+    EXPECT_EQ(GetProperty(control.Get(), idUserMode).v.boolVal, VARIANT_TRUE) << "the site answers now";
+
+    SIZEL extent = {3000, 2000}, back = {};
+    ASSERT_EQ(quick->SetContentExtent(&extent), S_OK);
+    ASSERT_EQ(quick->GetContentExtent(&back), S_OK);
+    EXPECT_EQ(back.cx, 3000);
+    EXPECT_EQ(back.cy, 2000);
+    ASSERT_EQ(ole->GetExtent(DVASPECT_CONTENT, &back), S_OK);
+    EXPECT_EQ(back.cx, 3000);
+
+    // The cookies are the connection points' own.
+    CRef<IConnectionPointContainer> points;
+    ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, points.OutVoid()), S_OK);
+    CRef<IConnectionPoint> eventPoint, notifyPoint;
+    ASSERT_EQ(points->FindConnectionPoint(kDOleTestEvents, eventPoint.Out()), S_OK);
+    ASSERT_EQ(points->FindConnectionPoint(IID_IPropertyNotifySink, notifyPoint.Out()), S_OK);
+    EXPECT_EQ(eventPoint->Unadvise(result.dwEventCookie), S_OK);
+    EXPECT_EQ(notifyPoint->Unadvise(result.dwPropNotifyCookie), S_OK);
+    Invoke(fire, control.Get(), idFireSignal, kCall, {CVar(4), CVar(L"four")});
+    EXPECT_EQ(events.events.size(), 1u);
+    EXPECT_EQ(events.Refs(), 1u);
+    eventPoint.Reset();
+    notifyPoint.Reset();
+    ASSERT_EQ(ole->SetClientSite(nullptr), S_OK);
+    oleControl.Reset();
+    persist.Reset();
+    ole.Reset();
+    points.Reset();
+    quick.Reset();
+    control.Reset();
+    EXPECT_EQ(view.Refs(), 1u) << "the control let go of the view sink";
+    EXPECT_EQ(site.refs, 1u);
+}
+
 TEST_F(OleControlTest, InPlaceActivationInAtlAxWinCreatesTheControlWindow)
 {
     CAtlHost host;
@@ -853,6 +1162,9 @@ TEST_F(OleControlTest, InPlaceActivationInAtlAxWinCreatesTheControlWindow)
     EXPECT_FALSE(::IsWindowVisible(window));
     ASSERT_EQ(ole->DoVerb(OLEIVERB_SHOW, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
     EXPECT_TRUE(::IsWindowVisible(window));
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_HIDE, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_OPEN, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(::IsWindowVisible(window)) << "a control opens in place";
 
     ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
     EXPECT_FALSE(::IsWindow(window));

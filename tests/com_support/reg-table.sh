@@ -93,7 +93,7 @@ reg_control() {
 
 # reg_check_control CLASS_NAME PAGE_NAME LIB_NAME DISPATCH_NAME EVENTS_NAME: the control
 # of reg_control is registered with the standard keys and values, and nothing more: the
-# class key and its 8 subkeys, the page and its server.
+# class key and its 16 subkeys (the 7 verbs under Verb among them), the page and its server.
 reg_check_control() {
   local psdispatch='{00020420-0000-0000-c000-000000000046}' c=CLSID\\$reg_clsid p=CLSID\\$reg_page
   reg_check_table "${reg_keys[@]}" <<TABLE
@@ -107,6 +107,13 @@ $c\\MiscStatus\\1|(Default)|131473
 $c\\ToolboxBitmap32|(Default)|$reg_path, 1
 $c\\TypeLib|(Default)|$reg_lib
 $c\\Version|(Default)|1.0
+$c\\Verb\\0|(Default)|&Edit,0,3
+$c\\Verb\\-1|(Default)|&Show,0,1
+$c\\Verb\\-2|(Default)|&Open,0,1
+$c\\Verb\\-3|(Default)|&Hide,0,1
+$c\\Verb\\-4|(Default)|Activate in &place,0,1
+$c\\Verb\\-5|(Default)|&Activate,0,1
+$c\\Verb\\-7|(Default)|&Properties...,0,2
 $reg_progid|(Default)|$1
 $reg_progid\\CLSID|(Default)|$reg_clsid
 $p|(Default)|$2
@@ -123,7 +130,7 @@ Interface\\$reg_events\\ProxyStubClsid32|(Default)|$psdispatch
 Interface\\$reg_events\\TypeLib|(Default)|$reg_lib
 Interface\\$reg_events\\TypeLib|Version|1.0
 TABLE
-  reg_expect_subkeys "$c" 8 "the class"
+  reg_expect_subkeys "$c" 16 "the class"
   reg_expect_subkeys "$p" 1 "the page"
 }
 

@@ -281,6 +281,9 @@ private:
     void FireStockMouse(DISPID dispid, UINT nFlags, CPoint point);
     void FireStockKey(DISPID dispid, UINT nChar);
     BOOL HasEvent(DISPID dispid) const;
+    // An ambient property the container passed with QuickActivate, in its own type;
+    // FALSE when it passed none or has since reported a change.
+    BOOL GetQuickAmbient(DISPID dispid, VARIANT* pValue) const;
     int PixelsToHimetricX(int cx) const;
     int PixelsToHimetricY(int cy) const;
     int HimetricToPixelsX(int cx) const;
@@ -302,4 +305,26 @@ private:
     BOOL m_bDeactivating = FALSE;
     CRect m_rcPos;
     int m_nFreezeEvents = 0;
+
+    // Where the IPersistStorage protocol stands: no storage yet; holding one it may write
+    // (normal); saved and waiting for SaveCompleted (no scribble); told to let go of its
+    // storage after a save or without one.
+    enum class StorageState { Uninitialized, Normal, NoScribble, HandsOffAfterSave, HandsOffFromNormal };
+    StorageState m_storageState = StorageState::Uninitialized;
+    IStorage* m_pStorage = nullptr;
+
+    // The ambient properties of QuickActivate (QACONTAINER_xxx flags, colours, appearance,
+    // locale), valid until the container reports an ambient change or the site changes.
+    struct QuickAmbients
+    {
+        BOOL bValid;
+        DWORD dwFlags;
+        OLE_COLOR colorFore;
+        OLE_COLOR colorBack;
+        BOOL bHasAppearance;
+        DWORD dwAppearance;
+        BOOL bHasLocale;
+        LCID lcid;
+    };
+    QuickAmbients m_quickAmbients = {};
 };

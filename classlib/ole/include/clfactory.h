@@ -162,6 +162,8 @@ public: \
 //     Control                     (a control)
 //     Insertable                  (afxRegInsertable)
 //     MiscStatus                  "0"; its subkey 1 holds dwMiscStatus in decimal
+//     Verb                        a subkey per verb the control answers, named by the verb's
+//                                 number: "<name>,<menu flags>,<attributes>"
 //     ToolboxBitmap32             "<module path>, <idBitmap>"
 //     TypeLib                     {tlid}
 //     Version                     "<major>.<minor>"

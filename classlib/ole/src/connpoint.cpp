@@ -1,6 +1,7 @@
 #include <new>
 
 #include "ctlcom.h"
+#include "enumerator.h"
 
 CLConnectionPoint::~CLConnectionPoint()
 {
@@ -114,99 +115,6 @@ STDMETHODIMP CLConnectionPoint::EnumConnections(IEnumConnections** ppEnum)
     return AfxCreateEnumConnections(connections, ppEnum);
 }
 
-namespace {
-
-IUnknown* ItemUnknown(IConnectionPoint* p)
-{
-    return p;
-}
-
-IUnknown* ItemUnknown(const CONNECTDATA& data)
-{
-    return data.pUnk;
-}
-
-template <class IEnum, class T>
-class CLEnum : public IEnum
-{
-public:
-    CLEnum(const std::vector<T>& items, const IID& iid) : m_items(items), m_iid(iid)
-    {
-        for (const T& item : m_items)
-            ItemUnknown(item)->AddRef();
-    }
-    virtual ~CLEnum()
-    {
-        for (const T& item : m_items)
-            ItemUnknown(item)->Release();
-    }
-    CLEnum(const CLEnum&) = delete;
-    CLEnum& operator=(const CLEnum&) = delete;
-
-    STDMETHOD(QueryInterface)(REFIID iid, LPVOID* ppvObj) override
-    {
-        if (ppvObj == nullptr)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == m_iid) {
-            *ppvObj = static_cast<IEnum*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObj = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(::InterlockedIncrement(&m_cRef)); }
-    STDMETHOD_(ULONG, Release)() override
-    {
-        LONG n = ::InterlockedDecrement(&m_cRef);
-        if (n == 0)
-            delete this;
-        return static_cast<ULONG>(n);
-    }
-    STDMETHOD(Next)(ULONG celt, T* rgelt, ULONG* pceltFetched) override
-    {
-        if (rgelt == nullptr || (celt > 1 && pceltFetched == nullptr))
-            return E_POINTER;
-        ULONG n = 0;
-        for (; n < celt && m_nPos < m_items.size(); ++n, ++m_nPos) {
-            rgelt[n] = m_items[m_nPos];
-            ItemUnknown(rgelt[n])->AddRef();
-        }
-        if (pceltFetched != nullptr)
-            *pceltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-    STDMETHOD(Skip)(ULONG celt) override
-    {
-        size_t left = m_items.size() - m_nPos;
-        m_nPos += celt < left ? celt : left;
-        return celt <= left ? S_OK : S_FALSE;
-    }
-    STDMETHOD(Reset)() override
-    {
-        m_nPos = 0;
-        return S_OK;
-    }
-    STDMETHOD(Clone)(IEnum** ppEnum) override
-    {
-        if (ppEnum == nullptr)
-            return E_POINTER;
-        auto* pClone = new (std::nothrow) CLEnum(m_items, m_iid);
-        if (pClone == nullptr)
-            return E_OUTOFMEMORY;
-        pClone->m_nPos = m_nPos;
-        *ppEnum = pClone;
-        return S_OK;
-    }
-
-private:
-    std::vector<T> m_items;
-    const IID& m_iid;
-    size_t m_nPos = 0;
-    LONG m_cRef = 1;
-};
-
-} // namespace
 
 HRESULT AfxCreateEnumConnectionPoints(const std::vector<IConnectionPoint*>& points, IEnumConnectionPoints** ppEnum)
 {

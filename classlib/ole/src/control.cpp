@@ -70,6 +70,8 @@ COleControl::~COleControl()
         m_pInPlaceDoc->Release();
     if (m_pClientSite != nullptr)
         m_pClientSite->Release();
+    if (m_pStorage != nullptr)
+        m_pStorage->Release();
     if (m_pLockedCache != nullptr)
         m_pLockedCache->Unlock();
     delete m_pInterfaces;
@@ -297,16 +299,20 @@ void COleControl::GetNotSupported()
 
 BOOL COleControl::GetAmbientProperty(DISPID dispid, VARTYPE vtProp, void* pvProp)
 {
-    if (m_pClientSite == nullptr)
-        return FALSE;
-    IDispatch* pAmbient = nullptr;
-    if (FAILED(m_pClientSite->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pAmbient))) ||
-        pAmbient == nullptr)
-        return FALSE;
     VARIANT value;
     ::VariantInit(&value);
-    HRESULT hr = AfxGetDispProperty(pAmbient, dispid, vtProp, &value);
-    pAmbient->Release();
+    HRESULT hr = E_FAIL;
+    if (GetQuickAmbient(dispid, &value)) {
+        hr = ::VariantChangeType(&value, &value, 0, vtProp);
+    } else {
+        IDispatch* pAmbient = nullptr;
+        if (m_pClientSite == nullptr ||
+            FAILED(m_pClientSite->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pAmbient))) ||
+            pAmbient == nullptr)
+            return FALSE;
+        hr = AfxGetDispProperty(pAmbient, dispid, vtProp, &value);
+        pAmbient->Release();
+    }
     const BOOL ok = SUCCEEDED(hr) && AfxVariantToProp(vtProp, value, pvProp);
     ::VariantClear(&value);
     return ok;

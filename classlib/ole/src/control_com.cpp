@@ -25,6 +25,10 @@ LPVOID COleControlInterfaces::Find(REFIID iid)
         return static_cast<IPersistStreamInit*>(this);
     if (iid == IID_IPersistPropertyBag)
         return static_cast<IPersistPropertyBag*>(this);
+    if (iid == IID_IPersistStorage)
+        return static_cast<IPersistStorage*>(this);
+    if (iid == IID_IQuickActivate)
+        return static_cast<IQuickActivate*>(this);
     if (iid == IID_IProvideClassInfo || iid == IID_IProvideClassInfo2)
         return static_cast<IProvideClassInfo2*>(this);
     if (iid == IID_IConnectionPointContainer)
@@ -199,12 +203,14 @@ STDMETHODIMP COleControlInterfaces::DoVerb(LONG iVerb, LPMSG lpmsg, IOleClientSi
     });
 }
 
-// The verbs are the registry's, as OleRegEnumVerbs gives them.
+// The verbs DoVerb answers, as registration writes them.
 STDMETHODIMP COleControlInterfaces::EnumVerbs(IEnumOLEVERB** ppEnumOleVerb)
 {
-    if (ppEnumOleVerb != nullptr)
-        *ppEnumOleVerb = nullptr;
-    return OLE_S_USEREG;
+    if (ppEnumOleVerb == nullptr)
+        return E_POINTER;
+    *ppEnumOleVerb = nullptr;
+    CL_CONTROL_ENTRY();
+    return AfxOleGuard([&] { return AfxCreateEnumVerbs(AfxControlVerbs(AfxGetResourceHandle()), ppEnumOleVerb); });
 }
 
 STDMETHODIMP COleControlInterfaces::Update()
@@ -401,6 +407,8 @@ STDMETHODIMP COleControlInterfaces::OnAmbientPropertyChange(DISPID dispID)
 {
     CL_CONTROL_ENTRY();
     return AfxOleGuard([&]() -> HRESULT {
+        // The site answers from now on: it knows the new value.
+        m_pControl->m_quickAmbients.bValid = FALSE;
         m_pControl->OnAmbientPropertyChange(dispID);
         return S_OK;
     });
@@ -511,13 +519,47 @@ STDMETHODIMP COleControlInterfaces::IsDirty()
     return m_pControl->IsModified() ? S_OK : S_FALSE;
 }
 
+void COleControlInterfaces::ResetProperties()
+{
+    m_pControl->m_bInitialized = TRUE;
+    m_pControl->OnResetState();
+    m_pControl->SetModifiedFlag(FALSE);
+}
+
+HRESULT COleControlInterfaces::LoadProperties(IStream* pStm)
+{
+    std::vector<BYTE> data;
+    HRESULT hr = CStreamPropExchange::ReadFrom(pStm, data);
+    if (FAILED(hr))
+        return hr;
+    CStreamPropExchange px(data.data(), data.size());
+    m_pControl->m_bInitialized = TRUE;
+    m_pControl->DoPropExchange(&px);
+    // A stream that ends inside the exchange belongs to another control or version:
+    // the properties go back to their defaults rather than stay half loaded.
+    if (px.HasFailed()) {
+        ResetProperties();
+        return STG_E_READFAULT;
+    }
+    m_pControl->SetModifiedFlag(FALSE);
+    return S_OK;
+}
+
+HRESULT COleControlInterfaces::SaveProperties(IStream* pStm)
+{
+    m_pControl->EnsureInitialized();
+    CStreamPropExchange px;
+    m_pControl->DoPropExchange(&px);
+    if (px.HasFailed())
+        return E_FAIL;
+    return px.WriteTo(pStm);
+}
+
 STDMETHODIMP COleControlInterfaces::InitNew()
 {
     CL_CONTROL_ENTRY();
     return AfxOleGuard([&]() -> HRESULT {
-        m_pControl->m_bInitialized = TRUE;
-        m_pControl->OnResetState();
-        m_pControl->SetModifiedFlag(FALSE);
+        ResetProperties();
         return S_OK;
     });
 }
@@ -527,24 +569,7 @@ STDMETHODIMP COleControlInterfaces::Load(LPSTREAM pStm)
     if (pStm == nullptr)
         return E_POINTER;
     CL_CONTROL_ENTRY();
-    return AfxOleGuard([&]() -> HRESULT {
-        std::vector<BYTE> data;
-        HRESULT hr = CStreamPropExchange::ReadFrom(pStm, data);
-        if (FAILED(hr))
-            return hr;
-        CStreamPropExchange px(data.data(), data.size());
-        m_pControl->m_bInitialized = TRUE;
-        m_pControl->DoPropExchange(&px);
-        // A stream that ends inside the exchange belongs to another control or version:
-        // the properties go back to their defaults rather than stay half loaded.
-        if (px.HasFailed()) {
-            m_pControl->OnResetState();
-            m_pControl->SetModifiedFlag(FALSE);
-            return STG_E_READFAULT;
-        }
-        m_pControl->SetModifiedFlag(FALSE);
-        return S_OK;
-    });
+    return AfxOleGuard([&] { return LoadProperties(pStm); });
 }
 
 STDMETHODIMP COleControlInterfaces::Save(LPSTREAM pStm, BOOL fClearDirty)
@@ -553,12 +578,7 @@ STDMETHODIMP COleControlInterfaces::Save(LPSTREAM pStm, BOOL fClearDirty)
         return E_POINTER;
     CL_CONTROL_ENTRY();
     return AfxOleGuard([&]() -> HRESULT {
-        m_pControl->EnsureInitialized();
-        CStreamPropExchange px;
-        m_pControl->DoPropExchange(&px);
-        if (px.HasFailed())
-            return E_FAIL;
-        HRESULT hr = px.WriteTo(pStm);
+        HRESULT hr = SaveProperties(pStm);
         if (SUCCEEDED(hr) && fClearDirty)
             m_pControl->SetModifiedFlag(FALSE);
         return hr;

@@ -51,9 +51,11 @@ class COleControlInterfaces : public IDispatch,
                               public IViewObject2,
                               public IPersistStreamInit,
                               public IPersistPropertyBag,
+                              public IPersistStorage,
                               public IProvideClassInfo2,
                               public IConnectionPointContainer,
-                              public ISpecifyPropertyPages
+                              public ISpecifyPropertyPages,
+                              public IQuickActivate
 {
 public:
     explicit COleControlInterfaces(COleControl* pControl);
@@ -144,6 +146,14 @@ public:
     STDMETHOD(Load)(IPropertyBag* pPropBag, IErrorLog* pErrorLog) override;
     STDMETHOD(Save)(IPropertyBag* pPropBag, BOOL fClearDirty, BOOL fSaveAllProperties) override;
 
+    // IPersistStorage: the properties as the stream holds them, in the storage's
+    // "Contents" stream.
+    STDMETHOD(InitNew)(IStorage* pStg) override;
+    STDMETHOD(Load)(IStorage* pStg) override;
+    STDMETHOD(Save)(IStorage* pStgSave, BOOL fSameAsLoad) override;
+    STDMETHOD(SaveCompleted)(IStorage* pStgNew) override;
+    STDMETHOD(HandsOffStorage)() override;
+
     // IProvideClassInfo2
     STDMETHOD(GetClassInfo)(ITypeInfo** ppTI) override;
     STDMETHOD(GetGUID)(DWORD dwGuidKind, GUID* pGUID) override;
@@ -155,6 +165,18 @@ public:
     // ISpecifyPropertyPages
     STDMETHOD(GetPages)(CAUUID* pPages) override;
 
+    // IQuickActivate
+    STDMETHOD(QuickActivate)(QACONTAINER* pQaContainer, QACONTROL* pQaControl) override;
+    STDMETHOD(SetContentExtent)(LPSIZEL pSizel) override;
+    STDMETHOD(GetContentExtent)(LPSIZEL pSizel) override;
+
 private:
+    // The persisted properties from and into a stream: the data's size, then the
+    // exchange. A load that fails leaves the defaults.
+    HRESULT LoadProperties(IStream* pStm);
+    HRESULT SaveProperties(IStream* pStm);
+    // The properties' defaults, as a new control has them.
+    void ResetProperties();
+
     COleControl* m_pControl;
 };

@@ -4,6 +4,8 @@ HRESULT COleControl::SetClientSite(IOleClientSite* pClientSite)
 {
     if (pClientSite == m_pClientSite)
         return S_OK;
+    // What a container said with QuickActivate was said for the site it gave then.
+    m_quickAmbients.bValid = FALSE;
     // Leaving a container takes the control out of its window first.
     if (pClientSite == nullptr)
         OnInPlaceDeactivate();
@@ -50,6 +52,8 @@ HRESULT COleControl::DoVerb(LONG iVerb, LPMSG lpMsg, HWND hWndParent, LPCRECT lp
     switch (iVerb) {
     case OLEIVERB_PRIMARY:
     case OLEIVERB_SHOW:
+    // A control has no window of its own to open in: it shows itself in place.
+    case OLEIVERB_OPEN:
     case OLEIVERB_INPLACEACTIVATE:
         return OnActivateInPlace(FALSE, lpMsg, hWndParent, lpRect);
     case OLEIVERB_UIACTIVATE:

@@ -35,6 +35,24 @@ ITypeLib* AfxLoadTypeLibFile(const std::wstring& path, REFGUID tlid, WORD* pwVer
 // ProgID both ways.
 BOOL AfxOleRegisterServerClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR pszProgID, int nRegFlags);
 
+// A verb as containers list it: its number, its menu text, its menu flags (MF_xxx) and
+// its attributes (OLEVERBATTRIB_xxx).
+struct CLVerb
+{
+    LONG lVerb;
+    std::wstring name;
+    DWORD fuFlags;
+    DWORD grfAttribs;
+};
+// The verbs every control of the library answers in DoVerb: primary, show, open, hide,
+// UI activate, in-place activate and Properties, whose name comes from the string table
+// of hResources when it has AFX_IDS_VERB_PROPERTIES. EnumVerbs lists them and
+// registration writes them, so the two agree.
+std::vector<CLVerb> AfxControlVerbs(HINSTANCE hResources);
+// A verb's registry value: "name,flags,attributes".
+std::wstring AfxVerbRegistryText(const CLVerb& verb);
+HRESULT AfxCreateEnumVerbs(const std::vector<CLVerb>& verbs, IEnumOLEVERB** ppEnum);
+
 // Releases the window layer's temporary objects when the outermost entry into the
 // control (a COM call or a window message) ends, as idle time does in a program.
 class CLEntryScope

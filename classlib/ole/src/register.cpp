@@ -84,6 +84,16 @@ BOOL SetProgIDKeys(const std::wstring& clsidKey, const std::wstring& clsidText, 
             SetValue(progID + L"\\CLSID", nullptr, clsidText));
 }
 
+// CLSID\{clsid}\Verb with one key per verb, named by its number, as OleRegEnumVerbs
+// reads them.
+BOOL SetVerbKeys(const std::wstring& clsidKey, HINSTANCE hInstance)
+{
+    for (const CLVerb& verb : AfxControlVerbs(hInstance))
+        if (!SetValue(clsidKey + L"\\Verb\\" + std::to_wstring(verb.lVerb), nullptr, AfxVerbRegistryText(verb)))
+            return FALSE;
+    return TRUE;
+}
+
 bool ParseVersion(const std::wstring& text, WORD* pMajor, WORD* pMinor)
 {
     size_t dot = text.find(L'.');
@@ -235,6 +245,8 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR psz
         swprintf(number, 64, L"%lu", static_cast<unsigned long>(dwMiscStatus));
         ok = SetValue(clsidKey + L"\\MiscStatus", nullptr, L"0") && SetValue(clsidKey + L"\\MiscStatus\\1", nullptr, number);
     }
+    if (ok)
+        ok = SetVerbKeys(clsidKey, hInstance);
     if (ok) {
         swprintf(number, 64, L", %u", idBitmap);
         ok = SetValue(clsidKey + L"\\ToolboxBitmap32", nullptr, path + number);

@@ -161,4 +161,36 @@ TEST_F(ScannerTest, StreamOfANewControlLoadsTheDefaults)
     EXPECT_EQ(SaveStreamBytes(control.dispatch.Get()), defaults);
 }
 
+// A container that keeps its controls in a compound document: OleSave writes the class and
+// the control's storage, OleLoad creates the control from it.
+TEST_F(ScannerTest, CompoundFileRoundTripsTheSixteenProperties)
+{
+    CScannerControl control(Mode::Run);
+    CPropertyBag bag;
+    ASSERT_NO_FATAL_FAILURE(LoadOtherValues(control, bag));
+    const std::vector<BYTE> streamed = SaveStreamBytes(control.dispatch.Get());
+    CRef<IStorage> storage;
+    ASSERT_EQ(::StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0,
+                                 storage.Out()),
+              S_OK);
+    CRef<IPersistStorage> persist;
+    ASSERT_EQ(control.dispatch->QueryInterface(IID_IPersistStorage, persist.OutVoid()), S_OK);
+    ASSERT_EQ(::OleSave(persist.Get(), storage.Get(), FALSE), S_OK);
+    ASSERT_EQ(persist->SaveCompleted(nullptr), S_OK);
+    ASSERT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
+
+    CRef<IDispatch> loaded;
+    ASSERT_EQ(::OleLoad(storage.Get(), IID_IDispatch, nullptr, loaded.OutVoid()), S_OK);
+    for (const Persisted& p : kPersisted) {
+        if (!p.getterShows)
+            continue;
+        SCOPED_TRACE(Narrow(p.name));
+        EXPECT_TRUE(SameVariant(GetProperty(loaded.Get(), IdOf(loaded.Get(), p.name)), p.other));
+    }
+    EXPECT_EQ(SaveStreamBytes(loaded.Get()), streamed) << "ViewSize, FileWidth and FileHeight too";
+    CRef<IOleObject> ole;
+    ASSERT_EQ(loaded->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    ole->Close(OLECLOSE_NOSAVE);
+}
+
 } // namespace
