@@ -618,8 +618,8 @@ TEST_F(OleControlTest, VerbsAreListedByTheControlAndByTheRegistry)
     const DWORD never = OLEVERBATTRIB_NEVERDIRTIES, menu = OLEVERBATTRIB_ONCONTAINERMENU;
     const std::vector<Verb> expected = {
         {OLEIVERB_PROPERTIES, L"&Properties...", 0, menu},
-        {OLEIVERB_UIACTIVATE, L"&Activate", 0, never},
         {OLEIVERB_INPLACEACTIVATE, L"Activate in &place", 0, never},
+        {OLEIVERB_UIACTIVATE, L"&Activate", 0, never},
         {OLEIVERB_HIDE, L"&Hide", 0, never},
         {OLEIVERB_OPEN, L"&Open", 0, never},
         {OLEIVERB_SHOW, L"&Show", 0, never},

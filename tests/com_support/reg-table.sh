@@ -111,8 +111,8 @@ $c\\Verb\\0|(Default)|&Edit,0,3
 $c\\Verb\\-1|(Default)|&Show,0,1
 $c\\Verb\\-2|(Default)|&Open,0,1
 $c\\Verb\\-3|(Default)|&Hide,0,1
-$c\\Verb\\-4|(Default)|Activate in &place,0,1
-$c\\Verb\\-5|(Default)|&Activate,0,1
+$c\\Verb\\-4|(Default)|&Activate,0,1
+$c\\Verb\\-5|(Default)|Activate in &place,0,1
 $c\\Verb\\-7|(Default)|&Properties...,0,2
 $reg_progid|(Default)|$1
 $reg_progid\\CLSID|(Default)|$reg_clsid
