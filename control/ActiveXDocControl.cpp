@@ -81,6 +81,8 @@ CActiveXDocControl::CActiveXDocControl()
 
 CActiveXDocControl::~CActiveXDocControl()
 {
+    // The view's GDI+ objects go before the session does.
+    DestroyFrame();
     if (m_gdiplusStarted)
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
     delete m_docTemplate;
@@ -100,7 +102,9 @@ int CActiveXDocControl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (COleControl::OnCreate(lpCreateStruct) == -1)
         return -1;
-    if (AmbientUserMode() && m_docTemplate != nullptr) {
+    if (m_waitingFrame != nullptr)
+        TakeBackWaitingFrame();
+    if (m_frame == nullptr && AmbientUserMode() && m_docTemplate != nullptr) {
         m_docTemplate->m_parent = this;
         m_docTemplate->m_frame = nullptr;
         if (m_docTemplate->OpenDocumentFile(nullptr, TRUE) != nullptr && m_docTemplate->m_frame != nullptr) {
@@ -131,6 +135,8 @@ void CActiveXDocControl::OnTimer(UINT_PTR)
     Default();
 }
 
+// The frame leaves before the window's children are destroyed, so the view keeps its
+// pages and state for the next window.
 void CActiveXDocControl::OnDestroy()
 {
     // The frame became the application's main window when it was created; its
@@ -139,7 +145,44 @@ void CActiveXDocControl::OnDestroy()
         app->m_pMainWnd = nullptr;
     if (m_docTemplate != nullptr)
         m_docTemplate->SettleDocument();
-    // The child frame goes with this window.
+    if (m_frame != nullptr) {
+        m_frame->ShowWindow(SW_HIDE);
+        if (::SetParent(m_frame->m_hWnd, HWND_MESSAGE) != nullptr)
+            m_waitingFrame = m_frame;
+        else
+            ::OutputDebugStringA("scanner: the viewer could not be kept for the next window\n");
+    }
     m_frame = nullptr;
     COleControl::OnDestroy();
+}
+
+void CActiveXDocControl::TakeBackWaitingFrame()
+{
+    CFrameWnd* frame = m_waitingFrame;
+    m_waitingFrame = nullptr;
+    if (::SetParent(frame->m_hWnd, m_hWnd) == nullptr) {
+        ::OutputDebugStringA("scanner: the kept viewer could not enter the new window\n");
+        frame->DestroyWindow();
+        return;
+    }
+    m_frame = frame;
+    if (m_docTemplate != nullptr)
+        m_docTemplate->m_parent = this;
+    // As when the frame was first made: an application without a main window gets it.
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd == nullptr)
+        app->m_pMainWnd = m_frame;
+    CRect rc;
+    COleControl::GetClientRect(&rc);
+    m_frame->MoveWindow(rc.left, rc.top, rc.right, rc.bottom, TRUE);
+    m_frame->ShowWindow(SW_SHOWNORMAL);
+}
+
+void CActiveXDocControl::DestroyFrame()
+{
+    CFrameWnd* frame = m_waitingFrame != nullptr ? m_waitingFrame : m_frame;
+    m_waitingFrame = nullptr;
+    m_frame = nullptr;
+    if (frame != nullptr && frame->m_hWnd != nullptr)
+        frame->DestroyWindow();
 }

@@ -1,6 +1,8 @@
 // A control that hosts the class library's document/view machinery in its own window:
 // each instance runs its own GDI+ session and owns a single-document template whose
-// frame is a borderless child that always fills the control (run mode only).
+// frame is a borderless child that always fills the control (run mode only). The frame,
+// with its view and everything the view holds, outlives a window the container destroys:
+// it waits under a message-only parent and returns into the next window.
 #pragma once
 
 #include "clole.h"
@@ -45,6 +47,9 @@ public:
     void OnSize(UINT nType, int cx, int cy);
     void OnTimer(UINT_PTR nIDEvent);
     void OnDestroy();
+    // Destroys the frame, live or waiting, with its view; derived controls call it from
+    // their destructor, while their view's handlers can still reach them.
+    void DestroyFrame();
 
     CActiveXDocTemplate* m_docTemplate = nullptr;
     Gdiplus::GdiplusStartupInput m_gdiplusStartupInput;
@@ -52,7 +57,14 @@ public:
     bool m_gdiplusStarted = false;  // only a successful start is shut down
     BOOL m_border = TRUE;
     CFrameWnd* m_frame = nullptr;
+    // The frame while the control has no window; NULL otherwise.
+    CFrameWnd* m_waitingFrame = nullptr;
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The waiting frame becomes the child that fills the new window; one that cannot is
+    // destroyed, and a new frame is made instead.
+    void TakeBackWaitingFrame();
 };

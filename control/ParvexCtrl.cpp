@@ -54,6 +54,7 @@ BEGIN_MESSAGE_MAP(CParvexCtrl, CActiveXDocControl)
     ON_WM_CREATE()
     ON_WM_UNICHAR()
     ON_WM_DESTROY()
+    ON_WM_DROPFILES()
     ON_MESSAGE(WM_SCAN_PAGE_ADDED, &CParvexCtrl::OnScanPageAdded)
     ON_WM_COPYDATA()
     ON_MESSAGE(WM_SCAN_PAGE_RECEIVED, &CParvexCtrl::OnScanPageReceived)
@@ -71,11 +72,13 @@ CParvexCtrl::CParvexCtrl()
     m_barcodeReader = new (std::nothrow) CBarcodeReaderDLL;
 }
 
-// The source manager is closed and freed before the members and the bases go; a
-// connected bridge ends with the control that connected it. The barcode reader outlives
-// the window, which a container may destroy and create again.
+// The viewer goes first, with the page files of its pages, while its handlers can still
+// reach the control. The source manager is closed and freed before the members and the
+// bases go; a connected bridge ends with the control that connected it. The barcode reader
+// outlives the window, which a container may destroy and create again.
 CParvexCtrl::~CParvexCtrl()
 {
+    DestroyFrame();
     QuitBridge();
     DeleteWaitingBridgePages();
     UnloadSourceManager();
@@ -144,8 +147,10 @@ int CParvexCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_showImage = FALSE;
     TellBridgeOfNewWindow();
 
+    // A viewer kept from the last window still holds its grab cursor.
     if (CScribbleView* viewer = GetViewer()) {
-        viewer->m_grabCursor = LoadGrabCursor(m_grabScrollCursorFileName);
+        if (viewer->m_grabCursor == nullptr)
+            viewer->m_grabCursor = LoadGrabCursor(m_grabScrollCursorFileName);
         viewer->m_control = this;
     }
     // Bridge pages that arrived while the window was gone lost their relay with it.
@@ -197,6 +202,13 @@ void CParvexCtrl::DeleteTempFile(const CString& path)
 {
     if (!path.IsEmpty())
         ::DeleteFileA(path);
+}
+
+// A drop is accepted and ignored; its handle is the receiver's to free.
+void CParvexCtrl::OnDropFiles(HDROP hDropInfo)
+{
+    ::OutputDebugStringA("scanner: WM_DROPFILES ignored\n");
+    ::DragFinish(hDropInfo);
 }
 
 void CParvexCtrl::OnUniChar(UINT, UINT, UINT)

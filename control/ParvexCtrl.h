@@ -53,6 +53,7 @@ public:
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
+    void OnDropFiles(HDROP hDropInfo);
     void OnUniChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     LRESULT OnScanPageAdded(WPARAM wParam, LPARAM lParam);
     BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);

@@ -195,6 +195,9 @@ public:
     CL_ON_WM(WM_COPYDATA, BOOL(CWnd*, COPYDATASTRUCT*), &ThisClass::OnCopyData, \
              return (p_->*pmf_)(CWnd::FromHandle(reinterpret_cast<HWND>(a_.wParam)), \
                                 reinterpret_cast<COPYDATASTRUCT*>(a_.lParam)))
+#define ON_WM_DROPFILES() \
+    CL_ON_WM(WM_DROPFILES, void(HDROP), &ThisClass::OnDropFiles, \
+             (p_->*pmf_)(reinterpret_cast<HDROP>(a_.wParam)); return 0)
 #define ON_WM_GETMINMAXINFO() \
     CL_ON_WM(WM_GETMINMAXINFO, void(MINMAXINFO*), &ThisClass::OnGetMinMaxInfo, \
              (p_->*pmf_)(reinterpret_cast<MINMAXINFO*>(a_.lParam)); return 0)
@@ -473,6 +476,7 @@ public:
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnUniChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+    void OnDropFiles(HDROP hDropInfo);
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     void OnSetFocus(CWnd* pOldWnd);
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);

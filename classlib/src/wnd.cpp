@@ -848,6 +848,11 @@ BOOL CWnd::OnCopyData(CWnd*, COPYDATASTRUCT*)
     return static_cast<BOOL>(Default());
 }
 
+void CWnd::OnDropFiles(HDROP)
+{
+    Default();
+}
+
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*)
 {
     Default();

@@ -5,19 +5,20 @@
 
 #include <string>
 
-// The number of page names in a folder: prefix followed by 0 to 2999.
+// Page names are drawn first from prefix followed by 0 to 2999.
 constexpr int PAGE_FILE_NAME_COUNT = 3000;
 
 enum class PageFileReservation {
     Reserved,     // created; *path names it
     PathTooLong,  // folder, separator and name would exceed 259 characters
-    NoFreeName,   // every name is taken
+    NoFreeName,   // every name drawn was taken
     CreateFailed  // the folder refused the file for another reason (missing, read-only...)
 };
 
 // Creates folder + "\" + prefix + number with CREATE_NEW, so no other writer's file is
-// replaced. Numbers are drawn at random first; after as many draws as there are names, every
-// name is tried in turn, so the search is bounded and finds the last free name.
+// replaced. A few hundred numbers below PAGE_FILE_NAME_COUNT are drawn at random first; when
+// old files hold all of them, numbers from PAGE_FILE_NAME_COUNT up to 2^30 + 2999 follow,
+// so files left in the folder never use the names up.
 PageFileReservation ReservePageFile(const std::string& folder, const std::string& prefix, std::string* path);
 
 #endif

@@ -397,7 +397,6 @@ short CParvexCtrl::PrintImage2Printer(LPCTSTR strPrintName)
     CScribbleView* viewer = GetViewer();
     if (viewer == nullptr)
         return 0;
-    CPrintJob job;
     Gdiplus::Bitmap* page = viewer->m_pageBitmap;
     if (page == nullptr || (page->GetWidth() == 0 && page->GetHeight() == 0))
         return 0;
@@ -406,18 +405,22 @@ short CParvexCtrl::PrintImage2Printer(LPCTSTR strPrintName)
         frames = PrepareTiffForPrint();
     else if (CScribbleView::IsPdfPath(m_fileName))
         frames = PreparePdfForPrint();
-    if (frames == 0)
-        return 0;
-    if (frames == 1)
-        job.CopyImage(*page);
-    else
-        job.LoadFile(m_printTempPath);
-    TakePrintLayout(job);
-    job.m_printerName = strPrintName;
-    job.m_documentName = m_fileName;
-    TakePrinterSettings(job);
-    const int printed = job.Print(PrintLowByte(m_printColCount), PrintLowByte(m_printRowCount), m_printStartPage,
-                                  m_printEndPage);
+    int printed = 0;
+    if (frames != 0) {
+        CPrintJob job;
+        if (frames == 1)
+            job.CopyImage(*page);
+        else
+            job.LoadFile(m_printTempPath);
+        TakePrintLayout(job);
+        job.m_printerName = strPrintName;
+        job.m_documentName = m_fileName;
+        TakePrinterSettings(job);
+        printed = job.Print(PrintLowByte(m_printColCount), PrintLowByte(m_printRowCount), m_printStartPage,
+                            m_printEndPage);
+    }
+    // The job has released the print file it read; the file's use ends here.
+    DeletePrintTempFile();
     return printed == 1 ? 1 : 0;
 }
 

@@ -44,21 +44,21 @@ bool HasParentComponent(const std::string& path)
     return false;
 }
 
-// "Br" and a number below the name count, written as the bridge writes it (no leading zeros).
+// "Br" and a number below the limit, written as the bridge writes it (no leading zeros).
 bool IsBridgePageName(const std::string& name)
 {
     if (name.size() < 3 || name.compare(0, 2, "Br") != 0)
         return false;
     const std::string digits = name.substr(2);
-    if (digits.size() > 4 || (digits.size() > 1 && digits[0] == '0'))
+    if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0'))
         return false;
-    unsigned value = 0;
+    unsigned long long value = 0;
     for (char c : digits) {
         if (c < '0' || c > '9')
             return false;
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
-    return value < BRIDGE_PAGE_NAME_COUNT;
+    return value < BRIDGE_PAGE_NUMBER_LIMIT;
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <string>
 
-// Page files of the bridge are "Br0" to "Br2999" in the temporary folder.
-constexpr unsigned BRIDGE_PAGE_NAME_COUNT = 3000;
+// Page files of the bridge are "Br" and a number below this in the temporary folder: the
+// bridge draws from "Br0" to "Br2999" first and takes larger numbers when old files hold those.
+constexpr unsigned long long BRIDGE_PAGE_NUMBER_LIMIT = 0x80000000ull;
 
 // TRUE when the text of a received path field names a bridge page file: the temporary folder
 // (compared without regard to case, with or without its trailing backslash), one or two
-// backslashes, "Br" and a decimal number below BRIDGE_PAGE_NAME_COUNT, then the end of the text.
+// backslashes, "Br" and a decimal number below BRIDGE_PAGE_NUMBER_LIMIT without leading zeros,
+// then the end of the text.
 // A field without a NUL within fieldSize bytes, a path of more than 259 characters, a path
 // with a ".." component and a network path are refused. Whether the file exists is the
 // caller's check.

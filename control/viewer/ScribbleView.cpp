@@ -29,11 +29,12 @@ CScribbleView::CScribbleView()
 {
 }
 
-// The records go with their bitmaps and attributes; page files stay where they are.
+// The records go with their bitmaps and attributes, and the page files the control made
+// with them; the canvas lets go of its file first.
 CScribbleView::~CScribbleView()
 {
     m_canvas.Release();
-    ReleasePages(FALSE);
+    ReleasePages();
     if (m_cacheDC != nullptr)
         ::DeleteDC(m_cacheDC);
     if (m_cacheBitmap != nullptr)
@@ -46,16 +47,15 @@ CScribbleView::~CScribbleView()
         ::DestroyCursor(m_customCursor);
 }
 
-// The page list, the canvas, the page bitmap, the zoom and the view mode stay; the
+// The page list with its current page and counter, the canvas, the page bitmap, the zoom
+// and the view mode stay, so the pages remain usable after a new single image; the
 // display adjustments turn neutral, the canvas attributes keep what was set.
 void CScribbleView::OnInitialUpdate()
 {
-    m_currentPage = -1;
     m_originX = 0;
     m_originY = 0;
     m_backgroundColor = {0, 0, 0};
     m_pageChanged = FALSE;
-    m_pageCounter = 0;
     m_hue = 0.0f;
     m_gamma = 1.0f;
     m_contrast = 1.0f;

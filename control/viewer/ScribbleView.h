@@ -176,8 +176,8 @@ private:
     static void FreePageImage(CScanImage* page);
     // Deletes the page's file unless it is the user's; the canvas must not hold it open.
     static void DeletePageFile(const CScanImage* page);
-    // Empties the list; with deleteFiles the temporary files of pages that had a bitmap go too.
-    void ReleasePages(BOOL deleteFiles);
+    // Empties the list; the temporary page files go with their pages, the user's files stay.
+    void ReleasePages();
     void AppendPage(Gdiplus::Bitmap* bitmap, const CString& path, BOOL pdfPending, int documentPage);
     void LoadTiffPages(const CString& path);
     void LoadDocumentPages(const CString& path);

@@ -208,7 +208,7 @@ void CScribbleView::RenderPendingPage(CScanImage* page)
 void CScribbleView::ClearPages()
 {
     ClearCanvas();
-    ReleasePages(TRUE);
+    ReleasePages();
 }
 
 void CScribbleView::ClearCanvas()
@@ -217,14 +217,13 @@ void CScribbleView::ClearCanvas()
     m_shownPage = nullptr;
 }
 
-void CScribbleView::ReleasePages(BOOL deleteFiles)
+// A temporary page file goes with its page whether or not its bitmap was made.
+void CScribbleView::ReleasePages()
 {
     while (!m_pages.IsEmpty()) {
         CScanImage* page = static_cast<CScanImage*>(m_pages.RemoveHead());
-        const bool hadBitmap = page->m_bitmap != nullptr;
         FreePageImage(page);
-        if (deleteFiles && hadBitmap)
-            DeletePageFile(page);
+        DeletePageFile(page);
         delete page;
     }
 }

@@ -183,3 +183,18 @@ inline std::vector<std::wstring> NewFiles(const std::vector<std::wstring>& befor
             added.push_back(file);
     return added;
 }
+
+// The number of files (not folders) in a folder.
+inline size_t FilesIn(const std::wstring& folder)
+{
+    size_t count = 0;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+        count += (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+    while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    return count;
+}

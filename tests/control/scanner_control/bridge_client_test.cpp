@@ -172,7 +172,7 @@ TEST_F(BridgeClientTest, RecordsPosingAsTheBridgeLoadOnlyItsPageFiles)
     WriteBmp(sentinel, 20);
     const std::wstring wrongName = TempPath(L"Br12.bmp");
     WriteBmp(wrongName, 20);
-    const std::wstring outOfRange = TempPath(L"Br3000");
+    const std::wstring outOfRange = TempPath(L"Br2147483648");
     WriteBmp(outOfRange, 20);
     for (const std::wstring& path : {std::wstring(sentinel), wrongName, outOfRange, TempPath(L"Br5\\..\\Br6")})
         EXPECT_EQ(SendPage(Narrow(path)), TRUE);

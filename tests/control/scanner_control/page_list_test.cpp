@@ -3,10 +3,13 @@
 // size limit. Every fixture page has a width of its own, so FileWidth tells which page
 // the viewer shows.
 #include "PlacedControl.h"
+#include "gdi_support.h"
 
 #include <psapi.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -202,6 +205,135 @@ TEST_F(PageListTest, DeletingTheLastPageClearsTheView)
     EXPECT_TRUE(Deleted(L"DeletePage", {CVar(short(1))}));
     EXPECT_EQ(Short(L"FileWidth"), 0);
     EXPECT_EQ(ActivePage(), 0);
+}
+
+// The widths of the frames of a TIFF file as GDI+ reads them.
+std::vector<UINT> FrameWidths(const std::wstring& path)
+{
+    CGdiplusScope gdiplus;
+    std::vector<UINT> widths;
+    Gdiplus::Image file(path.c_str());
+    GUID dimension = Gdiplus::FrameDimensionPage;
+    const UINT frames = file.GetLastStatus() == Gdiplus::Ok ? file.GetFrameCount(&dimension) : 0;
+    for (UINT i = 0; i < frames; ++i) {
+        file.SelectActiveFrame(&dimension, i);
+        widths.push_back(file.GetWidth());
+    }
+    return widths;
+}
+
+DWORD Green(int, int)
+{
+    return 0x20A040;
+}
+
+// A 40 x 30 DIB on the clipboard, owned by the window.
+bool PutDibOnClipboard(HWND owner)
+{
+    const std::vector<BYTE> bmp = MakeBmp(40, 30, 96, Green);
+    const size_t size = bmp.size() - sizeof(BITMAPFILEHEADER);
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (block == nullptr)
+        return false;
+    std::memcpy(::GlobalLock(block), bmp.data() + sizeof(BITMAPFILEHEADER), size);
+    ::GlobalUnlock(block);
+    if (!::OpenClipboard(owner)) {
+        ::GlobalFree(block);
+        return false;
+    }
+    ::EmptyClipboard();
+    const bool put = ::SetClipboardData(CF_DIB, block) != nullptr;
+    if (!put)
+        ::GlobalFree(block);
+    ::CloseClipboard();
+    return put;
+}
+
+// Every member that puts a new single image into the viewer, which then resets: the page
+// list, its current page and its output stay as they were. Each step says whether it
+// made a new single image.
+class PagesThroughNewImagesTest : public PlacedControlTest
+{
+public:
+    bool OpenPhoto()
+    {
+        Put(L"FileName", CVar(Fixture(L"photo.png").c_str()));
+        PumpMessages(20);
+        return true;
+    }
+    bool Paste()
+    {
+        if (!PutDibOnClipboard(window))
+            return false;
+        const bool pasted = Call(L"PasteFromClipboard").v.boolVal == VARIANT_TRUE;
+        if (!pasted)
+            std::printf("Wine: PasteFromClipboard took no image (its pictures write no bytes); the pages are "
+                        "checked after the call all the same\n");
+        return pasted;
+    }
+    bool CropPhoto()
+    {
+        OpenPhoto();
+        Put(L"EnablePanning", CVar::Bool(false));
+        Drag({10, 10}, {60, 50});
+        Put(L"EnablePanning", CVar::Bool(true));
+        return Call(L"Crop").v.boolVal == VARIANT_TRUE;
+    }
+    bool InvertPhoto()
+    {
+        OpenPhoto();
+        Call(L"InvertColor");
+        return true;
+    }
+
+private:
+    void Drag(POINT from, POINT to)
+    {
+        const HWND viewer = Viewer(window);
+        ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+};
+
+TEST_F(PagesThroughNewImagesTest, PagesStayUsableThroughEveryNewSingleImage)
+{
+    const struct
+    {
+        const char* name;
+        bool (PagesThroughNewImagesTest::*step)();
+    } cases[] = {
+        {"FileName", &PagesThroughNewImagesTest::OpenPhoto},
+        {"PasteFromClipboard", &PagesThroughNewImagesTest::Paste},
+        {"Crop", &PagesThroughNewImagesTest::CropPhoto},
+        {"InvertColor", &PagesThroughNewImagesTest::InvertPhoto},
+    };
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring target =
+        std::wstring(temp) + L"pages-after-new-image-" + std::to_wstring(::GetCurrentProcessId());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(Fixture(L"three.tif"));
+        ShowPage(2);
+        const bool made = (this->*c.step)();
+        if (std::strcmp(c.name, "PasteFromClipboard") != 0) {
+            EXPECT_TRUE(made) << "the step made a new single image";
+        }
+        EXPECT_EQ(Short(L"TotalPage"), 3);
+        EXPECT_EQ(ActivePage(), 2) << "the current page stays";
+        ShowPage(3);
+        EXPECT_EQ(ActivePage(), 3);
+        EXPECT_EQ(Short(L"FileWidth"), 340) << "page 3 is shown";
+        ShowPage(1);
+        EXPECT_EQ(Short(L"FileWidth"), 300) << "page 1 is shown";
+        ::DeleteFileW((target + L".tif").c_str());
+        EXPECT_EQ(Call(L"SaveAllPage2TIF", {CVar((target + L".tif").c_str()), CVar::Bool(true), CVar(short(1))})
+                      .v.boolVal,
+                  VARIANT_TRUE);
+        EXPECT_EQ(FrameWidths(target + L".tif"), (std::vector<UINT>{300, 320, 340})) << "every page is written";
+    }
+    ::DeleteFileW((target + L".tif").c_str());
 }
 
 // A frame above the limit gives the page the file's first frame as GDI+ reads it. The

@@ -177,9 +177,9 @@ TEST_F(InProcessScanTest, ShowTwainUIEnablesTheSourceWithItsInterface)
     std::printf("skipped: the virtual source has no user interface; only showui=1 in its log is checked\n");
 }
 
-// With every page name of the temporary folder taken, a page is a failed transfer, and
-// the search for a name ends.
-TEST_F(InProcessScanTest, NoFreePageNameIsAFailedTransfer)
+// Old files hold every first page name of the temporary folder: the scan's pages take
+// other names, and DeleteAllPages leaves only the old files there.
+TEST_F(InProcessScanTest, OldFilesInTheTemporaryFolderNeverStopAScan)
 {
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
@@ -195,18 +195,19 @@ TEST_F(InProcessScanTest, NoFreePageNameIsAFailedTransfer)
     const DWORD hadTmp = ::GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
     ::SetEnvironmentVariableW(L"TMP", folder.c_str());
     Configure("pages=2\n");
-    const DWORD start = ::GetTickCount();
     const short started = Call(L"Scan").v.iVal;
-    const bool ended = PumpUntil([&] { return Count(kEndAllScan) >= 1; });
-    const DWORD took = ::GetTickCount() - start;
+    const bool ended = WaitForBatch(2);
     ::SetEnvironmentVariableW(L"TMP", hadTmp ? savedTmp : nullptr);
 
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(ended);
-    EXPECT_LT(took, 10000u) << "the name search is bounded";
-    EXPECT_EQ(Count(kScanningError), 1u);
-    EXPECT_EQ(Count(kEndScan), 0u);
-    EXPECT_EQ(Short(L"TotalPage"), 0);
+    EXPECT_EQ(Count(kScanningError), 0u);
+    EXPECT_EQ(Count(kEndScan), 2u);
+    EXPECT_EQ(Short(L"TotalPage"), 2);
+    EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(FilesIn(folder), 3002u) << "the two pages are files beside the old ones";
+    EXPECT_TRUE(Deleted(L"DeleteAllPages"));
+    EXPECT_EQ(FilesIn(folder), 3000u) << "the page files went with their pages";
     for (int n = 0; n < 3000; ++n)
         ::DeleteFileW((folder + L"\\" + std::to_wstring(n)).c_str());
     EXPECT_TRUE(::RemoveDirectoryW(folder.c_str())) << "nothing else was written there";

@@ -1,10 +1,16 @@
 // The control's window: in run mode the borderless frame with the viewer, filling the
 // control and following its size; in design mode no child window and a black drawing;
 // the TWAIN source manager loaded by each new window and freed with the last control;
-// two controls in one process, each with its own GDI+ session.
+// two controls in one process, each with its own GDI+ session; dropped files ignored,
+// their handle freed.
 #include "AtlHost.h"
 #include "ScannerControl.h"
 #include "SourceSetup.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -172,6 +178,40 @@ TEST_F(ScannerTest, WindowCreationResetsShowImageAndTextAlphaAndLetsHighQualityB
     point->Unadvise(cookie);
     EXPECT_EQ(control.Get(L"FileWidth").v.iVal, 0) << "no image shown";
     EXPECT_EQ(control.Get(L"FileHeight").v.iVal, 0);
+}
+
+// A drop block naming one file, as the shell hands it over.
+HGLOBAL MakeDrop(const wchar_t* file)
+{
+    const size_t names = (std::wcslen(file) + 2) * sizeof(wchar_t);
+    HGLOBAL drop = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names);
+    if (drop == nullptr)
+        return nullptr;
+    auto* header = static_cast<DROPFILES*>(::GlobalLock(drop));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), file, std::wcslen(file) * sizeof(wchar_t));
+    ::GlobalUnlock(drop);
+    return drop;
+}
+
+// The window accepts dropped files and ignores them; the drop's handle, the receiver's to
+// free, is freed.
+TEST_F(ScannerTest, DroppedFilesAreIgnoredAndTheirHandleFreed)
+{
+    CScannerControl control(Mode::Run);
+    ASSERT_TRUE(control.Create());
+    ASSERT_TRUE(control.Activate());
+    ASSERT_EQ(control.Put(L"EnableDropFile", CVar::Bool(true)), S_OK);
+    const HWND window = control.Window();
+    EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    HGLOBAL drop = MakeDrop(L"C:\\dropped.png");
+    ASSERT_NE(drop, nullptr);
+    ASSERT_NE(::GlobalFlags(drop), static_cast<UINT>(GMEM_INVALID_HANDLE));
+    ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    EXPECT_EQ(::GlobalFlags(drop), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "the drop's handle was freed";
+    EXPECT_EQ(control.Get(L"TotalPage").v.iVal, 0) << "the drop did nothing";
+    EXPECT_EQ(std::wstring(control.Get(L"FileName").v.bstrVal), L"");
 }
 
 const char kIdentityGet[] = "call DG_CONTROL/DAT_IDENTITY/MSG_GET";

@@ -1,5 +1,6 @@
 // ReservePageFile in a folder of its own: names of the given prefix, never a file that
-// existed, the last free name found, and every way it can fail reported as such.
+// existed, a name found however many old files the folder holds, and every way it can fail
+// reported as such.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -71,24 +72,24 @@ TEST_F(PageFileReserve, NamesOfThePrefixInTheFolder)
     }
 }
 
-// Every name but one is taken by a file with content: that one is found, and no file is
-// replaced; with it taken too, the search ends.
-TEST_F(PageFileReserve, FindsTheLastFreeNameAndThenStops)
+// Old files with content hold every first name: larger numbers are taken, distinct ones,
+// and no file is replaced.
+TEST_F(PageFileReserve, OldFilesNeverUseTheNamesUp)
 {
-    for (int k = 0; k < PAGE_FILE_NAME_COUNT; ++k) {
-        if (k != 1234) {
-            ASSERT_NO_FATAL_FAILURE(Create("Br" + std::to_string(k), "x"));
-        }
+    for (int k = 0; k < PAGE_FILE_NAME_COUNT; ++k)
+        ASSERT_NO_FATAL_FAILURE(Create("Br" + std::to_string(k), "x"));
+    std::set<std::string> reserved;
+    for (int k = 0; k < 3; ++k) {
+        std::string path;
+        ASSERT_EQ(ReservePageFile(folder, "Br", &path), PageFileReservation::Reserved);
+        const std::string stem = folder + "\\Br";
+        ASSERT_EQ(path.compare(0, stem.size(), stem), 0) << path;
+        EXPECT_GE(std::stoll(path.substr(stem.size())), PAGE_FILE_NAME_COUNT) << path;
+        EXPECT_EQ(SizeOf(path), 0u) << "created empty";
+        EXPECT_TRUE(reserved.insert(path).second) << "reserved twice: " << path;
     }
-    std::string path;
-    ASSERT_EQ(ReservePageFile(folder, "Br", &path), PageFileReservation::Reserved);
-    EXPECT_EQ(path, folder + "\\Br1234");
     for (int k : {0, 999, 2999})
         EXPECT_EQ(SizeOf(folder + "\\Br" + std::to_string(k)), 1u) << "file Br" << k << " replaced";
-
-    std::string none = "unchanged";
-    EXPECT_EQ(ReservePageFile(folder, "Br", &none), PageFileReservation::NoFreeName);
-    EXPECT_EQ(none, "unchanged");
 }
 
 TEST_F(PageFileReserve, FailuresAreReportedAsSuch)

@@ -37,7 +37,7 @@ Scanner.FileName = folder & "\five.tif"
 xdpi = Scanner.Xdpi
 ydpi = Scanner.Ydpi
 Host.Check Scanner.PrintImage2Printer("ScannerA4") = 1, "five frames"
-Host.Check Host.FileCount(temp & "print*.tif") = 1, "the print file stays until the next one"
+Host.Check Host.FileCount(temp & "print*.tif") = 0, "the print file goes once the job has printed"
 Host.Check Scanner.Xdpi = xdpi And Scanner.Ydpi = ydpi, "Xdpi and Ydpi as they were: " & Scanner.Xdpi & " x " & Scanner.Ydpi
 ' Job 8: a one-frame TIFF prints the image itself.
 Scanner.FileName = folder & "\small.tif"
