@@ -11,18 +11,33 @@
 namespace tiff2pdf {
 namespace {
 
+// libtiff seeks before every strip it reads, mostly to where the last read ended; such
+// a seek is not passed on, since it would drop the stream's buffer and make every strip
+// a read of its own from the file.
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
-  return tmsize_t(fread(buffer, 1, size_t(size), static_cast<FILE*>(handle)));
+  TiffStream* stream = static_cast<TiffStream*>(handle);
+  size_t count = fread(buffer, 1, size_t(size), stream->file);
+  // After a short read the next seek goes to the stream, which clears its end-of-file mark.
+  stream->position = count == size_t(size) && stream->position >= 0 ? stream->position + int64_t(count) : -1;
+  return tmsize_t(count);
 }
 tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
-  FILE* file = static_cast<FILE*>(handle);
-  if (offset > toff_t(INT64_MAX) || SeekStream(file, int64_t(offset), whence) != 0) return toff_t(-1);
-  return toff_t(TellStream(file));
+  TiffStream* stream = static_cast<TiffStream*>(handle);
+  if (offset > toff_t(INT64_MAX)) return toff_t(-1);
+  if (stream->position >= 0 && ((whence == SEEK_SET && int64_t(offset) == stream->position) ||
+                                (whence == SEEK_CUR && offset == 0)))
+    return toff_t(stream->position);
+  if (SeekStream(stream->file, int64_t(offset), whence) != 0) {
+    stream->position = TellStream(stream->file);
+    return toff_t(-1);
+  }
+  stream->position = TellStream(stream->file);
+  return toff_t(stream->position);
 }
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t handle) {
-  FILE* file = static_cast<FILE*>(handle);
+  FILE* file = static_cast<TiffStream*>(handle)->file;
   int64_t here = TellStream(file);
   SeekStream(file, 0, SEEK_END);
   int64_t size = TellStream(file);
@@ -58,12 +73,13 @@ uint8_t OntoWhite(uint8_t colour, uint8_t alpha, bool associated) {
 
 }  // namespace
 
-TiffFrameReader::TiffFrameReader(FILE* file, uint64_t maxFrameBytes) : m_maxFrameBytes(maxFrameBytes) {
+TiffFrameReader::TiffFrameReader(FILE* file, uint64_t maxFrameBytes)
+    : m_stream{file, TellStream(file)}, m_maxFrameBytes(maxFrameBytes) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &m_error);
   TIFFOpenOptionsSetWarningHandlerExtR(options, DropWarning, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(maxFrameBytes));
-  m_tiff = TIFFClientOpenExt("tiff", "rm", file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+  m_tiff = TIFFClientOpenExt("tiff", "rm", &m_stream, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                              UnmapProc, options);
   TIFFOpenOptionsFree(options);
   if (!m_tiff && m_error.empty()) m_error = "not a TIFF file";

@@ -30,6 +30,12 @@ struct PageImage {
   size_t RowBytes() const { return (size_t(width) * Components() * bitsPerComponent + 7) / 8; }
 };
 
+// The stream libtiff reads through and where it stands in it: -1 when not known.
+struct TiffStream {
+  FILE* file;
+  int64_t position;
+};
+
 class TiffFrameReader {
  public:
   // The stream stays the caller's; maxFrameBytes bounds one decoded frame.
@@ -52,6 +58,7 @@ class TiffFrameReader {
   bool ReadPalette(PageImage& page, uint16_t bitsPerSample);
   void ReadResolution(PageImage& page);
 
+  TiffStream m_stream;
   tiff* m_tiff = nullptr;
   uint64_t m_maxFrameBytes;
   bool m_done = false;

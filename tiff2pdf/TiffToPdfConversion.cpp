@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 
+#include "FileStreams.h"
 #include "Md5.h"
 #include "PageDrawing.h"
 #include "PaperSize.h"
@@ -205,12 +206,14 @@ int ConvertTiffFile(FileAccess& files, const std::string& tiffPath, const std::s
     if (error) *error = "cannot open " + tiffPath;
     return 0;
   }
+  UseLargeBuffer(tiff);
   std::string temporary;
   FILE* pdf = CreateBeside(files, pdfPath, temporary);
   bool written = false;
   if (!pdf) {
     message = "cannot create a file beside " + pdfPath;
   } else {
+    UseLargeBuffer(pdf);
     written = WriteTiffAsPdf(tiff, pdf, settings, drawing, message);
     if (fclose(pdf) != 0 && written) {
       written = false;

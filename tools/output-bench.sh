@@ -3,12 +3,14 @@
 # the virtual scanner (every page one generated colour page), times SaveAllPage2PDF end to
 # end and writes the pages as one uncompressed TIFF; then the PDF writer's C road under
 # Wine converts that TIFF beside tiff2pdf -z, img2pdf and tiff2pdf -j -q 90 (natively),
-# each with its time and size, and the ratios to tiff2pdf -z against their bars.
-#   tools/output-bench.sh [PAGES]
+# each with its time and size, and the ratios to tiff2pdf -z against their bars; last the
+# writer's phases (reading the frames, compressing them, the rest).
+#   tools/output-bench.sh [PAGES] [DPI]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 pages=${1:-100}
+dpi=${2:-150}
 cd "$root"
 for tool in tiff2pdf img2pdf convert; do
   command -v $tool >/dev/null || { echo "output-bench: $tool is missing; run tools/setup.sh"; exit 1; }
@@ -31,13 +33,13 @@ text=()
 for y in $(seq 150 40 1000) $(seq 1450 40 1650); do text+=(-annotate "+100+$y" "Line $y of the page: the quick brown fox jumps over the lazy dog"); done
 convert -size 1240x1754 gradient:'#f7f4ee-#e8e2d6' -attenuate 0.2 +noise Gaussian \
   -fill '#202020' -pointsize 24 "${text[@]}" "$work/photo.png" -geometry +320+1020 -composite \
-  -density 150 -type TrueColor BMP3:"$work/page.bmp"
+  -resize $((dpi * 100 / 150))% -density "$dpi" -type TrueColor BMP3:"$work/page.bmp"
 win() { local p=$1; p=${p//\//\\}; echo "Z:$p"; }
-printf 'pages=%d\npage_width=8.27\npage_height=11.69\nresolution=150\npixel_type=rgb\nimage_file=%s\n' \
-  "$pages" "$(win "$work/page.bmp")" > "$work/scanner.cfg"
+printf 'pages=%d\npage_width=8.27\npage_height=11.69\nresolution=%d\npixel_type=rgb\nimage_file=%s\n' \
+  "$pages" "$dpi" "$(win "$work/page.bmp")" > "$work/scanner.cfg"
 export SCANNER_TWAIN_SOURCE_CONFIG=$(win "$work/scanner.cfg")
 
-echo "== $pages A4 pages at 150 dpi colour: SaveAllPage2PDF end to end under Wine"
+echo "== $pages A4 pages at $dpi dpi colour: SaveAllPage2PDF end to end under Wine"
 log=$("$here/with-display.sh" bash -c '"$1/wine-run" "${@:2}"; rc=$?; source "$1/wine-env.sh"; "$WINESERVER" -w; exit $rc' \
   _ "$here" "$build/tests/host/scripthost.exe" --control SCANNER.ScannerCtrl.1 --name Scanner --size 400x300 \
   "$(win "$root/tests/control/scanner_control/scenarios/output-bench.vbs")" "$(win "$work/control.pdf")" \
@@ -47,10 +49,11 @@ tiff_write=$(sed -n 's/.*SaveAllPage2TIF ms: \([0-9]*\).*/\1/p' <<<"$log")
 tiff=$work/pages.tif
 
 ms() { local s=$(date +%s%N); "$@" >/dev/null 2>&1; echo $(( ($(date +%s%N) - s) / 1000000 )); }
-ours=$("$here/wine-run" "$build/tests/tiff2pdf/tiff2pdf_convert_bench.exe" "$(win "$tiff")" "$(win "$work/ours.pdf")")
-ours=${ours//$'\r'/}
-ours_jpeg=$("$here/wine-run" "$build/tests/tiff2pdf/tiff2pdf_convert_bench.exe" "$(win "$tiff")" "$(win "$work/ours-j90.pdf")" 90)
-ours_jpeg=${ours_jpeg//$'\r'/}
+# The writer prints its total and the times of its first two phases.
+read -r ours ours_read ours_flate < <("$here/wine-run" "$build/tests/tiff2pdf/tiff2pdf_convert_bench.exe" \
+  "$(win "$tiff")" "$(win "$work/ours.pdf")" | tr -d '\r')
+read -r ours_jpeg jpeg_read ours_dct < <("$here/wine-run" "$build/tests/tiff2pdf/tiff2pdf_convert_bench.exe" \
+  "$(win "$tiff")" "$(win "$work/ours-j90.pdf")" 90 | tr -d '\r')
 zip=$(ms tiff2pdf -z -o "$work/tiff2pdf-z.pdf" "$tiff")
 img=$(ms img2pdf -o "$work/img2pdf.pdf" "$tiff")
 jpeg=$(ms tiff2pdf -j -q 90 -o "$work/tiff2pdf-j90.pdf" "$tiff")
@@ -67,5 +70,10 @@ row "tiff2pdf -j -q 90 (native)" "$jpeg" "$work/tiff2pdf-j90.pdf"
 row "ours, JPEG 90 (Wine)" "$ours_jpeg" "$work/ours-j90.pdf"
 row "SaveAllPage2PDF end to end (Wine)" "$end_to_end" "$work/control.pdf"
 row "SaveAllPage2TIF, uncompressed (Wine)" "$tiff_write" "$tiff"
-echo "bars: ours <= 1.00x tiff2pdf -z in time and <= 1.10x in size; end to end <= 1.50x"
+echo "phases of ours, Flate: frames read $ours_read ms, Flate $ours_flate ms, objects and writes $((ours - ours_read - ours_flate)) ms"
+echo "phases of ours, JPEG 90: frames read $jpeg_read ms, JPEG $ours_dct ms, objects and writes $((ours_jpeg - jpeg_read - ours_dct)) ms"
+echo "phases of SaveAllPage2PDF: the pages' temporary TIFF about as SaveAllPage2TIF, then the writer as ours, Flate"
+verdict() { awk -v a="$1" -v b="$2" -v bar="$3" 'BEGIN { print (a <= bar * b ? "met" : "MISSED") }'; }
+echo "bars: ours <= 0.80x tiff2pdf -z in time ($(verdict "$ours" "$zip" 0.8)) and <= 1.10x in size;" \
+  "end to end <= 1.00x ($(verdict "$end_to_end" "$zip" 1.0))"
 for f in ours.pdf control.pdf; do qpdf --check "$work/$f" >/dev/null && echo "qpdf --check $f: ok"; done
