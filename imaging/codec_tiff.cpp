@@ -394,13 +394,16 @@ bool EncodeTiff(const CxImage& image, std::vector<uint8_t>& out, std::string& er
   return EncodePages(pages, 1, out, error);
 }
 
-// A file for the page writer: every read and write seeks first, since stdio needs a
-// seek between writing and reading back.
+// A file for the page writer. The stream is moved only where libtiff's place differs
+// from the stream's, or between a write and a read (which stdio needs a seek between),
+// so that the rows of a strip after strip reach the file through the stream's buffer.
 struct StdioFile {
   FILE* file;
   uint64_t pos;
   uint64_t size;
   char error[kErrorSize];
+  int64_t streamPos = -1;  // where the stream stands; -1 when not known
+  bool writing = false;    // the stream's last transfer was a write
 };
 
 bool SeekStdio(FILE* file, uint64_t pos) {
@@ -411,19 +414,34 @@ bool SeekStdio(FILE* file, uint64_t pos) {
 #endif
 }
 
+bool PlaceStdio(StdioFile& f, bool write) {
+  if (f.streamPos == int64_t(f.pos) && f.writing == write) return true;
+  f.streamPos = -1;
+  if (!SeekStdio(f.file, f.pos)) return false;
+  f.streamPos = int64_t(f.pos);
+  f.writing = write;
+  return true;
+}
+
+// A short transfer leaves the stream's place unknown.
+void Advance(StdioFile& f, size_t count, tmsize_t asked) {
+  f.pos += count;
+  f.streamPos = count == size_t(asked) ? int64_t(f.pos) : -1;
+}
+
 tmsize_t StdioRead(thandle_t h, void* buf, tmsize_t n) {
   StdioFile* f = static_cast<StdioFile*>(h);
-  if (n < 0 || !SeekStdio(f->file, f->pos)) return 0;
+  if (n < 0 || !PlaceStdio(*f, false)) return 0;
   const size_t count = std::fread(buf, 1, size_t(n), f->file);
-  f->pos += count;
+  Advance(*f, count, n);
   return tmsize_t(count);
 }
 
 tmsize_t StdioWrite(thandle_t h, void* buf, tmsize_t n) {
   StdioFile* f = static_cast<StdioFile*>(h);
-  if (n < 0 || !SeekStdio(f->file, f->pos)) return 0;
+  if (n < 0 || !PlaceStdio(*f, true)) return 0;
   const size_t count = std::fwrite(buf, 1, size_t(n), f->file);
-  f->pos += count;
+  Advance(*f, count, n);
   f->size = std::max(f->size, f->pos);
   return tmsize_t(count);
 }

@@ -23,6 +23,9 @@
 
 namespace {
 
+// libtiff's number of an uncompressed frame, as the kit's TIFF codec option.
+const uint32_t kTiffUncompressed = 1;
+
 // What a TIFCompression value writes: the GDI+ encoder with a compression and depth,
 // handed the page bitmap or its 1-bpp copy; or the imaging kit's writer.
 struct TiffChoice
@@ -100,6 +103,72 @@ bool MakeKitPage(Gdiplus::Bitmap& page, CxImage& kit)
     return made;
 }
 
+// The kit's depth of a page on the PDF road and the GDI+ format its pixels are copied in:
+// the page's own for the indexed formats, 32-bit ARGB where it has alpha (which the
+// converter lays onto white), else 24 bits.
+struct KitLayout
+{
+    uint32_t bpp;
+    Gdiplus::PixelFormat format;
+};
+
+KitLayout PdfKitLayout(Gdiplus::PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat1bppIndexed:
+        return {1, format};
+    case PixelFormat4bppIndexed:
+        return {4, format};
+    case PixelFormat8bppIndexed:
+        return {8, format};
+    default:
+        return Gdiplus::IsAlphaPixelFormat(format) ? KitLayout{32, PixelFormat32bppARGB}
+                                                   : KitLayout{24, PixelFormat24bppRGB};
+    }
+}
+
+bool CopyPalette(Gdiplus::Bitmap& page, CxImage& kit)
+{
+    const INT size = page.GetPaletteSize();
+    if (size <= 0)
+        return false;
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    Gdiplus::ColorPalette* palette = reinterpret_cast<Gdiplus::ColorPalette*>(bytes.data());
+    if (page.GetPalette(palette, size) != Gdiplus::Ok)
+        return false;
+    std::vector<imaging::ImageColor> colours;
+    for (UINT i = 0; i < palette->Count; ++i) {
+        const Gdiplus::Color colour(palette->Entries[i]);
+        colours.push_back(imaging::ImageColor::Rgb(colour.GetR(), colour.GetG(), colour.GetB()));
+    }
+    return kit.SetPalette(colours.data(), static_cast<uint32_t>(colours.size()));
+}
+
+// The page's pixels copied once, straight into the kit's rows, for an uncompressed frame
+// of the temporary TIFF at the page's resolution; false when GDI+ cannot give them.
+bool CopyPageForPdf(Gdiplus::Bitmap& page, CxImage& kit)
+{
+    const KitLayout layout = PdfKitLayout(page.GetPixelFormat());
+    const UINT width = page.GetWidth(), height = page.GetHeight();
+    if (!kit.Create(width, height, layout.bpp) || (layout.bpp <= 8 && !CopyPalette(page, kit)))
+        return false;
+    Gdiplus::BitmapData data = {};
+    data.Width = width;
+    data.Height = height;
+    data.Stride = static_cast<INT>(kit.GetStride());
+    data.PixelFormat = layout.format;
+    data.Scan0 = kit.GetRow(0);
+    const Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    if (page.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, layout.format, &data) !=
+        Gdiplus::Ok)
+        return false;
+    page.UnlockBits(&data);
+    kit.SetXDPI(std::lround(page.GetHorizontalResolution()));
+    kit.SetYDPI(std::lround(page.GetVerticalResolution()));
+    kit.SetCodecOption(kTiffUncompressed, imaging::FormatTif);
+    return true;
+}
+
 // Writes the pages with an image into one TIFF file through the GDI+ encoder; false when
 // the file could not be written. A page left out clears complete.
 bool WriteGdiplusTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, const TiffChoice& choice,
@@ -120,9 +189,10 @@ bool WriteGdiplusTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString&
     return file.Flush();
 }
 
-// The same through the imaging kit, which holds one decoded page at a time and writes
-// it at once.
-bool WriteKitTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, bool& complete)
+// The same through the imaging kit, which holds one page at a time, made by makePage, and
+// writes it at once.
+bool WriteKitTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, bool& complete,
+                  bool (*makePage)(Gdiplus::Bitmap&, CxImage&))
 {
     int withImage = 0;
     for (Gdiplus::Bitmap* page : pages)
@@ -131,7 +201,7 @@ bool WriteKitTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& pat
         CKitTiffFile file(path, withImage);
         for (Gdiplus::Bitmap* page : pages) {
             CxImage kit;
-            if (page == nullptr || !MakeKitPage(*page, kit)) {
+            if (page == nullptr || !makePage(*page, kit)) {
                 complete = false;
                 continue;
             }
@@ -215,7 +285,7 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
     if (bSaveMultiPage2OneFile) {
         const bool written = WriteBesideTarget((base + ".tif").GetString(), [&](const std::string& attempt) {
             const CString path = attempt.c_str();
-            return choice.kit ? WriteKitTiff(pages, path, complete)
+            return choice.kit ? WriteKitTiff(pages, path, complete, MakeKitPage)
                               : WriteGdiplusTiff(pages, path, choice, m_dpi, complete);
         });
         return written && complete ? TRUE : FALSE;
@@ -230,7 +300,7 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
         const std::vector<Gdiplus::Bitmap*> one(1, pages[i]);
         const bool written = pageKept && WriteBesideTarget(target.GetString(), [&](const std::string& attempt) {
             const CString path = attempt.c_str();
-            return choice.kit ? WriteKitTiff(one, path, pageKept)
+            return choice.kit ? WriteKitTiff(one, path, pageKept, MakeKitPage)
                               : SaveTiffPage(*pages[i], path, encoder, choice, m_dpi);
         });
         if (!written)
@@ -240,7 +310,9 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
 }
 
 // The pages go to a temporary TIFF that is converted, once for one file or after each
-// page; the arming of RC4 encryption read at the start serves every PDF of the call.
+// page; the arming of RC4 encryption read at the start serves every PDF of the call. Pages
+// of more than one bit go into it through the kit, uncompressed in their own depth; the
+// one-bit choices of TIFCompression through the GDI+ encoder's 1-bpp copies.
 BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -253,20 +325,28 @@ BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
     m_exportTempPath = temp.Path().c_str();
     const TiffChoice choice = ChooseTiff(m_tifCompression, false);
     const PdfEncryption encryption = ArmedPdfEncryption();
+    CLSID encoder;
+    const bool haveEncoder = choice.oneBit && GetEncoderClsidByMime(L"image/tiff", &encoder) == 1;
+    // One TIFF of the pages; a page without an image clears written.
+    const auto writeTiff = [&](const std::vector<Gdiplus::Bitmap*>& some, bool& written) {
+        if (!choice.oneBit)
+            return WriteKitTiff(some, m_exportTempPath, written, CopyPageForPdf);
+        if (some.size() == 1)
+            return haveEncoder && some[0] != nullptr && SaveTiffPage(*some[0], m_exportTempPath, encoder, choice, m_dpi);
+        return WriteGdiplusTiff(some, m_exportTempPath, choice, m_dpi, written);
+    };
     bool complete = true;
     if (bSaveMultiPage2OneFile) {
-        const bool written = WriteGdiplusTiff(pages, m_exportTempPath, choice, m_dpi, complete);
+        const bool written = writeTiff(pages, complete);
         if (!written || ConvertTiffToPdfWith(m_exportTempPath, strFileName, encryption) != 1)
             complete = false;
     } else {
         const CString base = WithoutEnding(strFileName, ".pdf", ".PDF");
-        CLSID encoder;
-        const bool haveEncoder = GetEncoderClsidByMime(L"image/tiff", &encoder) == 1;
         for (size_t i = 0; i < pages.size(); ++i) {
             const CString pdfPath = base + SerialText(static_cast<short>(iStartSerialno + i)) + ".pdf";
             // A page whose TIFF was not written is not converted: the file holds another page.
-            const bool converted = haveEncoder && pages[i] != nullptr &&
-                                   SaveTiffPage(*pages[i], m_exportTempPath, encoder, choice, m_dpi) &&
+            bool pageKept = pages[i] != nullptr;
+            const bool converted = pageKept && writeTiff({pages[i]}, pageKept) && pageKept &&
                                    ConvertTiffToPdfWith(m_exportTempPath, pdfPath, encryption) == 1;
             if (!converted)
                 complete = false;

@@ -40,6 +40,17 @@ expect "doc, written without an extension, passes qpdf --check" 0 "$(qpdf --chec
 expect "doc has the three pages" 3 "$(pages doc)"
 for n in 1 2 3; do expect "doc000$n.pdf holds one page" 1 "$(pages doc000$n.pdf)"; done
 
+# three.pdf: each page's image holds the frame's pixels, on a page of the frame's size at
+# the resolution the TIFF of the same pages gives.
+pdfimages -png three.pdf "$out/three-image"
+for n in 0 1 2; do
+  expect "three.pdf's image $n holds frame $n's pixels" 0 \
+    "$(compare -metric AE "$fixtures/three.tif[$n]" "$out/three-image-00$n.png" null: 2>&1)"
+done
+expect "three.pdf's pages are the frames at the pages' resolution" \
+  "$(identify -units PixelsPerInch -format '%[fx:w*72/resolution.x] x %[fx:h*72/resolution.y]|' three.tif)" \
+  "$(pdfinfo -f 1 -l 3 three.pdf | sed -n 's/^Page *[0-9]* size: *\([0-9.]* x [0-9.]*\) pts.*/\1/p' | tr '\n' '|')"
+
 # Compressions: depth and resolution (the compression itself: output-compression-check.sh).
 expect "TIFCompression 0 keeps the pages' resolution" "96|" "$(field comp0.tif 'Resolution' | sed 's/, .*//;s/ .*//')|"
 for c in 1 2 3; do

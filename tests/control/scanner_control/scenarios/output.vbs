@@ -35,6 +35,12 @@ Host.Check Scanner.SaveAllPage2TIF(out & "big", False, 12345), "per page from 12
 Host.Check Scanner.SaveAllPage2TIF(out & "top", False, 32766), "per page from 32766"
 Host.Check Scanner.SaveAllPage2PDF(out & "doc", True, 0), "SaveAllPage2PDF doc, no extension"
 Host.Check Scanner.SaveAllPage2PDF(out & "doc.PDF", False, 1), "SaveAllPage2PDF per page from 1"
+' Pages of one, eight and 24 bits reach the PDF with their pixels and resolution, which
+' the TIFF of the same pages shows.
+Load fixtures & "three.tif"
+Host.Check Scanner.SaveAllPage2PDF(out & "three.pdf", True, 0), "SaveAllPage2PDF of 1-, 8- and 24-bit pages"
+Host.Check Scanner.SaveAllPage2TIF(out & "three", True, 0), "SaveAllPage2TIF of the same pages"
+Load fixtures & "marks.tif"
 Host.Check Not Scanner.SaveAllPage2TIF(out & "missing\scan", True, 0), "a missing folder: False"
 Host.Check Not Scanner.SaveAllPage2PDF(out & "missing\scan.pdf", True, 0), "a missing folder: False for PDF"
 
