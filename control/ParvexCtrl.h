@@ -80,6 +80,10 @@ public:
     // a canvas image and attributes, for a size below 1, or when it cannot be made.
     // Changes no viewer state.
     HBITMAP RenderForExport(CScribbleView& viewer, int width, int height);
+    // The shown image's own pixels in its format, grey when OutputGrayScale asks, when an
+    // export of width x height would draw them unchanged: at their own size, without
+    // display adjustments or overlay text. NULL when the export needs the render.
+    HBITMAP CopyShownPixels(CScribbleView& viewer, int width, int height);
 
     // Renders every document page of the list not rendered yet, each by its own document
     // page; 0 when the list is empty, else 1.

@@ -2,7 +2,7 @@
 # Save under Wine on an A4 page at 300 dpi shown at 100 %, beside ImageMagick's convert
 # doing the same conversions from the same source in the same run: png, jpg (quality
 # 100), tif (LZW) and pcx, in colour and in grey. Prints both times, their ratio and the
-# bar of 1.5x ImageMagick's time.
+# bar of 1.0x ImageMagick's time.
 #   tools/save-bench.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,14 +40,14 @@ peer() {
 }
 declare -A options=([png]="" [jpg]="-quality 100" [tif]="-compress LZW" [pcx]="")
 echo "Save of an A4 page (2480 x 3508) at 300 dpi shown at 100 %, best of three, beside ImageMagick $(convert -version | head -1 | cut -d' ' -f3)"
-printf '%-5s %-7s %10s %14s %7s  %s\n' type picture "Save ms" "convert ms" ratio "bar 1.5x"
+printf '%-5s %-7s %10s %14s %7s  %s\n' type picture "Save ms" "convert ms" ratio "bar 1.0x"
 while read -r _ type picture ms; do
   grey=
   [ "$picture" = grey ] && grey="-grayscale Rec601Luma"
   # shellcheck disable=SC2086
   theirs=$(peer $grey ${options[$type]} "$work/files/peer.$type")
   ratio=$(python3 -c "print(f'{$ms / max($theirs, 1):.2f}')")
-  verdict=$(python3 -c "print('met' if $ms <= 1.5 * $theirs else 'MISSED')")
+  verdict=$(python3 -c "print('met' if $ms <= $theirs else 'MISSED')")
   printf '%-5s %-7s %10s %14s %6sx  %s\n' "$type" "$picture" "$ms" "$theirs" "$ratio" "$verdict"
 done <<<"$(grep '^save ' <<<"$control" | tr -d '\r')"
 exit 0

@@ -7,6 +7,64 @@
 #include "ExportGrey.h"
 #include "ScribbleView.h"
 
+#include <cstring>
+
+namespace {
+
+// A bottom-up DIB section of the bitmap's rows in its 24- or 32-bit format, as the render's
+// conversion makes, grey when asked; NULL when GDI+ cannot give the rows or the section cannot be made.
+HBITMAP SectionOfRows(Gdiplus::Bitmap& bitmap, Gdiplus::PixelFormat format, bool grey)
+{
+    const UINT width = bitmap.GetWidth(), height = bitmap.GetHeight();
+    const Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData data = {};
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, format, &data) != Gdiplus::Ok)
+        return nullptr;
+    const UINT bytesPerPixel = format == PixelFormat24bppRGB ? 3 : 4;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bytesPerPixel * 8);
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section != nullptr) {
+        const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel;
+        const ptrdiff_t stride = static_cast<ptrdiff_t>((rowBytes + 3) / 4 * 4);
+        BYTE* bottom = static_cast<BYTE*>(bits);
+        for (UINT y = 0; y < height; ++y)
+            std::memcpy(bottom + static_cast<ptrdiff_t>(height - 1 - y) * stride,
+                        static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride, rowBytes);
+        if (grey)
+            TurnRowsGrey(bottom, stride, width, height, bytesPerPixel);
+    }
+    bitmap.UnlockBits(&data);
+    return section;
+}
+
+} // namespace
+
+// Only images without alpha of 24 and 32 bits take the copy: the render's conversion of
+// the others reduces colours through GDI or lays them onto a background, which the copy
+// would not repeat exactly.
+HBITMAP CParvexCtrl::CopyShownPixels(CScribbleView& viewer, int width, int height)
+{
+    CImageCanvas& canvas = viewer.m_canvas;
+    Gdiplus::Image* image = canvas.m_image;
+    if (image == nullptr || canvas.m_attributes == nullptr || image->GetType() != Gdiplus::ImageTypeBitmap)
+        return nullptr;
+    const SIZE size = canvas.GetImageSize();
+    const bool overlay = canvas.m_showText && canvas.m_text[0] != '\0';
+    if (width != size.cx || height != size.cy || overlay || viewer.HasColorAdjustments())
+        return nullptr;
+    const Gdiplus::PixelFormat format = image->GetPixelFormat();
+    if (format != PixelFormat24bppRGB && format != PixelFormat32bppRGB)
+        return nullptr;
+    return SectionOfRows(*static_cast<Gdiplus::Bitmap*>(image), format, m_outputGrayScale != FALSE);
+}
+
 Gdiplus::Bitmap* CParvexCtrl::RenderExportBitmap(CScribbleView& viewer, int width, int height)
 {
     CImageCanvas& canvas = viewer.m_canvas;
@@ -91,6 +149,8 @@ SIZE CParvexCtrl::LastDrawnSize(CScribbleView& viewer)
 
 HBITMAP CParvexCtrl::RenderForExport(CScribbleView& viewer, int width, int height)
 {
+    if (HBITMAP copied = CopyShownPixels(viewer, width, height))
+        return copied;
     Gdiplus::Bitmap* render = RenderExportBitmap(viewer, width, height);
     if (render == nullptr)
         return nullptr;

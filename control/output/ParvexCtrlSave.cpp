@@ -101,17 +101,23 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
     const WCHAR* mime = ExportEncoderMime(type.GetString());
     const bool haveEncoder = mime != nullptr && GetEncoderClsidByMime(mime, &encoder) == 1;
 
-    std::unique_ptr<Gdiplus::Bitmap> render(RenderExportBitmap(viewer, width, height));
-    if (render == nullptr)
-        return 0;
     const bool tiff = extension == "tif" || extension == "tiff";
     const int compression = m_tifCompression >= 0 && m_tifCompression <= 5 ? m_tifCompression : 0;
     const bool oneBit = tiff && compression >= 1 && compression <= 3;
-    std::unique_ptr<Gdiplus::Bitmap> oneBitCopy(oneBit ? MakeOneBitCopy(*render, m_dpi, m_dpi) : nullptr);
-    if (oneBit && oneBitCopy == nullptr)
-        return 0;
-    CBitmapHandle converted(ConvertToShownFormat(viewer, *render));
-    render.reset();
+    // The shown image's own pixels when nothing changes them; a one-bit TIFF thresholds the
+    // render.
+    HBITMAP shown = oneBit ? nullptr : CopyShownPixels(viewer, width, height);
+    std::unique_ptr<Gdiplus::Bitmap> oneBitCopy;
+    if (shown == nullptr) {
+        std::unique_ptr<Gdiplus::Bitmap> render(RenderExportBitmap(viewer, width, height));
+        if (render == nullptr)
+            return 0;
+        oneBitCopy.reset(oneBit ? MakeOneBitCopy(*render, m_dpi, m_dpi) : nullptr);
+        if (oneBit && oneBitCopy == nullptr)
+            return 0;
+        shown = ConvertToShownFormat(viewer, *render);
+    }
+    CBitmapHandle converted(shown);
     if (converted.Get() == nullptr)
         return 0;
     Gdiplus::Bitmap final(converted.Get(), nullptr);

@@ -84,6 +84,8 @@ public:
     // Sets the colour matrix of the five display adjustments and the gamma on the canvas
     // attributes; nothing when the canvas has no attributes.
     void ApplyColorAdjustments();
+    // FALSE when brightness, contrast, saturation, hue and gamma leave the picture as it is.
+    BOOL HasColorAdjustments() const;
     // Bakes the shown image as last painted (size, turn, adjustments, overlay) into the
     // current page. TRUE, changing nothing, when there is no page, no image or nothing
     // painted yet; FALSE, changing nothing, when the canvas shows another page or the new

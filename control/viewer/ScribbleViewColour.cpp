@@ -64,6 +64,11 @@ void CScribbleView::ApplyColorAdjustments()
     attributes->SetGamma(m_gamma, Gdiplus::ColorAdjustTypeDefault);
 }
 
+BOOL CScribbleView::HasColorAdjustments() const
+{
+    return m_brightness != 0.0f || m_contrast != 1.0f || m_saturation != 1.0f || m_hue != 0.0f || m_gamma != 1.0f;
+}
+
 Gdiplus::Bitmap* CScribbleView::DrawThroughAttributes(Gdiplus::Image& image, int width, int height, bool overlay)
 {
     auto* target = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
