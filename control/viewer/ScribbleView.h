@@ -187,8 +187,9 @@ private:
     void ShowCurrentPage();
     void CopyPageToCanvas(const CScanImage& page);
     // The page's GDI+ bitmap: the file itself, or its copy scaled by BufferResizeScale
-    // when the page is wider than BufferResizeMaxWidth (the file when scaling fails).
-    Gdiplus::Bitmap* ScannedPageBitmap(const CString& path);
+    // when the page is wider than BufferResizeMaxWidth (the file when scaling fails);
+    // scaled tells which.
+    Gdiplus::Bitmap* ScannedPageBitmap(const CString& path, bool& scaled);
     // Press of the left button, or of the right one acting as it.
     void StartPan(UINT nFlags, CPoint point);
     void EndPan();

@@ -8,6 +8,7 @@
 #include "ScanImage.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -242,16 +243,15 @@ void CScribbleView::DeletePage(int pageNo)
 }
 
 // The view shows the arrived file at full size; the page joins the list (scaled when
-// asked) and becomes the shown one only through a page change.
+// asked) and becomes the shown one only through a page change. The file is read once:
+// the view shows a copy of the page's bitmap unless the page was scaled.
 BOOL CScribbleView::TakeInPage(const CString& path)
 {
     // Without the control no page is made, but the arrival is counted.
     Gdiplus::Bitmap* bitmap = nullptr;
-    if (m_control != nullptr) {
-        m_canvas.Load(path);
-        m_shownPage = nullptr;
-        bitmap = ScannedPageBitmap(path);
-    }
+    bool scaled = false;
+    if (m_control != nullptr)
+        bitmap = ScannedPageBitmap(path, scaled);
     const bool added = bitmap != nullptr && bitmap->GetWidth() > 0;
     if (added) {
         CScanImage* page = new CScanImage;
@@ -262,9 +262,17 @@ BOOL CScribbleView::TakeInPage(const CString& path)
         page->m_pdfPending = FALSE;
         m_pages.AddTail(page);
         // The canvas shows the arrived file, which is this page.
+        if (scaled)
+            m_canvas.Load(path);
+        else
+            CopyPageToCanvas(*page);
         m_shownPage = page;
     } else {
         delete bitmap;
+        if (m_control != nullptr) {
+            m_canvas.Load(path);
+            m_shownPage = nullptr;
+        }
     }
     m_currentPage = m_pages.IsEmpty() ? 0 : static_cast<int>(m_pages.GetCount()) - 1;
     ++m_pageCounter;
@@ -274,22 +282,21 @@ BOOL CScribbleView::TakeInPage(const CString& path)
     return added ? TRUE : FALSE;
 }
 
-Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path)
+Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path, bool& scaled)
 {
-    const CA2W widePath(path);
-    if (m_control->m_bufferResizeMode &&
-        m_canvas.m_imageWidth > m_control->m_bufferResizeMaxWidth) {
-        HBITMAP full = nullptr;
-        {
-            Gdiplus::Bitmap file(widePath);
-            if (file.GetLastStatus() != Gdiplus::Ok || file.GetHBITMAP(Gdiplus::Color(0), &full) != Gdiplus::Ok)
-                full = nullptr;
-        }
-        HBITMAP scaled = ScaleBitmap(full, m_control->m_bufferResizeScale);
-        if (full != nullptr)
-            ::DeleteObject(full);
-        if (scaled != nullptr)
-            return TakeBitmap(scaled);
-    }
-    return new Gdiplus::Bitmap(widePath);
+    std::unique_ptr<Gdiplus::Bitmap> file(new Gdiplus::Bitmap(CA2W(path)));
+    scaled = false;
+    if (!m_control->m_bufferResizeMode || file->GetLastStatus() != Gdiplus::Ok ||
+        static_cast<long>(file->GetWidth()) <= static_cast<long>(m_control->m_bufferResizeMaxWidth))
+        return file.release();
+    HBITMAP full = nullptr;
+    if (file->GetHBITMAP(Gdiplus::Color(0), &full) != Gdiplus::Ok)
+        full = nullptr;
+    HBITMAP small = ScaleBitmap(full, m_control->m_bufferResizeScale);
+    if (full != nullptr)
+        ::DeleteObject(full);
+    if (small == nullptr)
+        return file.release();
+    scaled = true;
+    return TakeBitmap(small);
 }

@@ -21,8 +21,8 @@ namespace {
 const int kPages = 20;
 const DISPID kEndScan = 3;
 const DISPID kConnectedKelvane = 8;
-const double kInProcessBar = 1.5;
-const double kBridgeBar = 2.0;
+const double kInProcessBar = 1.2;
+const double kBridgeBar = 1.5;
 
 double Now()
 {
