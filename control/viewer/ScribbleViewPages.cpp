@@ -2,6 +2,7 @@
 // rendering a document page on its first visit.
 #include "ScribbleView.h"
 
+#include "BitmapCopy.h"
 #include "KitPixelLimit.h"
 #include "NameEnding.h"
 #include "ParvexCtrl.h"
@@ -282,13 +283,19 @@ BOOL CScribbleView::TakeInPage(const CString& path)
     return added ? TRUE : FALSE;
 }
 
+// The page keeps a copy of the file's pixels, not the bitmap read from the file: under
+// Wine that one also holds its decoder, and with it a second copy of every pixel.
 Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path, bool& scaled)
 {
     std::unique_ptr<Gdiplus::Bitmap> file(new Gdiplus::Bitmap(CA2W(path)));
     scaled = false;
-    if (!m_control->m_bufferResizeMode || file->GetLastStatus() != Gdiplus::Ok ||
-        static_cast<long>(file->GetWidth()) <= static_cast<long>(m_control->m_bufferResizeMaxWidth))
+    if (file->GetLastStatus() != Gdiplus::Ok)
         return file.release();
+    if (!m_control->m_bufferResizeMode ||
+        static_cast<long>(file->GetWidth()) <= static_cast<long>(m_control->m_bufferResizeMaxWidth)) {
+        Gdiplus::Bitmap* copy = CopyBitmap(*file);
+        return copy != nullptr ? copy : file.release();
+    }
     HBITMAP full = nullptr;
     if (file->GetHBITMAP(Gdiplus::Color(0), &full) != Gdiplus::Ok)
         full = nullptr;
