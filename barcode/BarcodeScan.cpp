@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DmtxScanner.h"
 #include "TurnedImage.h"
 #include "ZbarScanner.h"
 
@@ -84,6 +85,30 @@ std::vector<FoundSymbol> ScanPass(CZbarScanner& scanner, const GreyImage& zone, 
     return found;
 }
 
+bool ReadsTwoDimensional(const Pass& pass)
+{
+    return pass.lines.horizontal && pass.lines.vertical;
+}
+
+// The zone with the symbols found so far painted white: libdmtx follows every edge it
+// meets, and the bars of a 1-D code cost it seconds.
+GreyImage Unclaimed(const GreyImage& zone, const PixelZone& place, const std::vector<BarcodeSymbol>& claimed)
+{
+    GreyImage unclaimed = zone;
+    for (const BarcodeSymbol& symbol : claimed) {
+        const int left = std::max(symbol.bounds.left - place.left, 0);
+        const int top = std::max(symbol.bounds.top - place.top, 0);
+        const int right = std::min(symbol.bounds.right - place.left, zone.width);
+        const int bottom = std::min(symbol.bounds.bottom - place.top, zone.height);
+        for (int y = top; y < bottom; ++y) {
+            uint8_t* row = unclaimed.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(zone.width);
+            for (int x = left; x < right; ++x)
+                row[x] = 255;
+        }
+    }
+    return unclaimed;
+}
+
 BarcodeSymbol OnPage(FoundSymbol found, const PixelZone& zone)
 {
     for (GreyPoint& point : found.outline) {
@@ -103,6 +128,15 @@ void SortInReadingOrder(std::vector<BarcodeSymbol>& symbols)
 }
 
 }  // namespace
+
+DmtxBounds DmtxBoundsFor(const GreyImage& zone)
+{
+    DmtxBounds bounds;
+    bounds.shrink = static_cast<long long>(zone.width) * zone.height > kFullSizeDmtxPixels ? 2 : 1;
+    bounds.edgeThreshold = kDmtxEdgeThreshold;
+    bounds.timeoutMs = kDmtxTimeoutMs;
+    return bounds;
+}
 
 std::optional<PixelZone> ClipZone(const PixelZone& zone, int width, int height)
 {
@@ -137,11 +171,20 @@ std::optional<std::vector<BarcodeSymbol>> ReadBarcodes(const GreyView& page, con
 
     CZbarScanner scanner;
     std::vector<BarcodeSymbol> symbols;
+    bool dataMatrixSearched = false;
     for (const Pass& pass : PassesOf(options)) {
         if (!pass.lines.horizontal && !pass.lines.vertical)
             continue;
         for (FoundSymbol& symbol : ScanPass(scanner, pixels, pass)) {
             if (Kept(symbol, options))
+                AddUnique(symbols, OnPage(std::move(symbol), *clipped));
+        }
+        // libdmtx finds a Data Matrix at any angle in the zone as it is, so it searches
+        // once, with the first pass that reads 2-D codes, where zbar found nothing.
+        if (!dataMatrixSearched && ReadsTwoDimensional(pass)) {
+            dataMatrixSearched = true;
+            const GreyImage unclaimed = Unclaimed(pixels, *clipped, symbols);
+            for (FoundSymbol& symbol : FindDataMatrixSymbols(unclaimed, DmtxBoundsFor(unclaimed)))
                 AddUnique(symbols, OnPage(std::move(symbol), *clipped));
         }
         // Without multiple the search stops at the first pass that finds anything.

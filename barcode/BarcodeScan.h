@@ -1,12 +1,13 @@
-// The reader's core: the barcodes in a zone of a grey page, through zbar, in passes
-// over the zone as it is and turned. What each option does is told in README.md.
-// Plain C++17; never throws.
+// The reader's core: the barcodes in a zone of a grey page, through zbar in passes over
+// the zone as it is and turned, and through libdmtx for Data Matrix. What each option
+// does is told in README.md. Plain C++17; never throws.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "DmtxScanner.h"
 #include "GreyImage.h"
 
 struct ScanOptions
@@ -31,13 +32,20 @@ struct SymbolBounds
 
 struct BarcodeSymbol
 {
-    std::string type;  // zbar's name: "EAN-13", "CODE-128", "QR-Code", "I2/5"...
+    std::string type;  // the symbology's name: "EAN-13", "UPC-A", "CODE-128", "QR-Code", "DataMatrix"...
     std::string text;  // UTF-8
     SymbolBounds bounds;  // in pixels of the page
 };
 
 // Zones above this many pixels are refused: their turned copies would not fit in memory.
 constexpr long long kMaxZonePixels = 128LL * 1024 * 1024;
+
+// The Data Matrix search's bounds: zones up to kFullSizeDmtxPixels are searched at
+// full size, larger ones at half; what each bound costs is told in README.md.
+constexpr long long kFullSizeDmtxPixels = 4LL * 1024 * 1024;
+constexpr int kDmtxEdgeThreshold = 10;
+constexpr int kDmtxTimeoutMs = 1000;
+DmtxBounds DmtxBoundsFor(const GreyImage& zone);
 
 // The part of the zone inside a page of width x height; none when the zone has no width
 // or height, lies wholly outside, or is larger than kMaxZonePixels.

@@ -27,6 +27,10 @@ FoundSymbol TakeSymbol(const zbar_symbol_t* symbol)
 
 CZbarScanner::CZbarScanner() : m_scanner(zbar_image_scanner_create())
 {
+    if (m_scanner == nullptr)
+        return;
+    for (const zbar_symbol_type_t type : {ZBAR_UPCA, ZBAR_UPCE, ZBAR_ISBN13})
+        zbar_image_scanner_set_config(m_scanner, type, ZBAR_CFG_ENABLE, 1);
 }
 
 CZbarScanner::~CZbarScanner()

@@ -2,11 +2,10 @@
 // image along the scan lines asked for. zbar's headers stay behind this file.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "FoundSymbol.h"
 #include "GreyImage.h"
-#include "TurnedImage.h"
 
 // zbar declares its C interface inside namespace zbar when compiled as C++.
 namespace zbar {
@@ -19,20 +18,11 @@ struct ScanLines
     bool vertical = false;
 };
 
-struct FoundSymbol
-{
-    std::string type;  // zbar's name, as zbarimg prints it
-    std::string text;  // UTF-8
-    std::vector<GreyPoint> outline;
-    // How many scan lines read the same text (1 for 2-D symbols).
-    int quality = 0;
-    bool twoDimensional = false;
-};
-
 class CZbarScanner
 {
 public:
-    // Never throws; a scanner zbar could not make finds nothing.
+    // Never throws; a scanner zbar could not make finds nothing. UPC-A, UPC-E and
+    // ISBN-13 are reported by their own names, not as the EAN-13 they also are.
     CZbarScanner();
     ~CZbarScanner();
     CZbarScanner(const CZbarScanner&) = delete;
