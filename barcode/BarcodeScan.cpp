@@ -171,25 +171,25 @@ std::optional<std::vector<BarcodeSymbol>> ReadBarcodes(const GreyView& page, con
 
     CZbarScanner scanner;
     std::vector<BarcodeSymbol> symbols;
-    bool dataMatrixSearched = false;
+    bool twoDimensional = false;
     for (const Pass& pass : PassesOf(options)) {
         if (!pass.lines.horizontal && !pass.lines.vertical)
             continue;
+        twoDimensional = twoDimensional || ReadsTwoDimensional(pass);
         for (FoundSymbol& symbol : ScanPass(scanner, pixels, pass)) {
             if (Kept(symbol, options))
-                AddUnique(symbols, OnPage(std::move(symbol), *clipped));
-        }
-        // libdmtx finds a Data Matrix at any angle in the zone as it is, so it searches
-        // once, with the first pass that reads 2-D codes, where zbar found nothing.
-        if (!dataMatrixSearched && ReadsTwoDimensional(pass)) {
-            dataMatrixSearched = true;
-            const GreyImage unclaimed = Unclaimed(pixels, *clipped, symbols);
-            for (FoundSymbol& symbol : FindDataMatrixSymbols(unclaimed, DmtxBoundsFor(unclaimed)))
                 AddUnique(symbols, OnPage(std::move(symbol), *clipped));
         }
         // Without multiple the search stops at the first pass that finds anything.
         if (!options.multiple && !symbols.empty())
             break;
+    }
+    // libdmtx finds a Data Matrix at any angle in the zone as it is, so it searches once,
+    // after zbar's passes and where they found nothing, when one of them reads 2-D codes.
+    if (twoDimensional && (options.multiple || symbols.empty())) {
+        const GreyImage unclaimed = Unclaimed(pixels, *clipped, symbols);
+        for (FoundSymbol& symbol : FindDataMatrixSymbols(unclaimed, DmtxBoundsFor(unclaimed)))
+            AddUnique(symbols, OnPage(std::move(symbol), *clipped));
     }
     SortInReadingOrder(symbols);
     if (!options.multiple && symbols.size() > 1)

@@ -1,9 +1,11 @@
 // The reader's core on the fixtures of make_barcode_fixtures.sh (the working directory),
-// beside zbarimg's reading of the same files.
+// beside zbarimg's and dmtxread's readings of the same files.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -14,22 +16,32 @@ namespace {
 
 using Reading = std::vector<std::string>;  // "TYPE:TEXT" a symbol
 
-Reading ZbarimgReading(const std::string& name)
+Reading FileLines(const std::string& path)
 {
     Reading lines;
-    std::ifstream file(name + ".zbarimg");
+    std::ifstream file(path);
     for (std::string line; std::getline(file, line);)
         lines.push_back(line);
     return lines;
 }
 
-std::vector<std::string> Lines(const std::string& path)
+Reading ZbarimgReading(const std::string& name)
 {
-    std::vector<std::string> lines;
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);)
+    return FileLines(name + ".zbarimg");
+}
+
+// zbarimg's reading, then dmtxread's where it read the fixture.
+Reading ToolsReading(const std::string& name)
+{
+    Reading lines = ZbarimgReading(name);
+    for (const std::string& line : FileLines(name + ".dmtxread"))
         lines.push_back(line);
     return lines;
+}
+
+std::multiset<std::string> AsMultiset(const Reading& reading)
+{
+    return {reading.begin(), reading.end()};
 }
 
 Reading AsReading(const std::vector<BarcodeSymbol>& symbols)
@@ -59,9 +71,9 @@ ScanOptions NoPass()
 // The option whose pass reads a code at the turn of the fixture.
 bool& PassFor(ScanOptions& options, const std::string& turn)
 {
-    if (turn == "0")
+    if (turn == "0" || turn == "180")
         return options.horizontalLines;
-    if (turn == "90")
+    if (turn == "90" || turn == "270")
         return options.verticalLines;
     if (turn == "cw45")
         return options.turnedClockwise45;
@@ -77,24 +89,50 @@ GreyImage Fixture(const std::string& name)
 
 }  // namespace
 
-// Every symbology at every turn, with all passes, with only the pass for that turn and
-// with all passes but it. A QR-Code needs both line directions of one copy, so no single
-// pass reads it, and the other copy still does when one option is off.
-TEST(ReadsLikeZbarimg, SymbologiesTurnsAndOptions)
+// One symbol of each symbology the reader reads, with its type and its text as the
+// symbol holds it (UPC-A with 12 digits, not as the EAN-13 of 13 it also is).
+struct SymbolRow
 {
-    const std::vector<std::string> symbols = Lines("symbols");
-    ASSERT_EQ(symbols.size(), 9u);
-    for (const std::string& symbol : symbols) {
-        const Reading expected = ZbarimgReading(symbol + "-0");
-        ASSERT_EQ(expected.size(), 1u) << symbol;
-        const bool twoDimensional = symbol == "qr";
-        for (const std::string turn : {"0", "90", "cw45", "ccw45"}) {
-            SCOPED_TRACE(symbol + " turned " + turn);
-            const std::string name = symbol + "-" + turn;
+    const char* name;
+    const char* reading;
+    bool twoDimensional;
+};
+const SymbolRow kSymbols[] = {
+    {"code128", "CODE-128:Parvex-128", false},
+    {"code39", "CODE-39:PARVEX39", false},
+    {"code93", "CODE-93:PARVEX93", false},
+    {"i25", "I2/5:12345678", false},
+    {"ean13", "EAN-13:5901234123457", false},
+    {"ean8", "EAN-8:96385074", false},
+    {"upca", "UPC-A:036000291452", false},
+    {"upce", "UPC-E:01234565", false},
+    {"isbn13", "ISBN-13:9781234567897", false},
+    {"codabar", "Codabar:A40156B", false},
+    {"databar", "DataBar:0109501101530010", false},
+    {"databarexp", "DataBar-Exp:01988987654321063202012345", false},
+    {"qr", "QR-Code:Hello QR", true},
+    {"datamatrix", "DataMatrix:Parvex DM-42", true},
+};
+
+// Every symbology at every turn, with all passes, with only the pass for that turn and
+// with all passes but it. A 2-D code is read at any angle by a pass with both line
+// directions of one copy, so no single option reads it, and the other copy still does
+// when one option is off. zbarimg and dmtxread read the same at right angles.
+TEST(ReadsLikeReferenceTools, SymbologiesTurnsAndOptions)
+{
+    const std::vector<std::string> names = FileLines("symbols");
+    ASSERT_EQ(names.size(), std::size(kSymbols));
+    for (const SymbolRow& row : kSymbols) {
+        EXPECT_NE(std::find(names.begin(), names.end(), row.name), names.end()) << row.name << " has no fixture";
+        const Reading expected = {row.reading};
+        for (const std::string turn : {"0", "90", "180", "270", "cw45", "ccw45"}) {
+            SCOPED_TRACE(std::string(row.name) + " turned " + turn);
+            const std::string name = std::string(row.name) + "-" + turn;
             const GreyImage image = Fixture(name);
-            if (turn == "0" || turn == "90") {
-                EXPECT_EQ(ZbarimgReading(name), expected);
-            } else if (!twoDimensional) {
+            const bool rightAngle = turn.find("45") == std::string::npos;
+            if (rightAngle || row.twoDimensional) {
+                EXPECT_EQ(ToolsReading(name), expected);
+            } else {
                 EXPECT_TRUE(ZbarimgReading(name).empty()) << "zbarimg reads this 45-degree fixture";
             }
 
@@ -102,11 +140,11 @@ TEST(ReadsLikeZbarimg, SymbologiesTurnsAndOptions)
 
             ScanOptions only = NoPass();
             PassFor(only, turn) = true;
-            EXPECT_EQ(AsReading(Read(image, only)), twoDimensional ? Reading{} : expected) << "its pass only";
+            EXPECT_EQ(AsReading(Read(image, only)), row.twoDimensional ? Reading{} : expected) << "its pass only";
 
             ScanOptions allBut;
             PassFor(allBut, turn) = false;
-            EXPECT_EQ(AsReading(Read(image, allBut)), twoDimensional ? expected : Reading{}) << "all passes but it";
+            EXPECT_EQ(AsReading(Read(image, allBut)), row.twoDimensional ? expected : Reading{}) << "all passes but it";
         }
     }
 }
@@ -114,7 +152,7 @@ TEST(ReadsLikeZbarimg, SymbologiesTurnsAndOptions)
 // Positions come back in the page's pixels: the centre of a symbol read on a turned
 // page is the centre read on the unturned page, turned the same way about the page's
 // centre (convert -rotate turns clockwise about the centre).
-TEST(ReadsLikeZbarimg, TurnedSymbolsAreFoundWhereTheyAre)
+TEST(ReadsLikeReferenceTools, TurnedSymbolsAreFoundWhereTheyAre)
 {
     auto centreOf = [](const GreyImage& image) {
         const std::vector<BarcodeSymbol> found = Read(image, ScanOptions{});
@@ -125,9 +163,10 @@ TEST(ReadsLikeZbarimg, TurnedSymbolsAreFoundWhereTheyAre)
         return std::pair<double, double>{(b.left + b.right) / 2.0 - image.width / 2.0,
                                          (b.top + b.bottom) / 2.0 - image.height / 2.0};
     };
-    for (const std::string symbol : {"code128", "ean13", "codabar", "qr"}) {
+    for (const std::string symbol : {"code128", "ean13", "codabar", "qr", "datamatrix"}) {
         const auto [x0, y0] = centreOf(Fixture(symbol + "-0"));
-        for (const auto& [turn, degrees] : {std::pair<std::string, double>{"cw45", 45.0}, {"ccw45", -45.0}, {"90", 90.0}}) {
+        for (const auto& [turn, degrees] : {std::pair<std::string, double>{"cw45", 45.0}, {"ccw45", -45.0},
+                                            {"90", 90.0}, {"180", 180.0}, {"270", 270.0}}) {
             SCOPED_TRACE(symbol + "-" + turn);
             const double r = degrees * 3.14159265358979323846 / 180.0;
             const auto [x, y] = centreOf(Fixture(symbol + "-" + turn));
@@ -138,25 +177,63 @@ TEST(ReadsLikeZbarimg, TurnedSymbolsAreFoundWhereTheyAre)
 }
 
 // Four symbols, the QR-Code read by two passes: each once, in reading order.
-TEST(ReadsLikeZbarimg, PageInReadingOrder)
+TEST(ReadsLikeReferenceTools, PageInReadingOrder)
 {
     const GreyImage page = Fixture("page");
     const Reading reading = AsReading(Read(page, ScanOptions{}));
     const Reading zbarimg = ZbarimgReading("page");
-    EXPECT_EQ(std::multiset<std::string>(reading.begin(), reading.end()),
-              std::multiset<std::string>(zbarimg.begin(), zbarimg.end()));
+    EXPECT_EQ(AsMultiset(reading), AsMultiset(zbarimg));
     EXPECT_EQ(reading, (Reading{"CODE-128:Parvex-128", "EAN-13:5901234123457", "CODE-39:PARVEX39",
                                 "QR-Code:Hello QR"}));
 }
 
-TEST(ReadsLikeZbarimg, WithoutMultipleOnlyTheFirstInReadingOrder)
+// Twelve symbols of ten kinds in one read, each once and in reading order, the Data
+// Matrix 40 pixels beside the Code 128 included; zbarimg and dmtxread together read the same.
+TEST(ReadsLikeReferenceTools, MixedPageInOneCall)
+{
+    const Reading reading = AsReading(Read(Fixture("mixed"), ScanOptions{}));
+    EXPECT_EQ(AsMultiset(reading), AsMultiset(ToolsReading("mixed")));
+    EXPECT_EQ(reading, (Reading{"CODE-128:Parvex-128", "UPC-A:036000291452", "DataMatrix:Parvex DM-42",
+                                "QR-Code:Hello QR", "CODE-39:PARVEX39", "DataMatrix:turned DM", "EAN-8:96385074",
+                                "UPC-E:01234565", "ISBN-13:9781234567897", "DataMatrix:oblong DM", "I2/5:12345678",
+                                "EAN-13:5901234123457"}));
+}
+
+// A Data Matrix holds ISO 8859-1 unless an ECI says otherwise; both texts arrive as UTF-8.
+// dmtxread -U agrees on the first; on the second it decodes the ECI number (26) as a
+// character before the text.
+TEST(ReadsLikeReferenceTools, DataMatrixTextsAsUtf8)
+{
+    const Reading latin1 = AsReading(Read(Fixture("latin1-dm"), ScanOptions{}));
+    EXPECT_EQ(latin1, Reading{"DataMatrix:Gr\xC3\xB6\xC3\x9F" "e"});
+    EXPECT_EQ(latin1, ToolsReading("latin1-dm"));
+    const Reading utf8 = AsReading(Read(Fixture("utf8-dm"), ScanOptions{}));
+    EXPECT_EQ(utf8, Reading{"DataMatrix:Gr\xC3\xB6\xC3\x9F" "e \xE2\x84\x96" "5"});
+    EXPECT_EQ(FileLines("utf8-dm.dmtxread"), Reading{"DataMatrix:\x1AGr\xC3\xB6\xC3\x9F" "e \xE2\x84\x96" "5"});
+}
+
+TEST(ReadsLikeReferenceTools, WithoutMultipleOnlyTheFirstInReadingOrder)
 {
     ScanOptions options;
     options.multiple = false;
     EXPECT_EQ(AsReading(Read(Fixture("page"), options)), Reading{"CODE-128:Parvex-128"});
 }
 
-TEST(ReadsLikeZbarimg, ZoneOverOneSymbolFindsOnlyIt)
+// A zone over the Data Matrix beside the Code 128 and the UPC-A finds it alone, where it is.
+TEST(ReadsLikeReferenceTools, ZoneOverADataMatrixFindsOnlyIt)
+{
+    const GreyImage page = Fixture("mixed");
+    std::optional<std::vector<BarcodeSymbol>> found =
+        ReadBarcodes(ViewOf(page), PixelZone{660, 60, 120, 110}, ScanOptions{});
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(AsReading(*found), Reading{"DataMatrix:Parvex DM-42"});
+    EXPECT_GE(found->front().bounds.left, 676);
+    EXPECT_GE(found->front().bounds.top, 76);
+    EXPECT_LE(found->front().bounds.right, 680 + 68);
+    EXPECT_LE(found->front().bounds.bottom, 80 + 68);
+}
+
+TEST(ReadsLikeReferenceTools, ZoneOverOneSymbolFindsOnlyIt)
 {
     const GreyImage page = Fixture("page");
     std::optional<std::vector<BarcodeSymbol>> found =
@@ -171,7 +248,7 @@ TEST(ReadsLikeZbarimg, ZoneOverOneSymbolFindsOnlyIt)
 }
 
 // A Code 128 two rows tall is read from two scan lines; accuracy asks four.
-TEST(ReadsLikeZbarimg, AccuracyDropsSymbolsReadOnFewLines)
+TEST(ReadsLikeReferenceTools, AccuracyDropsSymbolsReadOnFewLines)
 {
     ScanOptions accurate;
     accurate.accuracy = true;
@@ -185,7 +262,7 @@ TEST(ReadsLikeZbarimg, AccuracyDropsSymbolsReadOnFewLines)
 
 // The custom turn alone, on a code turned 45 degrees clockwise: angles that reduce to
 // 45 read it; 0 (off), another angle and a NaN (no pass) do not.
-TEST(ReadsLikeZbarimg, CustomTurn)
+TEST(ReadsLikeReferenceTools, CustomTurn)
 {
     const GreyImage image = Fixture("code128-cw45");
     const double nan = std::numeric_limits<double>::quiet_NaN();
