@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int kEciCodeword = 241;
+// No Data Matrix fits in fewer pixels (8 x 18 modules and its quiet zone), and libdmtx
+// aborts on an image of two pixels or less across.
+constexpr int kMinSearchedSide = 8;
 constexpr int kEciUtf8 = 26;
 
 // Structurally valid UTF-8: lead bytes followed by as many continuation bytes as they announce.
@@ -83,8 +86,8 @@ std::vector<GreyPoint> OutlineOf(DmtxRegion& region, int shrink, int height)
 std::vector<FoundSymbol> FindDataMatrixSymbols(const GreyImage& image, const DmtxBounds& bounds)
 {
     std::vector<FoundSymbol> symbols;
-    if (image.width <= 0 || image.height <= 0 || bounds.shrink < 1 || image.width / bounds.shrink < 1 ||
-        image.height / bounds.shrink < 1)
+    if (image.width <= 0 || image.height <= 0 || bounds.shrink < 1 || image.width / bounds.shrink < kMinSearchedSide ||
+        image.height / bounds.shrink < kMinSearchedSide)
         return symbols;
     // libdmtx only reads the pixels, though its interface takes them writable.
     DmtxImage* dimage = dmtxImageCreate(const_cast<unsigned char*>(image.pixels.data()), image.width, image.height,

@@ -14,12 +14,12 @@ packages=(
   # running Windows programs
   wine wine64 xvfb xauth x11-utils fonts-liberation
   # native libraries of the imaging kit, barcode reader and PDF reader
-  zlib1g-dev libjpeg-dev libpng-dev libtiff-dev libopenjp2-7-dev libmng-dev libraw-dev libzbar-dev
+  zlib1g-dev libjpeg-dev libpng-dev libtiff-dev libopenjp2-7-dev libmng-dev libraw-dev libzbar-dev libdmtx-dev
   libmupdf-dev
   # rebuilding the PDF base fonts for the cross-built MuPDF
   afdko fonts-urw-base35
   # independent checkers used by the tests
-  imagemagick libtiff-tools qpdf poppler-utils libimage-exiftool-perl zbar-tools zint mupdf-tools zip unzip
+  imagemagick libtiff-tools qpdf poppler-utils libimage-exiftool-perl zbar-tools dmtx-utils zint mupdf-tools zip unzip
   libopenjp2-tools libraw-bin
   # the PDF writer's checkers: PDF/A-1b validation and the benchmark peer
   libpdfbox2-java openjdk-17-jre-headless libactivation-java libjaxb-api-java img2pdf

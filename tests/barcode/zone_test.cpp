@@ -51,6 +51,14 @@ TEST(Zone, EmptyZonesAndBadPagesReadNothing)
     ASSERT_TRUE(blank.has_value());
     EXPECT_TRUE(blank->empty());
 
+    // Zones too small for any symbol read nothing: libdmtx is not asked (it aborts on them).
+    for (const PixelZone tiny : {PixelZone{0, 0, 1, 1}, PixelZone{0, 0, 2, 2}, PixelZone{10, 10, 3, 60},
+                                 PixelZone{10, 10, 60, 7}}) {
+        const std::optional<std::vector<BarcodeSymbol>> none = ReadBarcodes(page, tiny, ScanOptions{});
+        ASSERT_TRUE(none.has_value());
+        EXPECT_TRUE(none->empty());
+    }
+
     const GreyView shortBuffer = {white.data(), white.size() - 1, 100, 80, 100};
     EXPECT_FALSE(ReadBarcodes(shortBuffer, {0, 0, 100, 80}, ScanOptions{}).has_value());
     const GreyView narrowStride = {white.data(), white.size(), 100, 80, 99};

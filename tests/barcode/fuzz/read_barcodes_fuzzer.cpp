@@ -1,10 +1,12 @@
 // Malformed input to the reader's core: the first bytes choose the page's size and
-// stride, the zone and the options; the rest are the pixels.
+// stride, the zone, the options and the Data Matrix search's bounds; the rest are the
+// pixels. The core runs zbar and libdmtx; the Data Matrix search also runs alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "BarcodeScan.h"
+#include "DmtxScanner.h"
 
 namespace {
 
@@ -18,8 +20,37 @@ struct Header
     uint8_t zoneWidth;
     uint8_t zoneHeight;
     uint8_t flags;
+    uint8_t dmtxShrink;
+    uint8_t dmtxThreshold;
     double angle;
 };
+
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        if (lead >= 0x80 && lead < 0xC2)
+            return false;
+        if (text.size() - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Whatever the bytes, a Data Matrix comes with four corners and a UTF-8 text.
+void CheckDataMatrix(const std::vector<FoundSymbol>& found)
+{
+    for (const FoundSymbol& symbol : found) {
+        if (symbol.type != "DataMatrix" || symbol.outline.size() != 4 || !IsUtf8(symbol.text))
+            __builtin_trap();
+    }
+}
 
 }  // namespace
 
@@ -50,5 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::optional<std::vector<BarcodeSymbol>> found = ReadBarcodes(page, zone, options);
     if (found && !options.multiple && found->size() > 1)
         __builtin_trap();
+
+    if (IsValidGreyView(page)) {
+        const GreyImage image = CopyZone(page, PixelZone{0, 0, page.width, page.height});
+        DmtxBounds bounds;
+        bounds.shrink = 1 + header.dmtxShrink % 4;
+        bounds.edgeThreshold = 1 + header.dmtxThreshold % 100;
+        bounds.timeoutMs = 200;
+        CheckDataMatrix(FindDataMatrixSymbols(image, bounds));
+    }
     return 0;
 }

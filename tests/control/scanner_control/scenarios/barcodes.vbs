@@ -1,20 +1,27 @@
-' Barcode reading on a running form, beside zbarimg's readings of the same fixtures.
-' Host.Arg(0) is the folder of the barcode fixtures (tests/barcode/make_barcode_fixtures.sh);
-' barcode-scenario.sh passes zbarimg's readings after it (Host.Arg(1) to Host.Arg(3)).
+' Barcode reading on a running form, beside zbarimg's and dmtxread's readings of the same
+' fixtures. Host.Arg(0) is the folder of the barcode fixtures
+' (tests/barcode/make_barcode_fixtures.sh); barcode-scenario.sh passes the readings after it
+' (Host.Arg(1) to Host.Arg(4)).
 Option Explicit
 
 Dim folder
 folder = Host.Arg(0)
 
-' zbarimg's reading of page (Host.Arg(1)) or transparent (Host.Arg(2)), one "TYPE:TEXT" a
-' symbol, the lines joined by "|".
-Function ZbarimgReading(name)
+' The tools' reading of page (Host.Arg(1)), transparent (Host.Arg(2)) or mixed
+' (Host.Arg(4)), one "TYPE:TEXT" a symbol, the lines joined by "|".
+Function ToolsReading(name)
     Dim joined
-    If name = "page" Then joined = Host.Arg(1) Else joined = Host.Arg(2)
-    If joined = "" Then
-        ZbarimgReading = Array()
+    If name = "page" Then
+        joined = Host.Arg(1)
+    ElseIf name = "mixed" Then
+        joined = Host.Arg(4)
     Else
-        ZbarimgReading = Split(joined, "|")
+        joined = Host.Arg(2)
+    End If
+    If joined = "" Then
+        ToolsReading = Array()
+    Else
+        ToolsReading = Split(joined, "|")
     End If
 End Function
 
@@ -50,7 +57,7 @@ Function Contains(list, item)
     Next
 End Function
 
-' The same symbols as zbarimg, each once, whatever the order.
+' The same symbols as the tools, each once, whatever the order.
 Function SameSymbols(ours, theirs)
     Dim i
     SameSymbols = (UBound(ours) = UBound(theirs))
@@ -74,7 +81,7 @@ Show "page.png"
 count = Scanner.BarCodeReadFullPage()
 reading = ControlReading(count)
 Host.Check count = 4, "the page holds four symbols: " & count
-Host.Check SameSymbols(reading, ZbarimgReading("page")), "zbarimg reads the same: " & Joined(reading, ", ")
+Host.Check SameSymbols(reading, ToolsReading("page")), "zbarimg reads the same: " & Joined(reading, ", ")
 Host.Check Joined(reading, "|") = "CODE-128:Parvex-128|EAN-13:5901234123457|CODE-39:PARVEX39|QR-Code:Hello QR", _
     "in reading order: top edge, then left edge"
 Host.Check Scanner.BarCodeGetType(-1) = "" And Scanner.BarCodeGetValue(-1) = "", "index -1 gives """""
@@ -103,7 +110,16 @@ Scanner.BarCodeReadScan90Rotation = True
 Show "transparent.png"
 count = Scanner.BarCodeReadFullPage()
 reading = ControlReading(count)
-Host.Check count = 1 And SameSymbols(reading, ZbarimgReading("transparent")), "bars on a transparent background read over white: " & Joined(reading, ", ")
+Host.Check count = 2 And SameSymbols(reading, ToolsReading("transparent")), _
+    "a Code 128 and a Data Matrix on a transparent background read over white: " & Joined(reading, ", ")
+
+Show "mixed.png"
+count = Scanner.BarCodeReadFullPage()
+reading = ControlReading(count)
+Host.Check count = 12 And SameSymbols(reading, ToolsReading("mixed")), _
+    "twelve symbols of ten kinds, three of them Data Matrix, in one read: " & Joined(reading, ", ")
+Host.Check Scanner.BarCodeReadByZone(660, 60, 120, 110) = 1 And Scanner.BarCodeGetType(0) = "DataMatrix" And _
+    Scanner.BarCodeGetValue(0) = "Parvex DM-42", "a zone over the Data Matrix beside the Code 128 finds it alone"
 
 Show "utf8-qr.png"
 ' "QR-Code:Größe №5": 16 characters once the argument is UTF-16.
@@ -116,7 +132,7 @@ Show "page.pdf"
 Host.Check Scanner.FileWidth = 1120 And Scanner.FileHeight = 800, "the PDF page is rendered at 96 dpi: " & Scanner.FileWidth & " x " & Scanner.FileHeight
 count = Scanner.BarCodeReadFullPage()
 reading = ControlReading(count)
-Host.Check count = 4 And SameSymbols(reading, ZbarimgReading("page")), "the symbols of the rendered PDF page: " & Joined(reading, ", ")
+Host.Check count = 4 And SameSymbols(reading, ToolsReading("page")), "the symbols of the rendered PDF page: " & Joined(reading, ", ")
 
 Host.Reactivate
 Host.Check Scanner.BarCodeGetScore(0) = 100, "after the window is made anew the reader is there"
