@@ -19,9 +19,12 @@
 #   utf8-dm.pgm     a Data Matrix holding "Größe №5" (ECI 26, UTF-8)
 #   page.pdf        page.pgm as the one image of a PDF page, at 120 dpi
 #   symbols         the names SYM above, one a line
-#   tests/barcode/make_barcode_fixtures.sh OUT_DIR
+#   sample-NAME.pgm  with SAMPLE_DIR (third_party/fetch-dmtx-samples.sh): libdmtx's own test
+#                   pictures as grey; their names in samples
+#   tests/barcode/make_barcode_fixtures.sh OUT_DIR [SAMPLE_DIR]
 set -euo pipefail
-out=${1:?usage: make_barcode_fixtures.sh OUT_DIR}
+out=${1:?usage: make_barcode_fixtures.sh OUT_DIR [SAMPLE_DIR]}
+samples=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in zint convert zbarimg dmtxread; do
   command -v "$tool" >/dev/null || { echo "make_barcode_fixtures: $tool is missing" >&2; exit 1; }
@@ -158,3 +161,13 @@ printf 'q %d 0 0 %d 0 0 cm /Im Do Q' "$width_pt" "$height_pt" > "$work/content"
 pdf_stream "" "$work/content"
 pdf_stream "/Type /XObject /Subtype /Image /Width 1400 /Height 1000 /ColorSpace /DeviceGray /BitsPerComponent 8" "$work/page.gray"
 pdf_finish 1
+
+if [ -n "$samples" ]; then
+  : > samples
+  for picture in "$samples"/*.png; do
+    name=sample-$(basename "$picture" .png)
+    convert "$picture" -colorspace gray -depth 8 -strip "$name.pgm"
+    read_with_dmtxread "$name.pgm" > "$name.dmtxread"
+    echo "$name" >> samples
+  done
+fi

@@ -212,6 +212,22 @@ TEST(ReadsLikeReferenceTools, DataMatrixTextsAsUtf8)
     EXPECT_EQ(FileLines("utf8-dm.dmtxread"), Reading{"DataMatrix:\x1AGr\xC3\xB6\xC3\x9F" "e \xE2\x84\x96" "5"});
 }
 
+// libdmtx's own test pictures (camera shots, palette and bilevel scans, 70 to 320 pixels):
+// each reads as dmtxread reads it.
+TEST(ReadsLikeReferenceTools, DataMatrixSamplesOfLibdmtx)
+{
+    const std::vector<std::string> samples = FileLines("samples");
+    ASSERT_GE(samples.size(), 21u);
+    size_t read = 0;
+    for (const std::string& sample : samples) {
+        SCOPED_TRACE(sample);
+        const Reading dmtxread = FileLines(sample + ".dmtxread");
+        EXPECT_EQ(AsReading(Read(Fixture(sample), ScanOptions{})), dmtxread);
+        read += dmtxread.empty() ? 0 : 1;
+    }
+    EXPECT_GE(read, 17u) << "dmtxread reads fewer samples than it did";
+}
+
 TEST(ReadsLikeReferenceTools, WithoutMultipleOnlyTheFirstInReadingOrder)
 {
     ScanOptions options;
