@@ -12,6 +12,12 @@ namespace {
 // zbar's own rule for EAN, UPC, DataBar and Codabar in a still image.
 constexpr int kAccurateQuality = 4;
 
+// The Data Matrix search's bounds: zones up to kFullSizeDmtxPixels are searched at full
+// size, larger ones at half; what each bound costs is told in README.md.
+constexpr long long kFullSizeDmtxPixels = 4LL * 1024 * 1024;
+constexpr int kDmtxEdgeThreshold = 10;
+constexpr int kDmtxTimeoutMs = 1000;
+
 struct Pass
 {
     double turn;  // degrees the zone is turned by before the scan
@@ -109,6 +115,15 @@ GreyImage Unclaimed(const GreyImage& zone, const PixelZone& place, const std::ve
     return unclaimed;
 }
 
+DmtxBounds DmtxBoundsFor(const GreyImage& zone)
+{
+    DmtxBounds bounds;
+    bounds.shrink = static_cast<long long>(zone.width) * zone.height > kFullSizeDmtxPixels ? 2 : 1;
+    bounds.edgeThreshold = kDmtxEdgeThreshold;
+    bounds.timeoutMs = kDmtxTimeoutMs;
+    return bounds;
+}
+
 BarcodeSymbol OnPage(FoundSymbol found, const PixelZone& zone)
 {
     for (GreyPoint& point : found.outline) {
@@ -128,15 +143,6 @@ void SortInReadingOrder(std::vector<BarcodeSymbol>& symbols)
 }
 
 }  // namespace
-
-DmtxBounds DmtxBoundsFor(const GreyImage& zone)
-{
-    DmtxBounds bounds;
-    bounds.shrink = static_cast<long long>(zone.width) * zone.height > kFullSizeDmtxPixels ? 2 : 1;
-    bounds.edgeThreshold = kDmtxEdgeThreshold;
-    bounds.timeoutMs = kDmtxTimeoutMs;
-    return bounds;
-}
 
 std::optional<PixelZone> ClipZone(const PixelZone& zone, int width, int height)
 {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "DmtxScanner.h"
 #include "GreyImage.h"
 
 struct ScanOptions
@@ -39,13 +38,6 @@ struct BarcodeSymbol
 
 // Zones above this many pixels are refused: their turned copies would not fit in memory.
 constexpr long long kMaxZonePixels = 128LL * 1024 * 1024;
-
-// The Data Matrix search's bounds: zones up to kFullSizeDmtxPixels are searched at
-// full size, larger ones at half; what each bound costs is told in README.md.
-constexpr long long kFullSizeDmtxPixels = 4LL * 1024 * 1024;
-constexpr int kDmtxEdgeThreshold = 10;
-constexpr int kDmtxTimeoutMs = 1000;
-DmtxBounds DmtxBoundsFor(const GreyImage& zone);
 
 // The part of the zone inside a page of width x height; none when the zone has no width
 // or height, lies wholly outside, or is larger than kMaxZonePixels.

@@ -7,10 +7,10 @@
 namespace {
 
 constexpr int kEciCodeword = 241;
+constexpr int kEciUtf8 = 26;
 // No Data Matrix fits in fewer pixels (8 x 18 modules and its quiet zone), and libdmtx
 // aborts on an image of two pixels or less across.
 constexpr int kMinSearchedSide = 8;
-constexpr int kEciUtf8 = 26;
 
 // Structurally valid UTF-8: lead bytes followed by as many continuation bytes as they announce.
 bool IsUtf8(const std::string& bytes)
@@ -64,8 +64,8 @@ std::string TextOf(const DmtxMessage& message)
         eci = message.code[1] - 1;
         bytes.erase(0, 1);
     }
-    const bool utf8 = eci == kEciUtf8 || (eci < 0 && IsUtf8(bytes));
-    return utf8 && IsUtf8(bytes) ? bytes : Utf8OfLatin1(bytes);
+    const bool utf8 = (eci < 0 || eci == kEciUtf8) && IsUtf8(bytes);
+    return utf8 ? bytes : Utf8OfLatin1(bytes);
 }
 
 // The symbol's corners in pixels of the image, rows counted downwards: libdmtx counts
