@@ -649,11 +649,9 @@ private:
     // The file of FileName through GDI+ (its first page); the page count GDI+ reports,
     // -1 without a viewer or when GDI+ cannot read it.
     int LoadWithGdiplus();
-    // A kit image as a bitmap for the control window's device context; NULL on failure.
-    HBITMAP MakeKitBitmap(const CxImage& image);
-    // The handle, deleted here, as the page bitmap at the resolution; FALSE when GDI+
+    // The kit image, pixel for pixel, as the page bitmap at the resolution; FALSE when GDI+
     // cannot take it.
-    BOOL SetImageFromHandle(CScribbleView& viewer, HBITMAP handle, float xdpi, float ydpi);
+    BOOL SetImageFromKit(CScribbleView& viewer, const CxImage& image, float xdpi, float ydpi);
     // After a load: the client width, then RefreshFromPageBitmap; nothing without a page bitmap.
     void FinishFileLoad(CScribbleView& viewer);
     void RefreshFromPageBitmap(CScribbleView& viewer);

@@ -41,3 +41,16 @@ FileNameRoadChoice ChooseFileNameRoad(const char* path)
             return {row.road, row.format};
     return {FileNameRoad::Gdiplus, 0};
 }
+
+std::string LowerCasePath(const char* path, bool (*isLeadByte)(unsigned char))
+{
+    std::string lower(path);
+    for (size_t i = 0; i < lower.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(lower[i]);
+        if (isLeadByte(byte) && i + 1 < lower.size())
+            ++i;
+        else if (byte >= 'A' && byte <= 'Z')
+            lower[i] = static_cast<char>(byte - 'A' + 'a');
+    }
+    return lower;
+}

@@ -4,6 +4,8 @@
 // Portable: no windows.h.
 #pragma once
 
+#include <string>
+
 enum class FileNameRoad
 {
     Psd,
@@ -25,3 +27,8 @@ struct FileNameRoadChoice
 };
 
 FileNameRoadChoice ChooseFileNameRoad(const char* path);
+
+// The path with its single-byte letters A to Z lower-cased; a lead byte (as isLeadByte
+// tells for the code page) and the byte after it are kept as they are, so a double-byte
+// character whose second byte falls among the letters is not changed into another one.
+std::string LowerCasePath(const char* path, bool (*isLeadByte)(unsigned char));

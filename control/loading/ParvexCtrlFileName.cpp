@@ -5,11 +5,11 @@
 #include "ParvexCtrl.h"
 
 #include "FileNameRoad.h"
+#include "KitBitmap.h"
 #include "KitPixelLimit.h"
 #include "PsdReader.h"
 #include "ScribbleView.h"
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -18,9 +18,10 @@ namespace {
 
 const imaging::ImageColor kWhite = imaging::ImageColor::Rgb(255, 255, 255);
 
-short RoundedDpi(float dpi)
+// Lead bytes of the thread's ANSI code page, in which the path is given.
+bool IsAnsiLeadByte(unsigned char byte)
 {
-    return static_cast<short>(std::lround(dpi));
+    return ::IsDBCSLeadByte(byte) != FALSE;
 }
 
 // The kit decodes at once; a failure of any kind leaves no image.
@@ -81,7 +82,7 @@ void CParvexCtrl::SetFileName(LPCTSTR value)
     m_fileName = value;
     if (m_frame == nullptr)
         return;
-    m_fileName.MakeLower();
+    m_fileName = LowerCasePath(m_fileName, IsAnsiLeadByte).c_str();
     CScribbleView* viewer = GetViewer();
     if (viewer == nullptr)
         return;
@@ -157,25 +158,14 @@ void CParvexCtrl::SetYdpi(short value)
     NotifyBound(dispidYdpi, BoundNotify::Always);
 }
 
-BOOL CParvexCtrl::SetImageFromHandle(CScribbleView& viewer, HBITMAP handle, float xdpi, float ydpi)
+BOOL CParvexCtrl::SetImageFromKit(CScribbleView& viewer, const CxImage& image, float xdpi, float ydpi)
 {
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(handle, nullptr));
-    const BOOL made = bitmap != nullptr && bitmap->GetLastStatus() == Gdiplus::Ok;
-    if (made)
-    {
-        bitmap->SetResolution(xdpi, ydpi);
-        viewer.SetImage(bitmap.get(), TRUE);
-    }
-    ::DeleteObject(handle);
-    return made;
-}
-
-HBITMAP CParvexCtrl::MakeKitBitmap(const CxImage& image)
-{
-    HDC dc = ::GetDC(m_hWnd);
-    HBITMAP handle = image.IsValid() ? image.MakeBitmap(dc) : nullptr;
-    ::ReleaseDC(m_hWnd, dc);
-    return handle;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(BitmapFromKitImage(image));
+    if (bitmap == nullptr)
+        return FALSE;
+    bitmap->SetResolution(xdpi, ydpi);
+    viewer.SetImage(bitmap.get(), TRUE);
+    return TRUE;
 }
 
 void CParvexCtrl::LoadThroughKit(CScribbleView& viewer, int format, bool onWhite)
@@ -191,12 +181,11 @@ void CParvexCtrl::LoadThroughKit(CScribbleView& viewer, int format, bool onWhite
         image.SetTransColor(kWhite);
         image.AlphaStrip();
     }
-    HBITMAP handle = MakeKitBitmap(image);
-    if (handle == nullptr)
+    if (!image.IsValid())
         return;
     m_xdpi = static_cast<short>(image.GetXDPI());
     m_ydpi = static_cast<short>(image.GetYDPI());
-    if (SetImageFromHandle(viewer, handle, m_xdpi, m_ydpi))
+    if (SetImageFromKit(viewer, image, m_xdpi, m_ydpi))
         FinishFileLoad(viewer);
 }
 
@@ -222,17 +211,15 @@ void CParvexCtrl::LoadTiff(CScribbleView& viewer)
         if (!square)
             image.Destroy();
     }
-    HBITMAP handle = width * height <= MAX_TIFF_PIXELS ? MakeKitBitmap(image) : nullptr;
-    if (handle == nullptr)
+    if (!image.IsValid() || width * height > MAX_TIFF_PIXELS)
     {
         image.Destroy();
         LoadWithGdiplus();
         return;
     }
-    image.Destroy();
     m_xdpi = xdpi;
     m_ydpi = ydpi;
-    if (!SetImageFromHandle(viewer, handle, xdpi, square ? xdpi : ydpi))
+    if (!SetImageFromKit(viewer, image, xdpi, square ? xdpi : ydpi))
         return;
     FinishFileLoad(viewer);
     m_xdpi = xdpi;
@@ -330,8 +317,8 @@ void CParvexCtrl::RefreshFromPageBitmap(CScribbleView& viewer)
     viewer.m_canvas.m_imageHeight = static_cast<int>(page->GetHeight());
     ClearExifLists();
     ReadExifTags(page);
-    m_xdpi = RoundedDpi(page->GetHorizontalResolution());
-    m_ydpi = RoundedDpi(page->GetVerticalResolution());
+    m_xdpi = static_cast<short>(RoundedDpi(page->GetHorizontalResolution()));
+    m_ydpi = static_cast<short>(RoundedDpi(page->GetVerticalResolution()));
     delete viewer.m_originalCopy;
     viewer.m_originalCopy = nullptr;
     viewer.SyncOriginalCopy();

@@ -67,6 +67,16 @@ struct ExportSeam
 
 const ExportSeam& PlatformExportSeam();
 
+// The resolution an output is stamped with: the DPI property, or, while it is 96 (which
+// leaves the source's resolution), the picture's own, rounded, so a 300-dpi page keeps
+// its size on paper.
+inline int OutputDpi(int dpiProperty, Gdiplus::REAL own)
+{
+    if (dpiProperty != 96 || !(own >= 1.0f && own < 100000.0f))
+        return dpiProperty;
+    return static_cast<int>(own + 0.5f);
+}
+
 // The result of a PDF export when the temporary folder cannot be found.
 const short kExportNoTempFolder = 16389;
 

@@ -5,6 +5,7 @@
 
 #include "DibSection.h"
 #include "ExportGrey.h"
+#include "KitBitmap.h"
 #include "ScribbleView.h"
 
 #include <cstring>
@@ -99,9 +100,13 @@ Gdiplus::Bitmap* CParvexCtrl::RenderExportBitmap(CScribbleView& viewer, int widt
 }
 
 // Formats without a row of their own (48 and 64 bits, 16-bit ARGB or grey) go out as
-// 32-bit ARGB.
+// 32-bit ARGB. An indexed image keeps its own palette: a fixed one would move its
+// colours (a grey of 85 to the halftone palette's (96, 96, 64)); only an image whose
+// palette cannot be read goes through the fixed palettes.
 HBITMAP CParvexCtrl::ConvertToShownFormat(const CScribbleView& viewer, Gdiplus::Bitmap& render)
 {
+    if (HBITMAP own = SectionInPaletteOf(render, *viewer.m_canvas.m_image))
+        return own;
     HBITMAP handle = nullptr;
     if (render.GetHBITMAP(Gdiplus::Color(0), &handle) != Gdiplus::Ok)
         return nullptr;

@@ -8,6 +8,7 @@
 
 #include "EncoderLookup.h"
 #include "ExportWriter.h"
+#include "KitBitmap.h"
 #include "KitTiffFile.h"
 #include "OneBitThreshold.h"
 #include "ScanImage.h"
@@ -72,7 +73,8 @@ Gdiplus::Bitmap* PageImage(const CScanImage& page)
 bool TiffFrameOf(Gdiplus::Bitmap& page, const TiffChoice& choice, int dpi, std::unique_ptr<Gdiplus::Bitmap>& copy)
 {
     if (choice.oneBit)
-        copy.reset(MakeOneBitCopy(page, dpi, dpi));
+        copy.reset(MakeOneBitCopy(page, OutputDpi(dpi, page.GetHorizontalResolution()),
+                                  OutputDpi(dpi, page.GetVerticalResolution())));
     return !choice.oneBit || copy != nullptr;
 }
 
@@ -89,82 +91,12 @@ bool SaveTiffPage(Gdiplus::Bitmap& page, const CString& path, const CLSID& encod
     return (copy ? *copy : page).Save(CA2W(path), &encoder, parameters.Get()) == Gdiplus::Ok;
 }
 
-// The page as the kit's 24-bit image at the page's resolution; false when GDI+ gives no
-// bitmap handle of it.
-bool MakeKitPage(Gdiplus::Bitmap& page, CxImage& kit)
-{
-    HBITMAP handle = nullptr;
-    if (page.GetHBITMAP(Gdiplus::Color(0), &handle) != Gdiplus::Ok || handle == nullptr)
-        return false;
-    const bool made = kit.CreateFromHBITMAP(handle);
-    ::DeleteObject(handle);
-    kit.SetXDPI(std::lround(page.GetHorizontalResolution()));
-    kit.SetYDPI(std::lround(page.GetVerticalResolution()));
-    return made;
-}
-
-// The kit's depth of a page on the PDF road and the GDI+ format its pixels are copied in:
-// the page's own for the indexed formats, 32-bit ARGB where it has alpha (which the
-// converter lays onto white), else 24 bits.
-struct KitLayout
-{
-    uint32_t bpp;
-    Gdiplus::PixelFormat format;
-};
-
-KitLayout PdfKitLayout(Gdiplus::PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat1bppIndexed:
-        return {1, format};
-    case PixelFormat4bppIndexed:
-        return {4, format};
-    case PixelFormat8bppIndexed:
-        return {8, format};
-    default:
-        return Gdiplus::IsAlphaPixelFormat(format) ? KitLayout{32, PixelFormat32bppARGB}
-                                                   : KitLayout{24, PixelFormat24bppRGB};
-    }
-}
-
-bool CopyPalette(Gdiplus::Bitmap& page, CxImage& kit)
-{
-    const INT size = page.GetPaletteSize();
-    if (size <= 0)
-        return false;
-    std::vector<BYTE> bytes(static_cast<size_t>(size));
-    Gdiplus::ColorPalette* palette = reinterpret_cast<Gdiplus::ColorPalette*>(bytes.data());
-    if (page.GetPalette(palette, size) != Gdiplus::Ok)
-        return false;
-    std::vector<imaging::ImageColor> colours;
-    for (UINT i = 0; i < palette->Count; ++i) {
-        const Gdiplus::Color colour(palette->Entries[i]);
-        colours.push_back(imaging::ImageColor::Rgb(colour.GetR(), colour.GetG(), colour.GetB()));
-    }
-    return kit.SetPalette(colours.data(), static_cast<uint32_t>(colours.size()));
-}
-
-// The page's pixels copied once, straight into the kit's rows, for an uncompressed frame
-// of the temporary TIFF at the page's resolution; false when GDI+ cannot give them.
+// The page's pixels, depth, palette and resolution for an uncompressed frame of the
+// temporary TIFF; false when GDI+ cannot give them.
 bool CopyPageForPdf(Gdiplus::Bitmap& page, CxImage& kit)
 {
-    const KitLayout layout = PdfKitLayout(page.GetPixelFormat());
-    const UINT width = page.GetWidth(), height = page.GetHeight();
-    if (!kit.Create(width, height, layout.bpp) || (layout.bpp <= 8 && !CopyPalette(page, kit)))
+    if (!KitImageFromBitmap(page, kit))
         return false;
-    Gdiplus::BitmapData data = {};
-    data.Width = width;
-    data.Height = height;
-    data.Stride = static_cast<INT>(kit.GetStride());
-    data.PixelFormat = layout.format;
-    data.Scan0 = kit.GetRow(0);
-    const Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    if (page.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, layout.format, &data) !=
-        Gdiplus::Ok)
-        return false;
-    page.UnlockBits(&data);
-    kit.SetXDPI(std::lround(page.GetHorizontalResolution()));
-    kit.SetYDPI(std::lround(page.GetVerticalResolution()));
     kit.SetCodecOption(kTiffUncompressed, imaging::FormatTif);
     return true;
 }
@@ -200,6 +132,7 @@ bool WriteKitTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& pat
     try {
         CKitTiffFile file(path, withImage);
         for (Gdiplus::Bitmap* page : pages) {
+            // The kit writes the page at its depth, palette and resolution.
             CxImage kit;
             if (page == nullptr || !makePage(*page, kit)) {
                 complete = false;
@@ -285,7 +218,7 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
     if (bSaveMultiPage2OneFile) {
         const bool written = WriteBesideTarget((base + ".tif").GetString(), [&](const std::string& attempt) {
             const CString path = attempt.c_str();
-            return choice.kit ? WriteKitTiff(pages, path, complete, MakeKitPage)
+            return choice.kit ? WriteKitTiff(pages, path, complete, KitImageFromBitmap)
                               : WriteGdiplusTiff(pages, path, choice, m_dpi, complete);
         });
         return written && complete ? TRUE : FALSE;
@@ -300,7 +233,7 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
         const std::vector<Gdiplus::Bitmap*> one(1, pages[i]);
         const bool written = pageKept && WriteBesideTarget(target.GetString(), [&](const std::string& attempt) {
             const CString path = attempt.c_str();
-            return choice.kit ? WriteKitTiff(one, path, pageKept, MakeKitPage)
+            return choice.kit ? WriteKitTiff(one, path, pageKept, KitImageFromBitmap)
                               : SaveTiffPage(*pages[i], path, encoder, choice, m_dpi);
         });
         if (!written)

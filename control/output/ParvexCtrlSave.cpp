@@ -104,6 +104,11 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
     const bool tiff = extension == "tif" || extension == "tiff";
     const int compression = m_tifCompression >= 0 && m_tifCompression <= 5 ? m_tifCompression : 0;
     const bool oneBit = tiff && compression >= 1 && compression <= 3;
+    // The shown image's resolution scaled to the size written keeps its size on paper.
+    const SIZE shownSize = viewer.m_canvas.GetImageSize();
+    const int dpi = OutputDpi(m_dpi, shownSize.cx > 0
+                                         ? viewer.m_canvas.m_image->GetHorizontalResolution() * width / shownSize.cx
+                                         : 0.0f);
     // The shown image's own pixels when nothing changes them; a one-bit TIFF thresholds the
     // render.
     HBITMAP shown = oneBit ? nullptr : CopyShownPixels(viewer, width, height);
@@ -112,7 +117,7 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
         std::unique_ptr<Gdiplus::Bitmap> render(RenderExportBitmap(viewer, width, height));
         if (render == nullptr)
             return 0;
-        oneBitCopy.reset(oneBit ? MakeOneBitCopy(*render, m_dpi, m_dpi) : nullptr);
+        oneBitCopy.reset(oneBit ? MakeOneBitCopy(*render, dpi, dpi) : nullptr);
         if (oneBit && oneBitCopy == nullptr)
             return 0;
         shown = ConvertToShownFormat(viewer, *render);
@@ -123,7 +128,7 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
     Gdiplus::Bitmap final(converted.Get(), nullptr);
     if (final.GetLastStatus() != Gdiplus::Ok)
         return 0;
-    final.SetResolution(static_cast<Gdiplus::REAL>(m_dpi), static_cast<Gdiplus::REAL>(m_dpi));
+    final.SetResolution(static_cast<Gdiplus::REAL>(dpi), static_cast<Gdiplus::REAL>(dpi));
     const ULONG shownDepth = ShownColorDepth(viewer.m_canvas.m_image->GetPixelFormat());
 
     if (extension == "jpg") {
@@ -132,10 +137,10 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
         return haveEncoder && WriteByEncoder(final, path, encoder, quality.Get()) ? 1 : 0;
     }
     if (const uint32_t format = SaveKitFormat(extension.GetString(), kitWbmp))
-        return WriteBitmapByKit(converted.Get(), path, format, m_dpi, m_dpi) ? 1 : 0;
+        return WriteBitmapByKit(converted.Get(), path, format, dpi, dpi) ? 1 : 0;
     if (tiff) {
         if (compression == 5)
-            return WriteBitmapByKit(converted.Get(), path, imaging::FormatTif, m_dpi, m_dpi) ? 1 : 0;
+            return WriteBitmapByKit(converted.Get(), path, imaging::FormatTif, dpi, dpi) ? 1 : 0;
         ExportParameters parameters;
         parameters.Add(Gdiplus::EncoderCompression, TiffCompressionValue(compression));
         parameters.Add(Gdiplus::EncoderColorDepth, oneBit ? 1 : shownDepth);

@@ -8,6 +8,7 @@
 #include "Clipboard.h"
 #include "ComRef.h"
 #include "ExportWriter.h"
+#include "KitBitmap.h"
 #include "PackedDib.h"
 #include "ScribbleView.h"
 #include "UniqueFile.h"
@@ -175,8 +176,9 @@ bool CParvexCtrl::TakeInStream(CScribbleView& viewer, IStream* stream, bool keep
 void CParvexCtrl::TakeInBitmap(CScribbleView& viewer, Gdiplus::Bitmap* bitmap, bool keepClientWidth)
 {
     std::unique_ptr<Gdiplus::Bitmap> owned(bitmap);
-    m_xdpi = static_cast<short>(static_cast<int>(bitmap->GetHorizontalResolution()));
-    m_ydpi = static_cast<short>(static_cast<int>(bitmap->GetVerticalResolution()));
+    // Rounded: a BMP's 300 dpi in pixels per metre reads as 299.9994.
+    m_xdpi = static_cast<short>(RoundedDpi(bitmap->GetHorizontalResolution()));
+    m_ydpi = static_cast<short>(RoundedDpi(bitmap->GetVerticalResolution()));
     viewer.m_canvas.m_imageWidth = static_cast<int>(bitmap->GetWidth());
     viewer.m_canvas.m_imageHeight = static_cast<int>(bitmap->GetHeight());
     if (!keepClientWidth) {

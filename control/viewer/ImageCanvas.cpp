@@ -1,5 +1,7 @@
 #include "ImageCanvas.h"
 
+#include "KitBitmap.h"
+
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -32,17 +34,6 @@ void Widen(const char* text, wchar_t (&target)[260])
 {
     if (::MultiByteToWideChar(CP_ACP, 0, text, -1, target, 260) == 0)
         target[0] = L'\0';
-}
-
-std::wstring WidenPath(const char* path)
-{
-    const int units = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (units <= 1)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], units);
-    wide.resize(static_cast<size_t>(units) - 1);
-    return wide;
 }
 
 // The name of GDI+'s generic sans-serif family, asked through the flat API so that a
@@ -136,9 +127,9 @@ BOOL CImageCanvas::Load(const char* path)
     m_filePath = path != nullptr ? path : "";
     if (m_filePath.IsEmpty())
         return FALSE;
-    // No colour management: the pixels are shown as the file holds them. An unreadable
-    // file leaves an image object of size 0, which Draw refuses.
-    SetImage(new Image(WidenPath(m_filePath).c_str(), FALSE));
+    // The pixels are shown as the file holds them, palette and resolution included. An
+    // unreadable file leaves an image object of size 0, which Draw refuses.
+    SetImage(ReadImageFile(m_filePath));
     return m_image->GetLastStatus() == Ok ? TRUE : FALSE;
 }
 

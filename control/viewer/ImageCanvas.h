@@ -34,8 +34,9 @@ public:
     CImageCanvas(const CImageCanvas&) = delete;
     CImageCanvas& operator=(const CImageCanvas&) = delete;
 
-    // Replaces the image by the file as GDI+ reads it (kept open while shown) and the
-    // attributes by neutral ones. FALSE for "" (no image) or a file GDI+ cannot read.
+    // Replaces the image by the file (ReadImageFile: the kit's decode, GDI+ for what the kit
+    // cannot read) and the attributes by neutral ones. FALSE for "" (no image) or a file
+    // neither can read.
     BOOL Load(const char* path);
     void Release();
     // Draws the image at rect (all zeros: the image's own size, written back), then

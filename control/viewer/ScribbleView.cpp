@@ -1,5 +1,6 @@
 #include "ScribbleView.h"
 
+#include "BitmapCopy.h"
 #include "ParvexCtrl.h"
 #include "ScanImage.h"
 #include "ScribbleDoc.h"
@@ -116,10 +117,7 @@ void CScribbleView::CopyPageToCanvas(const CScanImage& page)
 {
     m_shownPage = &page;
     m_canvas.SetAttributes(page.m_attributes != nullptr ? page.m_attributes->Clone() : nullptr);
-    Gdiplus::Bitmap* bitmap = page.m_bitmap;
-    m_canvas.SetImage(bitmap != nullptr
-                          ? bitmap->Clone(0, 0, bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetPixelFormat())
-                          : nullptr);
+    m_canvas.SetImage(page.m_bitmap != nullptr ? CopyBitmap(*page.m_bitmap) : nullptr);
 }
 
 CSize CScribbleView::ClientSize() const

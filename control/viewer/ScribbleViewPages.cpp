@@ -3,6 +3,7 @@
 #include "ScribbleView.h"
 
 #include "BitmapCopy.h"
+#include "KitBitmap.h"
 #include "KitPixelLimit.h"
 #include "NameEnding.h"
 #include "ParvexCtrl.h"
@@ -36,9 +37,9 @@ long CountTiffFrames(const CString& path)
     }
 }
 
-// Frame i as a bitmap for the view's device context; NULL when the kit cannot decode
-// it or it is above the frame limit.
-HBITMAP DecodeTiffFrame(const CString& path, long frame, HDC dc)
+// Frame i of the file with its pixels and resolution; NULL when the kit cannot decode it
+// or it is above the frame limit.
+Gdiplus::Bitmap* DecodeTiffFrame(const CString& path, long frame)
 {
     try {
         CPixelLimitScope limit(MAX_TIFF_PIXELS);
@@ -46,30 +47,31 @@ HBITMAP DecodeTiffFrame(const CString& path, long frame, HDC dc)
         image.SetFrame(frame);
         if (!image.Load(path, imaging::FormatTif))
             return nullptr;
-        return image.MakeBitmap(dc);
+        return BitmapFromKitImage(image);
     } catch (...) {
         return nullptr;
     }
 }
 
-// The file's first frame as GDI+ reads it, on a black background; NULL when unreadable.
-HBITMAP ReadFirstFrameWithGdiplus(const CString& path)
+// The file's first frame as GDI+ reads it, as an in-memory copy at the file's resolution;
+// an empty bitmap when GDI+ cannot read it.
+Gdiplus::Bitmap* ReadFirstFrameWithGdiplus(const CString& path)
 {
     const CA2W widePath(path);
-    Gdiplus::Bitmap bitmap(widePath);
-    HBITMAP handle = nullptr;
-    if (bitmap.GetLastStatus() != Gdiplus::Ok || bitmap.GetHBITMAP(Gdiplus::Color(0), &handle) != Gdiplus::Ok)
-        return nullptr;
-    return handle;
+    Gdiplus::Bitmap file(widePath);
+    Gdiplus::Bitmap* copy = file.GetLastStatus() == Gdiplus::Ok ? CopyBitmap(file) : nullptr;
+    return copy != nullptr ? copy : Gdiplus::Bitmap::FromHBITMAP(nullptr, nullptr);
 }
 
 // An in-memory copy of the handle's pixels, without a palette (an empty bitmap for
-// NULL); the handle is deleted.
-Gdiplus::Bitmap* TakeBitmap(HBITMAP handle)
+// NULL), stamped with the resolution it was made at; the handle is deleted.
+Gdiplus::Bitmap* TakeBitmap(HBITMAP handle, Gdiplus::REAL dpi)
 {
     Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromHBITMAP(handle, nullptr);
     if (handle != nullptr)
         ::DeleteObject(handle);
+    if (bitmap != nullptr && bitmap->GetWidth() > 0)
+        bitmap->SetResolution(dpi, dpi);
     return bitmap;
 }
 
@@ -135,7 +137,7 @@ void CScribbleView::LoadPages()
         break;
     case PageRoad::Image:
         // The one page is the file the canvas shows.
-        AppendPage(new Gdiplus::Bitmap(CA2W(path)), path, FALSE, 0);
+        AppendPage(ReadImageFile(path), path, FALSE, 0);
         m_shownPage = PageAt(m_currentPage);
         break;
     }
@@ -147,12 +149,10 @@ void CScribbleView::LoadTiffPages(const CString& path)
 {
     const long frames = CountTiffFrames(path);
     for (long i = 0; i < frames; ++i) {
-        HDC dc = ::GetDC(m_hWnd);
-        HBITMAP handle = DecodeTiffFrame(path, i, dc);
-        ::ReleaseDC(m_hWnd, dc);
-        if (handle == nullptr)
-            handle = ReadFirstFrameWithGdiplus(path);
-        AppendPage(TakeBitmap(handle), path, FALSE, 0);
+        Gdiplus::Bitmap* bitmap = DecodeTiffFrame(path, i);
+        if (bitmap == nullptr)
+            bitmap = ReadFirstFrameWithGdiplus(path);
+        AppendPage(bitmap, path, FALSE, 0);
     }
 }
 
@@ -175,7 +175,7 @@ void CScribbleView::LoadDocumentPages(const CString& path)
             continue;
         }
         reader.Go(0);
-        AppendPage(TakeBitmap(reader.getPDFHBITMAP(0, static_cast<float>(m_pdfRenderDpi))), path, TRUE, 0);
+        AppendPage(TakeBitmap(reader.getPDFHBITMAP(0, static_cast<float>(m_pdfRenderDpi)), m_pdfRenderDpi), path, TRUE, 0);
     }
     reader.closeDocument();
     m_currentPage = 0;
@@ -201,7 +201,7 @@ void CScribbleView::RenderPendingPage(CScanImage* page)
 {
     if (!page->m_pdfPending || page->m_bitmap != nullptr)
         return;
-    page->m_bitmap = TakeBitmap(RenderPdfPage(page->m_filePath, page->m_documentPage + 1));
+    page->m_bitmap = TakeBitmap(RenderPdfPage(page->m_filePath, page->m_documentPage + 1), m_pdfRenderDpi);
     delete page->m_attributes;
     page->m_attributes = new Gdiplus::ImageAttributes;
 }
@@ -283,27 +283,24 @@ BOOL CScribbleView::TakeInPage(const CString& path)
     return added ? TRUE : FALSE;
 }
 
-// The page keeps a copy of the file's pixels, not the bitmap read from the file: under
-// Wine that one also holds its decoder, and with it a second copy of every pixel.
+// The page is read by the kit into a bitmap of its own, which holds no decoder or file
+// behind it; a scaled page keeps the size on paper of its file, its resolution scaled too.
 Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path, bool& scaled)
 {
-    std::unique_ptr<Gdiplus::Bitmap> file(new Gdiplus::Bitmap(CA2W(path)));
+    std::unique_ptr<Gdiplus::Bitmap> file(ReadImageFile(path));
     scaled = false;
-    if (file->GetLastStatus() != Gdiplus::Ok)
+    if (file->GetLastStatus() != Gdiplus::Ok || !m_control->m_bufferResizeMode ||
+        static_cast<long>(file->GetWidth()) <= static_cast<long>(m_control->m_bufferResizeMaxWidth))
         return file.release();
-    if (!m_control->m_bufferResizeMode ||
-        static_cast<long>(file->GetWidth()) <= static_cast<long>(m_control->m_bufferResizeMaxWidth)) {
-        Gdiplus::Bitmap* copy = CopyBitmap(*file);
-        return copy != nullptr ? copy : file.release();
-    }
     HBITMAP full = nullptr;
     if (file->GetHBITMAP(Gdiplus::Color(0), &full) != Gdiplus::Ok)
         full = nullptr;
-    HBITMAP small = ScaleBitmap(full, m_control->m_bufferResizeScale);
+    const double scale = m_control->m_bufferResizeScale;
+    HBITMAP small = ScaleBitmap(full, scale);
     if (full != nullptr)
         ::DeleteObject(full);
     if (small == nullptr)
         return file.release();
     scaled = true;
-    return TakeBitmap(small);
+    return TakeBitmap(small, static_cast<Gdiplus::REAL>(file->GetHorizontalResolution() * scale));
 }

@@ -2,6 +2,7 @@
 // events of a batch, the pages in the page list in their order and size, appending and
 // clearing, and downscaling.
 #include "ScanSession.h"
+#include "image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,76 @@ std::vector<LogRecord> CapabilitySets(const std::vector<LogRecord>& log, const s
 }
 
 using InProcessScanTest = ScanSessionTest;
+
+// A file's pixels as the kit reads them: depth, the palette's distinct colours, and the
+// colour of every pixel as 0xRRGGBB.
+struct KitPixels
+{
+    uint32_t bpp = 0;
+    std::vector<uint32_t> colours;
+};
+
+KitPixels ReadKitPixels(const std::wstring& path)
+{
+    KitPixels pixels;
+    CxImage image(Narrow(path).c_str(), imaging::FormatUnknown);
+    pixels.bpp = image.GetBpp();
+    for (uint32_t y = 0; image.IsValid() && y < image.GetHeight(); ++y)
+        for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+            const imaging::ImageColor c = image.GetPixelColor(x, y);
+            pixels.colours.push_back((uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue);
+        }
+    return pixels;
+}
+
+// A grey and a black-and-white scan keep their grey levels and their two colours: the
+// page file the source wrote, the shown page saved by Save and the page list written by
+// SaveAllPage2TIF hold the same pixels, at the depth of the scan.
+TEST_F(InProcessScanTest, GreyAndBlackAndWhiteScansKeepTheirPixels)
+{
+    struct Case
+    {
+        short pixelType;
+        uint32_t bpp;
+    };
+    const wchar_t* folder = _wgetenv(L"SCANNER_TEST_TEMP");
+    const std::wstring out = std::wstring(folder != nullptr ? folder : L".") + L"\\";
+    for (const Case c : {Case{0, 8}, Case{1, 1}}) {
+        SCOPED_TRACE(c.pixelType == 0 ? "grey" : "black and white");
+        Configure("pages=1\n");
+        const std::vector<std::wstring> before = PageFiles();
+        ClearEvents();
+        Put(L"ClearImageBuffer", CVar::Bool(true));
+        Put(L"PixelType", CVar(c.pixelType));
+        ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(SourceIndex(L"Alpha"))}).v.boolVal, VARIANT_TRUE);
+        ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+        ASSERT_TRUE(WaitForBatch(1));
+        const std::vector<std::wstring> scanned = NewFiles(before, PageFiles());
+        ASSERT_EQ(scanned.size(), 1u);
+        const KitPixels page = ReadKitPixels(scanned[0]);
+        ASSERT_EQ(page.bpp, c.bpp) << "the source's page file";
+        std::vector<uint32_t> levels(page.colours);
+        std::sort(levels.begin(), levels.end());
+        levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+        EXPECT_GE(levels.size(), 2u) << "the page has something on it";
+
+        Call(L"SetActivePageNo", {CVar(short(1))});
+        PumpMessages(50);
+        const short width = Short(L"FileWidth"), height = Short(L"FileHeight");
+        ASSERT_EQ(Call(L"SaveBySize", {CVar((out + L"saved").c_str()), CVar(L"bmp"), CVar(width), CVar(height)}).v.iVal, 1);
+        const KitPixels saved = ReadKitPixels(out + L"saved.bmp");
+        EXPECT_EQ(saved.bpp, c.bpp) << "Save";
+        EXPECT_TRUE(saved.colours == page.colours) << "Save";
+        ASSERT_EQ(Call(L"SaveAllPage2TIF", {CVar((out + L"pages.tif").c_str()), CVar::Bool(true), CVar(short(1))})
+                      .v.boolVal,
+                  VARIANT_TRUE);
+        const KitPixels written = ReadKitPixels(out + L"pages.tif");
+        EXPECT_EQ(written.bpp, c.bpp) << "SaveAllPage2TIF";
+        EXPECT_TRUE(written.colours == page.colours) << "SaveAllPage2TIF";
+        ::DeleteFileW((out + L"saved.bmp").c_str());
+        ::DeleteFileW((out + L"pages.tif").c_str());
+    }
+}
 
 TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndClears)
 {

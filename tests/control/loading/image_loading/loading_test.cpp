@@ -9,6 +9,7 @@
 
 #include <gdiplus.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -330,4 +331,118 @@ TEST_F(FileNameTest, TheSameNameTwiceReadsTheFileOnce)
     EXPECT_EQ(ReadPage().width, 40) << "the page bitmap is still the file's";
     EXPECT_EQ(Call(L"GetExifTagsCount").v.iVal, count);
     EXPECT_EQ(Short(L"Xdpi"), 72);
+}
+
+namespace {
+
+// The root-mean-square difference of two RGB buffers of one size, on a scale of 0 to 1.
+double Rmse(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        sum += double(a[i] - b[i]) * double(a[i] - b[i]);
+    return a.empty() ? 1.0 : std::sqrt(sum / double(a.size())) / 255.0;
+}
+
+// The file as the kit decodes it: top-down RGB rows; empty when it cannot.
+std::vector<uint8_t> KitRgb(const std::wstring& path, int& width)
+{
+    std::vector<uint8_t> rgb;
+    CxImage image(Narrow(path).c_str(), imaging::FormatBmp);
+    width = static_cast<int>(image.GetWidth());
+    for (uint32_t y = 0; image.IsValid() && y < image.GetHeight(); ++y)
+        for (uint32_t x = 0; x < image.GetWidth(); ++x)
+        {
+            const imaging::ImageColor c = image.GetPixelColor(x, y);
+            rgb.insert(rgb.end(), {c.red, c.green, c.blue});
+        }
+    return rgb;
+}
+
+} // namespace
+
+// One file per kind of real-world image (generated, and from libtiff's and libpng's test
+// folders) through both doors: FileName's page bitmap, and the first page of LoadImage
+// exported at its own size by SaveBySize, read back by the kit. Both equal ImageMagick's
+// pixels: exactly, within 1 where 16-bit samples are reduced, within an RMSE of 0.02 where
+// the file is JPEG. The page count is ImageMagick's too, also for directories that loop.
+TEST_F(FileNameTest, EveryKindOfImageKeepsItsPixels)
+{
+    struct Kind
+    {
+        const wchar_t* file;
+        int tolerance;  // -1: lossy, compared by RMSE
+    };
+    const Kind kinds[] = {
+        {L"grey2.tif", 0}, {L"grey4.tif", 0}, {L"grey8.tif", 0}, {L"grey8white.tif", 0}, {L"grey8cp.tif", 0},
+        {L"grey16.tif", 1}, {L"rgb16.tif", 1}, {L"palette1.tif", 0}, {L"palette4.tif", 0}, {L"palette8.tif", 0},
+        {L"palette1.png", 0}, {L"palette4.png", 0}, {L"grey16.png", 1}, {L"jpeg.tif", -1}, {L"jpeggrey.tif", -1},
+        {L"lt-rgb-3c-16b.tif", 1}, {L"lt-minisblack-1c-16b.tif", 1}, {L"lt-minisblack-1c-8b.tif", 0},
+        {L"lt-miniswhite-1c-1b.tif", 0}, {L"lt-palette-1c-1b.tif", 0}, {L"lt-palette-1c-4b.tif", 0},
+        {L"lt-palette-1c-8b.tif", 0}, {L"lt-quad-tile.jpg.tif", -1},
+        {L"lt-ojpeg_zackthecat_subsamp22_single_strip.tif", -1}, {L"lt-ojpeg_chewey_subsamp21_multi_strip.tif", -1},
+        {L"lt-test_ifd_loop_to_self.tif", 0}, {L"lt-test_ifd_loop_to_first.tif", 0},
+        {L"ps-basn0g01.png", 0}, {L"ps-basn0g02.png", 0}, {L"ps-basn0g04.png", 0}, {L"ps-basn0g08.png", 0},
+        {L"ps-basn0g16.png", 1}, {L"ps-basn2c16.png", 1}, {L"ps-basn3p01.png", 0}, {L"ps-basn3p02.png", 0},
+        {L"ps-basn3p04.png", 0}, {L"ps-basn3p08.png", 0},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(Narrow(kind.file));
+        const std::wstring source = Fixture((std::wstring(L"kinds\\") + kind.file).c_str());
+        const std::vector<uint8_t> expected = ReadFileBytes(source + L".rgb");
+        int width = 0, height = 0, frames = 0;
+        std::ifstream((source + L".size").c_str()) >> width >> height >> frames;
+        ASSERT_GT(width, 0);
+        const auto matches = [&](const std::vector<uint8_t>& actual, int actualWidth) {
+            if (actualWidth != width)
+                return "width " + std::to_string(actualWidth);
+            if (kind.tolerance >= 0)
+                return Compare(expected, actual, width, kind.tolerance);
+            const double rmse = actual.size() == expected.size() ? Rmse(expected, actual) : 1.0;
+            return rmse <= 0.02 ? std::string() : "RMSE " + std::to_string(rmse);
+        };
+
+        Load(source, kind.file);
+        const PageBitmap page = ReadPage();
+        EXPECT_EQ(matches(page.rgb, page.width), "") << "FileName";
+
+        Call(L"LoadImage", {CVar(source.c_str())});
+        EXPECT_EQ(m_control.Get(L"TotalPage").v.iVal, frames);
+        Call(L"SetActivePageNo", {CVar(short(1))});
+        const std::wstring exported = m_folder + L"export";
+        ASSERT_EQ(Call(L"SaveBySize", {CVar(exported.c_str()), CVar(L"bmp"), CVar(short(width)), CVar(short(height))})
+                      .v.iVal,
+                  1);
+        int exportedWidth = 0;
+        EXPECT_EQ(matches(KitRgb(exported + L".bmp", exportedWidth), exportedWidth), "") << "LoadImage and SaveBySize";
+        ::DeleteFileW((exported + L".bmp").c_str());
+    }
+}
+
+// A 600x800 TIFF at 300 dpi and a 151.2 x 108 pt PDF page rendered at 200 dpi through the
+// page list into every output; resolution-check.sh reads the files with pdfinfo and
+// tiffinfo. The page bitmaps themselves are checked here.
+TEST_F(FileNameTest, PagesKeepTheirResolutionIntoEveryOutput)
+{
+    const std::wstring out = Fixture(L"resolution-out") + L"\\";
+    ::CreateDirectoryW(out.c_str(), nullptr);
+    Call(L"LoadImage", {CVar(Fixture(L"dpi300x800.tif").c_str())});
+    Call(L"SetActivePageNo", {CVar(short(1))});
+    EXPECT_EQ(Call(L"SaveAllPage2PDF", {CVar((out + L"dpi300.pdf").c_str()), CVar::Bool(true), CVar(short(1))}).v.boolVal,
+              VARIANT_TRUE);
+    EXPECT_EQ(Call(L"SaveAllPage2TIF", {CVar((out + L"dpi300").c_str()), CVar::Bool(true), CVar(short(1))}).v.boolVal,
+              VARIANT_TRUE);
+    EXPECT_EQ(Call(L"SaveBySize", {CVar((out + L"dpi300save").c_str()), CVar(L"tif"), CVar(short(600)), CVar(short(800))})
+                  .v.iVal,
+              1);
+    m_control.Put(L"TIFCompression", CVar(short(2)));
+    EXPECT_EQ(Call(L"SaveAllPage2PDF", {CVar((out + L"dpi300g4.pdf").c_str()), CVar::Bool(true), CVar(short(1))}).v.boolVal,
+              VARIANT_TRUE);
+    m_control.Put(L"TIFCompression", CVar(short(0)));
+
+    m_control.Put(L"PDFRenderDPIX", CVar(short(200)));
+    Call(L"LoadImage", {CVar(Fixture(L"page200.pdf").c_str())});
+    EXPECT_EQ(Call(L"SaveAllPage2PDF", {CVar((out + L"page200.pdf").c_str()), CVar::Bool(true), CVar(short(1))}).v.boolVal,
+              VARIANT_TRUE);
 }

@@ -13,7 +13,7 @@
 # many.tf      a TIFF whose maker note holds 33000 entries
 set -euo pipefail
 out=${1:?usage: make_loading_fixtures.sh OUT_DIR}
-for tool in convert tiffcp exiftool python3; do
+for tool in convert identify tiffcp tiffset tiff2pdf exiftool python3; do
   command -v "$tool" >/dev/null || { echo "make_loading_fixtures: $tool is missing" >&2; exit 1; }
 done
 rm -rf "$out"; mkdir -p "$out"
@@ -80,3 +80,58 @@ for tag, kind, n, value in entries:
 body += struct.pack('<I', 0) + bytes([128] * 64) + note
 open(sys.argv[1], 'wb').write(body)
 PY
+
+# kinds/: one file per kind of real-world image, each with ImageMagick's decode beside it
+# (NAME.rgb) and its size and frame count as ImageMagick reads them (NAME.size, "W H FRAMES"). Generated ones first, then files of the test
+# folders of libtiff's and libpng's sources, which the dependency build downloads.
+kinds="$out/kinds"; mkdir -p "$kinds"
+convert -size 37x23 gradient:'#103070'-'#f0d020' -fill '#00ff99' -draw 'rectangle 3,3 12,12' \
+  -fill '#ff2000' -draw 'rectangle 20,5 30,15' -type TrueColor "$work/kind.png"
+convert "$work/kind.png" -colorspace Gray -depth 8 -compress None "$kinds/grey8.tif"
+convert "$work/kind.png" -colorspace Gray -depth 8 -define quantum:polarity=min-is-white -compress LZW "$kinds/grey8white.tif"
+convert "$work/kind.png" -colorspace Gray -depth 4 -compress None "$kinds/grey4.tif"
+convert "$work/kind.png" -colorspace Gray -depth 2 -compress None "$kinds/grey2.tif"
+convert "$work/kind.png" -colorspace Gray -depth 16 -compress None "$kinds/grey16.tif"
+convert "$work/kind.png" -depth 16 -compress LZW "$kinds/rgb16.tif"
+convert "$work/kind.png" -colors 200 -type Palette -compress LZW "$kinds/palette8.tif"
+convert "$work/kind.png" -colors 16 -type Palette -depth 4 -compress None "$kinds/palette4.tif"
+# Two colours, neither black nor white: yellow and blue.
+convert "$work/kind.png" -colorspace Gray -threshold 50% -fill '#ffff00' -opaque white -fill '#0000ff' -opaque black \
+  -type Palette "$work/yb.png"
+convert "$work/yb.png" -type Palette -depth 1 -compress None "$kinds/palette1.tif"
+convert "$work/yb.png" -type Palette -define png:bit-depth=1 "PNG8:$kinds/palette1.png"
+convert "$work/kind.png" -colors 16 -define png:bit-depth=4 "PNG8:$kinds/palette4.png"
+convert "$work/kind.png" -colorspace Gray -depth 16 "$kinds/grey16.png"
+convert "$work/kind.png" -type TrueColor -compress JPEG -quality 90 "$kinds/jpeg.tif"
+convert "$work/kind.png" -colorspace Gray -compress JPEG -quality 90 "$kinds/jpeggrey.tif"
+convert "$work/kind.png" -colorspace Gray -depth 8 -compress None "$work/g.tif"
+tiffcp -c none "$work/g.tif" "$kinds/grey8cp.tif"
+# The same pixels with the photometric turned to min-is-white by tiffset: the values are
+# read the other way round.
+tiffset -s 262 0 "$kinds/grey8cp.tif"
+
+deps=${SCANNER_DEPS_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/scanner-deps}/downloads
+tiff_tar=$(ls "$deps"/tiff_*/tiff_*.orig.tar.* 2>/dev/null | head -1)
+png_tar=$(ls "$deps"/libpng1.6_*/libpng1.6_*.orig.tar.* 2>/dev/null | head -1)
+[ -n "$tiff_tar" ] && [ -n "$png_tar" ] || { echo "make_loading_fixtures: no libtiff or libpng source under $deps" >&2; exit 1; }
+tar -xf "$tiff_tar" -C "$work" --wildcards '*/test/images/*'
+tar -xf "$png_tar" -C "$work" --wildcards '*/contrib/pngsuite/*'
+for f in rgb-3c-16b minisblack-1c-16b minisblack-1c-8b miniswhite-1c-1b palette-1c-1b palette-1c-4b palette-1c-8b \
+         quad-tile.jpg ojpeg_zackthecat_subsamp22_single_strip ojpeg_chewey_subsamp21_multi_strip \
+         test_ifd_loop_to_self test_ifd_loop_to_first; do
+  src=$(ls "$work"/*/test/images/"$f".tif* | head -1)
+  cp "$src" "$kinds/lt-$f.tif"
+done
+for f in basn0g01 basn0g02 basn0g04 basn0g08 basn0g16 basn2c16 basn3p01 basn3p02 basn3p04 basn3p08; do
+  cp "$work"/*/contrib/pngsuite/"$f".png "$kinds/ps-$f.png"
+done
+for f in "$kinds"/*.tif "$kinds"/*.png; do
+  convert "$f[0]" -background white -alpha remove -alpha off -depth 8 "rgb:$f.rgb"
+  echo "$(identify -format '%w %h' "$f[0]") $(identify "$f" 2>/dev/null | wc -l)" >"$f.size"
+done
+# 300 dpi: a 600x800 TIFF (2 x 2 2/3 inches) and a PDF page of 151.2 x 108 pt, 420 x 300
+# pixels at 200 dpi.
+convert -size 600x800 gradient:'#204080'-'#e0e0e0' -type TrueColor -units PixelsPerInch -density 300 -compress LZW \
+  "$out/dpi300x800.tif"
+convert -size 420x300 xc:'#3070b0' -type TrueColor -units PixelsPerInch -density 200 -compress None "$work/page200.tif"
+tiff2pdf -o "$out/page200.pdf" "$work/page200.tif"

@@ -45,3 +45,40 @@ TEST(FileNameRoad, ByTheLastLetters)
         EXPECT_EQ(choice.format, c.format) << c.path;
     }
 }
+
+namespace {
+
+// Lead bytes of code page 932.
+bool ShiftJisLead(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool NoLead(unsigned char)
+{
+    return false;
+}
+
+} // namespace
+
+TEST(FileNameRoad, LowerCasingKeepsDoubleByteCharacters)
+{
+    struct Case
+    {
+        const char* path;
+        bool (*isLeadByte)(unsigned char);
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"C:\\Scans\\Photo.PNG", ShiftJisLead, "c:\\scans\\photo.png"},
+        // "\x83\x41" and "\x83\x5A" are katakana whose second bytes are the letters A and Z.
+        {"C:\\\x83\x41\x83\x5A\\Scan.TIF", ShiftJisLead, "c:\\\x83\x41\x83\x5A\\scan.tif"},
+        {"C:\\\x83\x41\x83\x5A\\Scan.TIF", NoLead, "c:\\\x83\x61\x83\x7A\\scan.tif"},
+        // A lead byte at the very end has no second byte to keep.
+        {"A\x83", ShiftJisLead, "a\x83"},
+        {"", ShiftJisLead, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LowerCasePath(c.path, c.isLeadByte), c.lower) << c.path;
+    EXPECT_EQ(ChooseFileNameRoad(LowerCasePath("\x83\x41.TIFF", ShiftJisLead).c_str()).road, FileNameRoad::Tiff);
+}

@@ -1,0 +1,167 @@
+#include "KitBitmap.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+Gdiplus::PixelFormat FormatOfDepth(uint32_t bpp)
+{
+    switch (bpp) {
+    case 1:
+        return PixelFormat1bppIndexed;
+    case 4:
+        return PixelFormat4bppIndexed;
+    case 8:
+        return PixelFormat8bppIndexed;
+    case 32:
+        return PixelFormat32bppARGB;
+    default:
+        return PixelFormat24bppRGB;
+    }
+}
+
+// The kit's palette as a GDI+ one of 2^bpp opaque entries (unused ones black).
+bool CopyPaletteToBitmap(const CxImage& image, Gdiplus::Bitmap& bitmap)
+{
+    const UINT count = 1u << image.GetBpp();
+    std::vector<BYTE> storage(sizeof(Gdiplus::ColorPalette) + count * sizeof(Gdiplus::ARGB));
+    Gdiplus::ColorPalette* palette = reinterpret_cast<Gdiplus::ColorPalette*>(storage.data());
+    palette->Flags = image.IsGrayScale() ? Gdiplus::PaletteFlagsGrayScale : 0;
+    palette->Count = count;
+    for (UINT i = 0; i < count; ++i) {
+        const imaging::ImageColor c = i < image.GetPaletteSize() ? image.GetPaletteColor(i) : imaging::ImageColor();
+        palette->Entries[i] = Gdiplus::Color::MakeARGB(255, c.red, c.green, c.blue);
+    }
+    return bitmap.SetPalette(palette) == Gdiplus::Ok;
+}
+
+// The image's palette, its entries in the order they are held; empty when it has none.
+std::vector<imaging::ImageColor> PaletteOf(Gdiplus::Image& image)
+{
+    std::vector<imaging::ImageColor> colours;
+    const INT size = image.GetPaletteSize();
+    if (size <= 0)
+        return colours;
+    std::vector<BYTE> storage(static_cast<size_t>(size));
+    Gdiplus::ColorPalette* palette = reinterpret_cast<Gdiplus::ColorPalette*>(storage.data());
+    if (image.GetPalette(palette, size) != Gdiplus::Ok)
+        return colours;
+    for (UINT i = 0; i < palette->Count && i < 256; ++i) {
+        const Gdiplus::Color c(palette->Entries[i]);
+        colours.push_back(imaging::ImageColor::Rgb(c.GetR(), c.GetG(), c.GetB()));
+    }
+    return colours;
+}
+
+void CopyPaletteToImage(Gdiplus::Bitmap& bitmap, CxImage& image)
+{
+    std::vector<imaging::ImageColor> colours = PaletteOf(bitmap);
+    colours.resize(1u << image.GetBpp());
+    image.SetPalette(colours.data(), static_cast<uint32_t>(colours.size()));
+}
+
+uint32_t KitDepthOf(Gdiplus::PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat1bppIndexed:
+        return 1;
+    case PixelFormat4bppIndexed:
+        return 4;
+    case PixelFormat8bppIndexed:
+        return 8;
+    case PixelFormat32bppARGB:
+    case PixelFormat32bppPARGB:
+    case PixelFormat64bppARGB:
+    case PixelFormat64bppPARGB:
+    case PixelFormat16bppARGB1555:
+        return 32;
+    default:
+        return 24;
+    }
+}
+
+// The path in UTF-16 by the thread's ANSI code page, as GDI+ takes it.
+std::wstring WidePath(const char* path)
+{
+    const int units = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    std::wstring wide(units > 0 ? static_cast<size_t>(units) : 1, L'\0');
+    if (units > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], units);
+    return wide;
+}
+
+} // namespace
+
+Gdiplus::Bitmap* BitmapFromKitImage(const CxImage& image)
+{
+    if (!image.IsValid())
+        return nullptr;
+    const Gdiplus::PixelFormat format = FormatOfDepth(image.GetBpp());
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(
+        new Gdiplus::Bitmap(static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()), format));
+    if (bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    if (image.IsIndexed() && !CopyPaletteToBitmap(image, *bitmap))
+        return nullptr;
+    const Gdiplus::Rect all(0, 0, static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()));
+    Gdiplus::BitmapData data;
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, format, &data) != Gdiplus::Ok)
+        return nullptr;
+    const size_t rowBytes = (size_t(image.GetWidth()) * image.GetBpp() + 7) / 8;
+    for (uint32_t y = 0; y < image.GetHeight(); ++y)
+        std::memcpy(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, image.GetRow(y), rowBytes);
+    bitmap->UnlockBits(&data);
+    bitmap->SetResolution(static_cast<Gdiplus::REAL>(image.GetXDPI()), static_cast<Gdiplus::REAL>(image.GetYDPI()));
+    return bitmap.release();
+}
+
+Gdiplus::Bitmap* ReadImageFile(const char* path)
+{
+    try {
+        CxImage image;
+        if (image.Load(path, imaging::FormatUnknown))
+            if (Gdiplus::Bitmap* bitmap = BitmapFromKitImage(image))
+                return bitmap;
+    } catch (...) {
+        // Out of memory in the kit: GDI+ tries below.
+    }
+    return new Gdiplus::Bitmap(WidePath(path).c_str());
+}
+
+bool KitImageFromBitmap(Gdiplus::Bitmap& bitmap, CxImage& image)
+{
+    const uint32_t bpp = KitDepthOf(bitmap.GetPixelFormat());
+    const UINT width = bitmap.GetWidth(), height = bitmap.GetHeight();
+    if (width == 0 || height == 0 || !image.Create(width, height, bpp, imaging::FormatBmp))
+        return false;
+    if (image.IsIndexed())
+        CopyPaletteToImage(bitmap, image);
+    const Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData data;
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, FormatOfDepth(bpp), &data) != Gdiplus::Ok) {
+        image.Destroy();
+        return false;
+    }
+    const size_t rowBytes = (size_t(width) * bpp + 7) / 8;
+    for (UINT y = 0; y < height; ++y)
+        std::memcpy(image.GetRow(y), static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, rowBytes);
+    bitmap.UnlockBits(&data);
+    image.SetXDPI(RoundedDpi(bitmap.GetHorizontalResolution()));
+    image.SetYDPI(RoundedDpi(bitmap.GetVerticalResolution()));
+    return true;
+}
+
+HBITMAP SectionInPaletteOf(Gdiplus::Bitmap& bitmap, Gdiplus::Image& shown)
+{
+    const uint32_t bpp = KitDepthOf(shown.GetPixelFormat());
+    const std::vector<imaging::ImageColor> palette = PaletteOf(shown);
+    CxImage image;
+    if (bpp > 8 || palette.empty() || palette.size() > (1u << bpp) || !KitImageFromBitmap(bitmap, image))
+        return nullptr;
+    if (!image.DecreaseBpp(bpp, false, palette.data(), static_cast<uint32_t>(palette.size())))
+        return nullptr;
+    return image.MakeBitmap(nullptr);
+}
