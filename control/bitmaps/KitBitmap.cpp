@@ -23,16 +23,32 @@ Gdiplus::PixelFormat FormatOfDepth(uint32_t bpp)
     }
 }
 
-// The kit's palette as a GDI+ one of 2^bpp opaque entries (unused ones black).
+// The 1 or 4-bit image as 8 bits, its palette as it was (2 or 16 entries).
+bool WidenToEightBits(const CxImage& image, CxImage& widened)
+{
+    if (!widened.Create(image.GetWidth(), image.GetHeight(), 8, image.GetType()))
+        return false;
+    widened.SetPalette(image.GetPalette().data(), image.GetPaletteSize());
+    for (uint32_t y = 0; y < image.GetHeight(); ++y) {
+        uint8_t* row = widened.GetRow(y);
+        for (uint32_t x = 0; x < image.GetWidth(); ++x)
+            row[x] = image.GetPixelIndex(x, y);
+    }
+    widened.SetXDPI(image.GetXDPI());
+    widened.SetYDPI(image.GetYDPI());
+    return true;
+}
+
+// The kit's palette as a GDI+ one of as many opaque entries; pixels use no other index.
 bool CopyPaletteToBitmap(const CxImage& image, Gdiplus::Bitmap& bitmap)
 {
-    const UINT count = 1u << image.GetBpp();
+    const UINT count = image.GetPaletteSize();
     std::vector<BYTE> storage(sizeof(Gdiplus::ColorPalette) + count * sizeof(Gdiplus::ARGB));
     Gdiplus::ColorPalette* palette = reinterpret_cast<Gdiplus::ColorPalette*>(storage.data());
     palette->Flags = image.IsGrayScale() ? Gdiplus::PaletteFlagsGrayScale : 0;
     palette->Count = count;
     for (UINT i = 0; i < count; ++i) {
-        const imaging::ImageColor c = i < image.GetPaletteSize() ? image.GetPaletteColor(i) : imaging::ImageColor();
+        const imaging::ImageColor c = image.GetPaletteColor(i);
         palette->Entries[i] = Gdiplus::Color::MakeARGB(255, c.red, c.green, c.blue);
     }
     return bitmap.SetPalette(palette) == Gdiplus::Ok;
@@ -56,11 +72,14 @@ std::vector<imaging::ImageColor> PaletteOf(Gdiplus::Image& image)
     return colours;
 }
 
+// As many entries as the bitmap's palette has, at most 2^bpp.
 void CopyPaletteToImage(Gdiplus::Bitmap& bitmap, CxImage& image)
 {
     std::vector<imaging::ImageColor> colours = PaletteOf(bitmap);
-    colours.resize(1u << image.GetBpp());
-    image.SetPalette(colours.data(), static_cast<uint32_t>(colours.size()));
+    if (colours.size() > (1u << image.GetBpp()))
+        colours.resize(1u << image.GetBpp());
+    if (!colours.empty())
+        image.SetPalette(colours.data(), static_cast<uint32_t>(colours.size()));
 }
 
 uint32_t KitDepthOf(Gdiplus::PixelFormat format)
@@ -95,10 +114,18 @@ std::wstring WidePath(const char* path)
 
 } // namespace
 
-Gdiplus::Bitmap* BitmapFromKitImage(const CxImage& image)
+Gdiplus::Bitmap* BitmapFromKitImage(const CxImage& source)
 {
-    if (!image.IsValid())
+    if (!source.IsValid())
         return nullptr;
+    // 1 and 4-bit images go to GDI+ as 8 bits with their own palette: Wine's GDI+ reads
+    // the pixels of the last byte of a 1 or 4-bit row wrong when it converts them.
+    // KitImageFromBitmap narrows them again.
+    CxImage widened;
+    const bool widen = source.GetBpp() == 1 || source.GetBpp() == 4;
+    if (widen && !WidenToEightBits(source, widened))
+        return nullptr;
+    const CxImage& image = widen ? widened : source;
     const Gdiplus::PixelFormat format = FormatOfDepth(image.GetBpp());
     std::unique_ptr<Gdiplus::Bitmap> bitmap(
         new Gdiplus::Bitmap(static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()), format));
@@ -151,6 +178,13 @@ bool KitImageFromBitmap(Gdiplus::Bitmap& bitmap, CxImage& image)
     bitmap.UnlockBits(&data);
     image.SetXDPI(RoundedDpi(bitmap.GetHorizontalResolution()));
     image.SetYDPI(RoundedDpi(bitmap.GetVerticalResolution()));
+    // An 8-bit bitmap of at most 16 colours was a 1 or 4-bit image (BitmapFromKitImage).
+    const uint32_t colours = image.GetPaletteSize();
+    if (bpp == 8 && colours <= 16 && colours > 0) {
+        std::vector<imaging::ImageColor> palette(image.GetPalette().begin(), image.GetPalette().begin() + colours);
+        if (!image.DecreaseBpp(colours <= 2 ? 1 : 4, false, palette.data(), colours))
+            return false;
+    }
     return true;
 }
 

@@ -415,7 +415,8 @@ TEST_F(FileNameTest, EveryKindOfImageKeepsItsPixels)
                       .v.iVal,
                   1);
         int exportedWidth = 0;
-        EXPECT_EQ(matches(KitRgb(exported + L".bmp", exportedWidth), exportedWidth), "") << "LoadImage and SaveBySize";
+        const std::vector<uint8_t> exportedRgb = KitRgb(exported + L".bmp", exportedWidth);
+        EXPECT_EQ(matches(exportedRgb, exportedWidth), "") << "LoadImage and SaveBySize";
         ::DeleteFileW((exported + L".bmp").c_str());
     }
 }

@@ -13,7 +13,7 @@
 # many.tf      a TIFF whose maker note holds 33000 entries
 set -euo pipefail
 out=${1:?usage: make_loading_fixtures.sh OUT_DIR}
-for tool in convert identify tiffcp tiffset tiff2pdf exiftool python3; do
+for tool in convert identify tiffcp tiffset tiff2pdf tiff2rgba exiftool python3; do
   command -v "$tool" >/dev/null || { echo "make_loading_fixtures: $tool is missing" >&2; exit 1; }
 done
 rm -rf "$out"; mkdir -p "$out"
@@ -122,16 +122,32 @@ for f in rgb-3c-16b minisblack-1c-16b minisblack-1c-8b miniswhite-1c-1b palette-
   src=$(ls "$work"/*/test/images/"$f".tif* | head -1)
   cp "$src" "$kinds/lt-$f.tif"
 done
+# The suite's files carry a gamma of 1.0 that ImageMagick would apply: the copies leave
+# that chunk out, so both readers take the samples as they are.
 for f in basn0g01 basn0g02 basn0g04 basn0g08 basn0g16 basn2c16 basn3p01 basn3p02 basn3p04 basn3p08; do
-  cp "$work"/*/contrib/pngsuite/"$f".png "$kinds/ps-$f.png"
+  python3 - "$work"/*/contrib/pngsuite/"$f".png "$kinds/ps-$f.png" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+out, pos = bytearray(data[:8]), 8
+while pos < len(data):
+    length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    if kind != b'gAMA':
+        out += data[pos:pos + 12 + length]
+    pos += 12 + length
+open(sys.argv[2], 'wb').write(out)
+PY
 done
 for f in "$kinds"/*.tif "$kinds"/*.png; do
-  convert "$f[0]" -background white -alpha remove -alpha off -depth 8 "rgb:$f.rgb"
+  case $f in
+    # ImageMagick leaves old-style JPEG in YCbCr; libtiff's RGBA reader is the reference.
+    */lt-ojpeg_*) tiff2rgba -c none "$f" "$work/rgba.tif" && convert "$work/rgba.tif" -alpha off -depth 8 "rgb:$f.rgb" ;;
+    *) convert "$f[0]" -background white -alpha remove -alpha off -depth 8 "rgb:$f.rgb" ;;
+  esac
   echo "$(identify -format '%w %h' "$f[0]") $(identify "$f" 2>/dev/null | wc -l)" >"$f.size"
 done
 # 300 dpi: a 600x800 TIFF (2 x 2 2/3 inches) and a PDF page of 151.2 x 108 pt, 420 x 300
 # pixels at 200 dpi.
 convert -size 600x800 gradient:'#204080'-'#e0e0e0' -type TrueColor -units PixelsPerInch -density 300 -compress LZW \
   "$out/dpi300x800.tif"
-convert -size 420x300 xc:'#3070b0' -type TrueColor -units PixelsPerInch -density 200 -compress None "$work/page200.tif"
+convert -size 420x300 xc:'#3070b0' -type TrueColor -depth 8 -units PixelsPerInch -density 200 -compress None "$work/page200.tif"
 tiff2pdf -o "$out/page200.pdf" "$work/page200.tif"
