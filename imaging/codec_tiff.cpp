@@ -236,9 +236,14 @@ bool DecodeTiff(const DecodeInput& in, CxImage& out) {
       bool eightBit = true;
       for (uint32_t i = 0; i < n && eightBit; ++i) eightBit = r[i] < 256 && g[i] < 256 && b[i] < 256;
       std::vector<ImageColor> pal(n);
+      // Others store v * 256 (white 0xFF00): when no entry has a low byte, the high one is
+      // the colour.
+      bool highByte = !eightBit;
+      for (uint32_t i = 0; i < n && highByte; ++i) highByte = ((r[i] | g[i] | b[i]) & 0xFF) == 0;
+      const auto scale = [highByte](uint16_t v) { return highByte ? uint8_t(v >> 8) : Scale16(v); };
       for (uint32_t i = 0; i < n; ++i)
         pal[i] = eightBit ? ImageColor::Rgb(uint8_t(r[i]), uint8_t(g[i]), uint8_t(b[i]))
-                          : ImageColor::Rgb(Scale16(r[i]), Scale16(g[i]), Scale16(b[i]));
+                          : ImageColor::Rgb(scale(r[i]), scale(g[i]), scale(b[i]));
       out.SetPalette(pal.data(), n);
     } else if (bpp <= 8) {
       const uint32_t levels = bps <= 8 ? 1u << bps : 256;

@@ -70,12 +70,23 @@ Gdiplus::Bitmap* PageImage(const CScanImage& page)
 
 // The page as the encoder is handed it: itself, or its 1-bpp copy when the choice writes
 // one bit; false when the copy could not be made.
+// An indexed page written at 24 bits goes to the encoder as a 24-bit copy: Wine's TIFF
+// encoder ignores the depth asked for and writes a corrupt colour map for indexed bitmaps.
 bool TiffFrameOf(Gdiplus::Bitmap& page, const TiffChoice& choice, int dpi, std::unique_ptr<Gdiplus::Bitmap>& copy)
 {
-    if (choice.oneBit)
+    if (choice.oneBit) {
         copy.reset(MakeOneBitCopy(page, OutputDpi(dpi, page.GetHorizontalResolution()),
                                   OutputDpi(dpi, page.GetVerticalResolution())));
-    return !choice.oneBit || copy != nullptr;
+        return copy != nullptr;
+    }
+    if (choice.colorDepth == 24 && (page.GetPixelFormat() & PixelFormatIndexed) != 0) {
+        copy.reset(page.Clone(0, 0, static_cast<INT>(page.GetWidth()), static_cast<INT>(page.GetHeight()),
+                              PixelFormat24bppRGB));
+        if (copy == nullptr)
+            return false;
+        copy->SetResolution(page.GetHorizontalResolution(), page.GetVerticalResolution());
+    }
+    return true;
 }
 
 // One page as a one-page TIFF through the GDI+ encoder.

@@ -8,6 +8,8 @@
 #include "support.h"
 #include "tiff_page_writer.h"
 
+#include <tiffio.h>
+
 using namespace imaging_test;
 
 namespace {
@@ -218,3 +220,39 @@ TEST(Frames, GifIconAndMngFramesAreCountedAndSelected) {
 }
 
 }  // namespace
+
+// Colour maps of 16-bit entries: v * 257 as libtiff writes them, and v * 256 as some
+// writers do (white 0xFF00); both read as the 8-bit colours.
+TEST(TiffColourMap, EntriesOfEitherScaleGiveTheColours) {
+  TempDir dir;
+  for (const uint32_t scale : {257u, 256u}) {
+    SCOPED_TRACE(scale);
+    const std::string path = dir.Path("map" + std::to_string(scale) + ".tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    std::vector<uint16_t> r(256), g(256), b(256);
+    for (uint32_t i = 0; i < 256; ++i)
+      r[i] = uint16_t(i * scale), g[i] = uint16_t((255 - i) * scale), b[i] = uint16_t((i * 7 % 256) * scale);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 16u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 16u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_PALETTE));
+    TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
+    for (uint32_t y = 0; y < 16; ++y) {
+      uint8_t row[16];
+      for (uint32_t x = 0; x < 16; ++x) row[x] = uint8_t(y * 16 + x);
+      ASSERT_EQ(TIFFWriteScanline(tif, row, y, 0), 1);
+    }
+    TIFFClose(tif);
+    CxImage image;
+    ASSERT_TRUE(image.Load(path.c_str(), imaging::FormatTif)) << image.GetLastError();
+    for (uint32_t i : {0u, 1u, 128u, 254u, 255u}) {
+      const imaging::ImageColor c = image.GetPixelColor(i % 16, i / 16);
+      EXPECT_EQ(c.red, i);
+      EXPECT_EQ(c.green, 255 - i);
+      EXPECT_EQ(c.blue, i * 7 % 256);
+    }
+  }
+}
