@@ -98,6 +98,8 @@ void CScribbleView::OnDraw(CDC* pDC)
     CalcImageRect(rect);
     m_lastDrawnRect = rect;
     m_canvas.Draw(pDC->GetSafeHdc(), rect);
+    if (m_selecting)
+        DrawBand(pDC->GetSafeHdc());
 }
 
 void CScribbleView::ShowCurrentPage()

@@ -167,14 +167,25 @@ private:
     // The first horizontal and both vertical ends of the selection go to 0.
     void EmptySelection();
     void ShowCrop(Gdiplus::Bitmap& crop);
-    // A left drag with panning off: the selection's ends in zoomed image pixels.
+    // A left drag with panning off: the selection's ends in zoomed pixels of the shown
+    // image, through the view mode and the scroll position; the band shows it meanwhile.
     void StartSelection(CPoint point);
     void ExtendSelection(CPoint point);
+    void EndSelection();
     CPoint ZoomedImagePoint(CPoint point);
+    // The band from the press to the mouse, in the view's scrolled coordinates.
+    RECT BandRect() const;
+    // Repaints what the band covers (the band as drawn, or as it is to be drawn).
+    void InvalidateBand();
+    // Inverts the band's outline over the painted picture.
+    void DrawBand(HDC dc) const;
     BOOL m_selecting = FALSE;
+    CPoint m_bandStart;
+    CPoint m_bandEnd;
     void RecordZoomedSize();
-    // The viewer reset, then a repaint at once.
+    // The page bitmap shown (nothing without one), the viewer reset, then a repaint at once.
     void ShowNewImage();
+    void ShowPageBitmap();
     static void FreePageImage(CScanImage* page);
     // Deletes the page's file unless it is the user's; the canvas must not hold it open.
     static void DeletePageFile(const CScanImage* page);

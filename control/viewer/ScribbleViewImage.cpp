@@ -1,6 +1,6 @@
 // The viewer's page bitmap: the single image that FileName, the picture and clipboard
-// roads, the crop and the inversion put in, its original copy with the EXIF items, and the
-// way back to zoom 1.
+// roads, the crop and the inversion put in and that the viewer then shows, its original
+// copy with the EXIF items, and the way back to zoom 1.
 #include "ScribbleView.h"
 
 #include "BitmapCopy.h"
@@ -41,9 +41,23 @@ void CScribbleView::EmptySelection()
 
 void CScribbleView::ShowNewImage()
 {
+    ShowPageBitmap();
     OnInitialUpdate();
     Invalidate(TRUE);
     UpdateWindow();
+}
+
+// The canvas takes a copy, so the display never changes the page bitmap itself; the
+// attributes start neutral, as for a file the canvas loads.
+void CScribbleView::ShowPageBitmap()
+{
+    if (m_pageBitmap == nullptr) {
+        ClearCanvas();
+        return;
+    }
+    m_shownPage = nullptr;
+    m_canvas.SetAttributes(new Gdiplus::ImageAttributes);
+    m_canvas.SetImage(CopyBitmap(*m_pageBitmap));
 }
 
 void CScribbleView::RecordZoomedSize()

@@ -6,6 +6,8 @@
 #include "ParvexCtrl.h"
 #include "ViewGeometry.h"
 
+#include <algorithm>
+
 namespace {
 
 // Button and Shift of the mouse events both carry the message's key-state flags.
@@ -57,13 +59,17 @@ void CScribbleView::ReleasePanCapture()
         ::ReleaseCapture();
 }
 
-// The image rectangle is in scrolled coordinates, the point in client ones.
+// The image rectangle is in scrolled coordinates, the point in client ones: the pixel of
+// the shown image under the point, times the zoom of the page bitmap.
 CPoint CScribbleView::ZoomedImagePoint(CPoint point)
 {
     RECT image;
     CalcImageRect(image);
     const CPoint scroll = GetDeviceScrollPosition();
-    return CPoint(point.x + scroll.x - image.left, point.y + scroll.y - image.top);
+    const SIZE size = m_canvas.GetImageSize();
+    const ViewExtent pixel = ViewPointToImage(point.x + scroll.x, point.y + scroll.y,
+                                              {image.left, image.top, image.right, image.bottom}, size.cx, size.cy);
+    return CPoint(static_cast<int>(pixel.cx * m_zoomX), static_cast<int>(pixel.cy * m_zoomY));
 }
 
 // The selection fires no event; the capture makes the release arrive wherever it happens.
@@ -72,15 +78,60 @@ void CScribbleView::StartSelection(CPoint point)
     const CPoint start = ZoomedImagePoint(point);
     m_selectionRect[0] = m_selectionRect[1] = start.x;
     m_selectionRect[2] = m_selectionRect[3] = start.y;
+    const CPoint scroll = GetDeviceScrollPosition();
+    m_bandStart = m_bandEnd = CPoint(point.x + scroll.x, point.y + scroll.y);
     m_selecting = TRUE;
     SetCapture();
+    InvalidateBand();
+    UpdateWindow();
 }
 
+// The band as it was is repainted away and drawn anew where the mouse is.
 void CScribbleView::ExtendSelection(CPoint point)
 {
     const CPoint end = ZoomedImagePoint(point);
     m_selectionRect[1] = end.x;
     m_selectionRect[3] = end.y;
+    InvalidateBand();
+    const CPoint scroll = GetDeviceScrollPosition();
+    m_bandEnd = CPoint(point.x + scroll.x, point.y + scroll.y);
+    InvalidateBand();
+    UpdateWindow();
+}
+
+// The band goes with the drag; the selection stays for the crops.
+void CScribbleView::EndSelection()
+{
+    m_selecting = FALSE;
+    InvalidateBand();
+    UpdateWindow();
+}
+
+RECT CScribbleView::BandRect() const
+{
+    return {std::min(m_bandStart.x, m_bandEnd.x), std::min(m_bandStart.y, m_bandEnd.y),
+            std::max(m_bandStart.x, m_bandEnd.x) + 1, std::max(m_bandStart.y, m_bandEnd.y) + 1};
+}
+
+// With erase, so that a band over the background leaves no trace there either.
+void CScribbleView::InvalidateBand()
+{
+    RECT band = BandRect();
+    const CPoint scroll = GetDeviceScrollPosition();
+    ::OffsetRect(&band, -scroll.x, -scroll.y);
+    InvalidateRect(&band, TRUE);
+}
+
+void CScribbleView::DrawBand(HDC dc) const
+{
+    const RECT band = BandRect();
+    const int oldMode = ::SetROP2(dc, R2_NOT);
+    HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(dc, band.left, band.top, band.right, band.bottom);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::SetROP2(dc, oldMode);
 }
 
 void CScribbleView::OnLButtonDown(UINT nFlags, CPoint point)
@@ -95,7 +146,7 @@ void CScribbleView::OnLButtonUp(UINT, CPoint point)
 {
     if (m_selecting) {
         ExtendSelection(point);
-        m_selecting = FALSE;
+        EndSelection();
     }
     if (m_panningEnabled)
         EndPan();
@@ -105,7 +156,8 @@ void CScribbleView::OnLButtonUp(UINT, CPoint point)
 // Another window took the mouse: the drag is over.
 void CScribbleView::OnCaptureChanged(CWnd*)
 {
-    m_selecting = FALSE;
+    if (m_selecting)
+        EndSelection();
     if (m_dragging)
         EndPan();
 }

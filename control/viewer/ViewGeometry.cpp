@@ -164,6 +164,25 @@ bool ClampZoom(double requestX, double requestY, double& zoomX, double& zoomY)
     return true;
 }
 
+namespace {
+
+int ToImageAxis(int offset, int drawn, int image)
+{
+    if (drawn <= 0)
+        return offset;
+    return TruncSaturate(static_cast<double>(offset) * image / drawn);
+}
+
+} // namespace
+
+ViewExtent ViewPointToImage(int x, int y, const ViewRect& rect, int imageW, int imageH)
+{
+    const int64_t drawnW = int64_t{rect.right} - rect.left;
+    const int64_t drawnH = int64_t{rect.bottom} - rect.top;
+    return ViewExtent{ToImageAxis(Saturate(int64_t{x} - rect.left), Saturate(drawnW), imageW),
+                      ToImageAxis(Saturate(int64_t{y} - rect.top), Saturate(drawnH), imageH)};
+}
+
 bool SelectionToArea(const int ends[4], double zoomX, double zoomY, int imageW, int imageH, ViewRect& area)
 {
     const int left = TruncSaturate(std::min(ends[0], ends[1]) / zoomX);

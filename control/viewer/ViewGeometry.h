@@ -1,6 +1,6 @@
 // The viewer's arithmetic, free of any window: the image rectangle of each view mode,
-// the fit of mode 10, the scroll totals, the pan step rule, the zoom clamp and the
-// selection's area in image pixels.
+// the fit of mode 10, the scroll totals, the pan step rule, the zoom clamp, the image
+// pixel under a point of the view and the selection's area in image pixels.
 #pragma once
 
 struct ViewRect
@@ -48,6 +48,13 @@ ViewExtent PanStep(int dx, int dy, const ViewRect& image, int imageW, int imageH
 // 1/64; above 64 (or NaN) on either axis refuses the whole request (false, nothing
 // changed).
 bool ClampZoom(double requestX, double requestY, double& zoomX, double& zoomY);
+
+// The pixel position of the image of imageW x imageH pixels under the point (x, y) of the
+// view, the image being drawn at rect (a rectangle of CalcViewRect): the offset from the
+// rectangle's corner scaled by image size over drawn size on each axis and truncated
+// toward zero; positions left of or above the image are negative, those past it beyond
+// the image's size. An axis the rectangle does not span takes the offset as it is.
+ViewExtent ViewPointToImage(int x, int y, const ViewRect& rect, int imageW, int imageH);
 
 // The crop selection's ends, x1, x2 horizontal and y1, y2 vertical in zoomed image pixels
 // (either end of a pair may be the larger), as an area of an image of imageW x imageH

@@ -27,6 +27,8 @@
 #              under a name FileName reads through GDI+
 # alpha.tf     64x32 of (10,200,255) at alpha 128, through GDI+: InvertColor makes it opaque
 # turn.png     120x80, red, green, blue and white quadrants: each turn and mirror shows
+# marked.png   300x200 red, a 10x10 blue square at 150,100: the image FileName shows and
+#              its crops by their pixels
 set -euo pipefail
 out=${1:?usage: make_page_fixtures.sh OUT_DIR}
 for tool in convert tiffcp qpdf python3 exiftool; do
@@ -87,6 +89,8 @@ cp "$work/pages.tif" "$out/pages.tf"
 convert -size 64x32 xc:'rgba(10,200,255,0.50196)' -depth 8 -compress None "TIFF:$out/alpha.tf"
 convert -size 120x80 xc:white -fill '#ff0000' -draw 'rectangle 0,0 59,39' -fill '#00ff00' -draw 'rectangle 60,0 119,39' \
   -fill '#0000ff' -draw 'rectangle 0,40 59,79' -type TrueColor "PNG24:$out/turn.png"
+convert -size 300x200 xc:'#ff0000' -fill '#0000ff' -draw 'rectangle 150,100 159,109' -type TrueColor \
+  "PNG24:$out/marked.png"
 
 # doc.pdf: objects 1 catalog, 2 pages, 3 font, then per page n its contents 2n + 2 and
 # the page 2n + 3, then 24 the Info dictionary.

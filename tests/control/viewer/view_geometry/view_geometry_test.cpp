@@ -436,6 +436,35 @@ const SelectionCase kSelectionCases[] = {
     {"wholly above the image", {10, 40, -30, -1}, 1.0, 1.0, false, {10, 0, 40, -1}},
 };
 
+struct ImagePointCase
+{
+    const char* name;
+    int x, y;
+    ViewRect rect;
+    ViewExtent pixel;
+};
+
+// A 300 x 200 image drawn in the ways the view modes draw it.
+const ImagePointCase kImagePointCases[] = {
+    {"at 100% from the corner", 40, 30, {0, 0, 300, 200}, {40, 30}},
+    {"at 100% with an origin", 40, 30, {10, 20, 310, 220}, {30, 10}},
+    {"at 200% (mode 7)", 41, 31, {0, 0, 600, 400}, {20, 15}},
+    {"at 50% (mode 3)", 40, 30, {0, 0, 150, 100}, {80, 60}},
+    {"stretched to 640 x 480 (mode 9)", 320, 240, {0, 0, 640, 480}, {150, 100}},
+    {"fitted and centred (mode 10)", 400, 300, {0, 100, 800, 633}, {150, 75}},
+    {"left of and above the image", 5, 5, {10, 20, 610, 420}, {-2, -7}},
+    {"past the image", 700, 500, {0, 0, 600, 400}, {350, 250}},
+    {"an empty rectangle keeps the offset", 40, 30, {10, 10, 10, 10}, {30, 20}},
+};
+
+TEST(ViewPointToImage, Table)
+{
+    for (const ImagePointCase& c : kImagePointCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ViewPointToImage(c.x, c.y, c.rect, 300, 200), c.pixel);
+    }
+}
+
 TEST(SelectionToArea, Table)
 {
     for (const SelectionCase& c : kSelectionCases) {
