@@ -155,23 +155,29 @@ BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pcds)
     return TRUE;
 }
 
-void CMainFrame::SendToControl(UINT code, DWORD size, void* record)
+BOOL CMainFrame::HasControlWindow() const
 {
-    if (m_controlWindow == nullptr)
-        return;
+    return m_controlWindow != nullptr && ::IsWindow(m_controlWindow);
+}
+
+// TRUE when the control window took the record (it answers TRUE for every one).
+BOOL CMainFrame::SendToControl(UINT code, DWORD size, void* record)
+{
+    if (!HasControlWindow())
+        return FALSE;
     COPYDATASTRUCT cds = {code, size, record};
     CWnd* mainWnd = AfxGetMainWnd();
-    ::SendMessageA(m_controlWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(mainWnd ? mainWnd->m_hWnd : nullptr),
-                   reinterpret_cast<LPARAM>(&cds));
+    return ::SendMessageA(m_controlWindow, WM_COPYDATA,
+                          reinterpret_cast<WPARAM>(mainWnd ? mainWnd->m_hWnd : nullptr),
+                          reinterpret_cast<LPARAM>(&cds)) != 0;
 }
 
 // Every bridge message carries the frame's window as its sender.
-void CMainFrame::SendRecord(BridgeMessage message)
+BOOL CMainFrame::SendRecord(BridgeMessage message)
 {
     message.senderWindow = BridgeWindowToWire(m_hWnd);
     unsigned char record[BRIDGE_RECORD_SIZE];
-    if (EncodeBridgeRecord(message, record))
-        SendToControl(message.code, BRIDGE_RECORD_SIZE, record);
+    return EncodeBridgeRecord(message, record) && SendToControl(message.code, BRIDGE_RECORD_SIZE, record);
 }
 
 void CMainFrame::SendCode(UINT code)
@@ -231,9 +237,15 @@ int CMainFrame::ApplyScanSettings()
 }
 
 // A page that cannot be written (no temporary folder, a path over 259 characters, no free
-// name, a failed write) is reported as a failed transfer, not as a page.
+// name, a failed write) is reported as a failed transfer, not as a page. A page file
+// belongs to the control once its record arrived; with no control window to take it, no
+// file is written, and one whose record did not arrive is deleted.
 void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
 {
+    if (!HasControlWindow()) {
+        m_transferFailed = TRUE;
+        return;
+    }
     const std::string folder = TempFolderPath();
     std::string reserved;
     if (folder.empty() || ReservePageFile(folder, "Br", &reserved) != PageFileReservation::Reserved) {
@@ -251,7 +263,8 @@ void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
     BridgeMessage message;
     message.code = BRIDGE_PAGE;
     message.pagePath = static_cast<LPCSTR>(path);
-    SendRecord(message);
+    if (!SendRecord(message))
+        ::DeleteFileA(path);
 }
 
 void CMainFrame::OnTransferFailed()

@@ -42,8 +42,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void SendToControl(UINT code, DWORD size, void* record);
-    void SendRecord(BridgeMessage message);
+    BOOL HasControlWindow() const;
+    BOOL SendToControl(UINT code, DWORD size, void* record);
+    BOOL SendRecord(BridgeMessage message);
     void SendCode(UINT code);
     BOOL IsFromControlProcess(CWnd* pSender) const;
     BOOL IsInControlProcess(HWND window) const;

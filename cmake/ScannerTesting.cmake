@@ -4,6 +4,8 @@
 # registering the control) are added as further fixture steps.
 set(SCANNER_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(SCANNER_TOOLS ${CMAKE_SOURCE_DIR}/tools)
+# The win32 build whose i686 bridge and virtual scanner the win64 tests use when present.
+set(SCANNER_WIN32_BUILD ${CMAKE_SOURCE_DIR}/build/win32 CACHE PATH "build folder of the win32 preset")
 
 # scanner_add_test_folders(): every folder beside the calling list file that has a
 # CMakeLists.txt, in name order.

@@ -61,6 +61,8 @@ BEGIN_MESSAGE_MAP(CParvexCtrl, CActiveXDocControl)
     ON_MESSAGE(WM_SCAN_FAILED, &CParvexCtrl::OnScanFailed)
     ON_MESSAGE(WM_SCAN_FINISHED, &CParvexCtrl::OnScanFinished)
     ON_MESSAGE(WM_SOURCES_RECEIVED, &CParvexCtrl::OnSourcesReceived)
+    ON_MESSAGE(WM_BRIDGE_ANSWERED, &CParvexCtrl::OnBridgeAnswered)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CParvexCtrl::CParvexCtrl()

@@ -26,6 +26,8 @@ const UINT WM_SCAN_PAGE_RECEIVED = WM_USER + 330;
 const UINT WM_SCAN_FAILED = WM_USER + 331;
 const UINT WM_SCAN_FINISHED = WM_USER + 332;
 const UINT WM_SOURCES_RECEIVED = WM_USER + 333;
+// Posted by the control to itself when the bridge answered the last check that it runs.
+const UINT WM_BRIDGE_ANSWERED = WM_USER + 334;
 
 // The type library's identifiers, as in resources/scanner.idl.
 extern const GUID kScannerLib;
@@ -61,6 +63,8 @@ public:
     LRESULT OnScanFailed(WPARAM wParam, LPARAM lParam);
     LRESULT OnScanFinished(WPARAM wParam, LPARAM lParam);
     LRESULT OnSourcesReceived(WPARAM wParam, LPARAM lParam);
+    LRESULT OnBridgeAnswered(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR nIDEvent);
 
     // The EXIF lists (ParvexCtrlExif.cpp): the loads, the view's cached page, crops and
     // exports read and write them.
@@ -726,6 +730,15 @@ private:
     BOOL SendToBridge(const BridgeMessage& message);
     void TellBridgeOfNewWindow();
     void QuitBridge();
+    // Posts WM_QUIT to the bridge this control started, waits up to ms for it to end and
+    // ends it otherwise; no bridge is remembered afterwards.
+    void EndOwnBridge(DWORD ms);
+    // While a bridge of this control runs, a timer checks that its process lives and that
+    // it answers; a lost bridge fails the batch it was running and empties the source list.
+    void StartBridgeWatch();
+    void WatchBridge();
+    void LoseBridge();
+    static void CALLBACK BridgeAnswered(HWND bridge, UINT message, ULONG_PTR controlWindow, LRESULT result);
     // Deletes the received bridge page files no relay has handed on.
     void DeleteWaitingBridgePages();
     void TakeSourceList(const BridgeMessage& message);
@@ -742,6 +755,10 @@ private:
     // is deleted and FALSE returned.
     BOOL HandPageToViewer(const CString& path);
     BOOL KeepDirectScanPage(HANDLE dib);
+    // A bridge page file becomes the next numbered TIFF of the direct-scan folder; the page
+    // file is deleted either way.
+    BOOL KeepDirectScanBridgePage(const CString& pagePath);
+    BOOL KeepDirectScanImage(CxImage& page);
     void MergeFolderTiffs(const CString& outputFile);
     void DeleteDirectScanFiles(const CString& folder);
 
@@ -750,6 +767,15 @@ public:
     // output and printing read and write them.
     HWND m_bridgeWindow = nullptr;
     BOOL m_bridgeConnected = FALSE;
+    // The bridge process this control started; null when none runs for it.
+    HANDLE m_bridgeProcess = nullptr;
+    // A scan request reached the bridge and its done message has not arrived yet.
+    BOOL m_bridgeBatchRunning = FALSE;
+    // The bridge reported a failed transfer in this batch, or a page of it was lost here.
+    BOOL m_bridgeFailureReported = FALSE;
+    BOOL m_bridgePageLost = FALSE;
+    // The tick at which the unanswered check was sent; 0 when every check was answered.
+    DWORD m_bridgeCheckSent = 0;
     // Page files the bridge announced, oldest first, each relayed to the viewer once.
     CStringList m_bridgePagePaths;
     CStringList m_bridgeSourceNames{10};

@@ -11,8 +11,8 @@ packages=(
   cmake ninja-build pkg-config meson nasm patch xz-utils dpkg-dev autoconf automake libtool autopoint
   g++ clang libclang-rt-14-dev g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686 g++-mingw-w64-i686-posix
   mingw-w64-tools libwine-dev libz-mingw-w64-dev googletest libgtest-dev
-  # running Windows programs
-  wine wine64 xvfb xauth x11-utils fonts-liberation
+  # running Windows programs, 32-bit ones too (the bridge program and its TWAIN source)
+  wine wine64 wine32:i386 xvfb xauth x11-utils fonts-liberation
   # native libraries of the imaging kit, barcode reader and PDF reader
   zlib1g-dev libjpeg-dev libpng-dev libtiff-dev libopenjp2-7-dev libmng-dev libraw-dev libzbar-dev libdmtx-dev
   libmupdf-dev
@@ -38,6 +38,11 @@ Suites: bookworm
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
+fi
+
+# Wine's 32-bit half comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
 fi
 
 missing=()

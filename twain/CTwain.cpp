@@ -112,7 +112,8 @@ CTwain::CTwain(HWND parent)
       m_transferCount(-1),
       m_feederInUse(FALSE),
       m_batchImageCount(0),
-      m_inTransferLoop(FALSE)
+      m_inTransferLoop(FALSE),
+      m_imageHeld(FALSE)
 {
     std::memset(&m_appIdentity, 0, sizeof(m_appIdentity));
     std::memset(&m_source, 0, sizeof(m_source));
@@ -580,6 +581,7 @@ int CTwain::RunTransferLoop()
 int CTwain::TransferAll()
 {
     m_transferFailed = FALSE;
+    m_imageHeld = FALSE;
     m_batchImageCount = 0;
     BOOL go = TRUE;
     while (go) {
@@ -623,15 +625,18 @@ BOOL CTwain::TransferNativeImage(TW_IMAGEINFO* info)
     case TWRC_CANCEL:
         // A cancelled transfer leaves the session in state 7: MSG_ENDXFER must come first, and
         // MSG_RESET is allowed only when that leaves transfers pending (state 6).
+        m_imageHeld = TRUE;
         if (FinishTransfer())
             ResetTransfers();
         return FALSE;
     case TWRC_XFERDONE:
+        m_imageHeld = TRUE;
         OnImageReady(handle, info);
         if (handle)
             GlobalFree(handle);
         return FinishTransfer();
     default:
+        m_imageHeld = TRUE;
         if (handle)
             GlobalFree(handle);
         return FinishTransfer();
@@ -651,11 +656,14 @@ BOOL CTwain::FinishTransfer()
     std::memset(&pending, 0, sizeof(pending));
     if (!CallManager(&m_appIdentity, &m_source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER,
                      &pending)) {
-        // The source may still hold the transfer: the batch has failed and nothing more is taken.
+        // The batch has failed and nothing more is taken. After a transfer the source stays
+        // in state 7, where MSG_RESET is not allowed; a skipped image leaves it in state 6.
         m_transferFailed = TRUE;
-        ResetTransfers();
+        if (!m_imageHeld)
+            ResetTransfers();
         return FALSE;
     }
+    m_imageHeld = FALSE;
     ++m_batchImageCount;
     const TW_INT16 count = static_cast<TW_INT16>(pending.Count);
     if (count >= 0)
@@ -666,9 +674,14 @@ BOOL CTwain::FinishTransfer()
     return FALSE;
 }
 
+// The feeder is in use when this negotiation switched it on or the source says it is on
+// (a sheet-fed source whose feeder cannot be switched off).
 BOOL CTwain::MoreImagesWithoutCount()
 {
-    if (!m_feederInUse || m_batchImageCount >= kMaxImagesWithoutCount)
+    if (m_batchImageCount >= kMaxImagesWithoutCount)
+        return FALSE;
+    int enabled = 0;
+    if (!m_feederInUse && !(QueryCapabilityValue(CAP_FEEDERENABLED, &enabled) && enabled != 0))
         return FALSE;
     int loaded = 0;
     return QueryCapabilityValue(CAP_FEEDERLOADED, &loaded) && loaded != 0;

@@ -8,8 +8,8 @@
 //
 // Every batch ends. A source that reports how many images are pending is followed to
 // Count 0. A source that answers MSG_ENDXFER with Count -1 (unknown) gets further images
-// only while its feeder is in use (CAP_FEEDERENABLED accepted as TRUE in this negotiation)
-// and CAP_FEEDERLOADED answers TRUE, and at most kMaxImagesWithoutCount of them; otherwise
+// only while its feeder is in use (CAP_FEEDERENABLED accepted as TRUE in this negotiation,
+// or answered TRUE by the source) and CAP_FEEDERLOADED answers TRUE, and at most kMaxImagesWithoutCount of them; otherwise
 // the rest is reset after the image just taken (a flatbed gives one image per acquisition).
 // A WM_QUIT waiting in the thread's queue ends a batch between two images.
 //
@@ -95,7 +95,9 @@ public:
     BOOL TransferNativeImage(TW_IMAGEINFO* info);
     BOOL ReadImageInfo(TW_IMAGEINFO* info);
     // MSG_ENDXFER: TRUE when another image follows. A refused MSG_ENDXFER marks the batch
-    // failed; a refused answer and a batch that must end (see above) reset what is pending.
+    // failed and resets what is pending only for a skipped image (state 6): after a
+    // transfer the source stays in state 7, where MSG_RESET is out of order. A batch that
+    // must end (see above) resets what is pending.
     BOOL FinishTransfer();
     BOOL ResetTransfers();
 
@@ -126,6 +128,7 @@ public:
     BOOL m_feederInUse;      // CAP_FEEDERENABLED TRUE accepted since the source was opened
     int m_batchImageCount;   // images ended (MSG_ENDXFER) in the current transfer loop
     BOOL m_inTransferLoop;   // RunTransferLoop is running
+    BOOL m_imageHeld;        // state 7: an image was transferred and not yet ended
 
 protected:
     // LoadSourceManager with the manager library named; tests load a scripted stand-in.

@@ -15,6 +15,11 @@ const DWORD kBridgeStartPollMs = 50;
 // How long one record sent to the bridge may take; a bridge that does not answer in time
 // counts as not reached.
 const UINT kBridgeSendTimeoutMs = 5000;
+// The watch of a running bridge: how often it looks, and how long a check may stay
+// unanswered before the bridge counts as lost (both within the 15 s a host may wait).
+const UINT_PTR kBridgeWatchTimer = 0x4B56;
+const UINT kBridgeWatchPeriodMs = 1000;
+const DWORD kBridgeAnswerTimeoutMs = 10000;
 
 struct BridgeWindowSearch
 {
@@ -107,7 +112,7 @@ BOOL CParvexCtrl::ConnectKelvane()
     if (m_bridgeConnected && IsBridgeLive())
         return TRUE;
     m_bridgeConnected = FALSE;
-    m_bridgeWindow = nullptr;
+    EndOwnBridge(0);
     if (m_hWnd == nullptr)
         return FALSE;
 
@@ -118,6 +123,8 @@ BOOL CParvexCtrl::ConnectKelvane()
     PROCESS_INFORMATION process = {};
     if (!::CreateProcessA(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return FALSE;
+    ::CloseHandle(process.hThread);
+    m_bridgeProcess = process.hProcess;
     m_bridgeWindow = WaitForBridgeWindow(process);
 
     BridgeMessage connect;
@@ -126,41 +133,131 @@ BOOL CParvexCtrl::ConnectKelvane()
     m_bridgeConnected = SendToBridge(connect);
     // A bridge this control cannot use is not left running.
     if (!m_bridgeConnected) {
-        m_bridgeWindow = nullptr;
-        ::TerminateProcess(process.hProcess, 1);
+        EndOwnBridge(0);
+        return FALSE;
     }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return m_bridgeConnected;
+    StartBridgeWatch();
+    return TRUE;
 }
 
+// Only the bridge this control started is asked to quit: a bridge found by its class may
+// be another control's.
 void CParvexCtrl::DisconnectKelvane()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (m_bridgeWindow != nullptr)
-        ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
-    ::Sleep(1000);
+    if (m_bridgeProcess == nullptr)
+        ::Sleep(1000);
+    EndOwnBridge(1000);
     m_bridgeConnected = FALSE;
-    m_bridgeWindow = ::FindWindowA(BRIDGE_WINDOW_CLASS, nullptr);
 }
 
-// A new control window (the container re-activated the control) becomes the bridge's peer.
+void CParvexCtrl::EndOwnBridge(DWORD ms)
+{
+    KillTimer(kBridgeWatchTimer);
+    m_bridgeCheckSent = 0;
+    m_bridgeBatchRunning = FALSE;
+    if (m_bridgeProcess != nullptr) {
+        if (IsBridgeLive())
+            ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
+        if (::WaitForSingleObject(m_bridgeProcess, 0) != WAIT_OBJECT_0 && !WaitForProcessEnd(m_bridgeProcess, ms))
+            ::TerminateProcess(m_bridgeProcess, 1);
+        ::CloseHandle(m_bridgeProcess);
+        m_bridgeProcess = nullptr;
+    }
+    m_bridgeWindow = nullptr;
+}
+
+// A new control window (the container re-activated the control) becomes the bridge's
+// peer; a bridge that cannot be told so is ended, not left running unseen. A bridge
+// already lost stays so until the next ConnectKelvane.
 void CParvexCtrl::TellBridgeOfNewWindow()
 {
-    if (!m_bridgeConnected)
+    if (!m_bridgeConnected || m_bridgeProcess == nullptr)
         return;
     BridgeMessage peer;
     peer.code = BRIDGE_SETPEER;
     peer.senderWindow = BridgeWindowToWire(m_hWnd);
-    if (!SendToBridge(peer))
+    if (!SendToBridge(peer)) {
+        EndOwnBridge(0);
         m_bridgeConnected = FALSE;
+        return;
+    }
+    StartBridgeWatch();
 }
 
 void CParvexCtrl::QuitBridge()
 {
-    if (m_bridgeConnected && IsBridgeLive())
-        ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
+    EndOwnBridge(1000);
     m_bridgeConnected = FALSE;
+}
+
+void CParvexCtrl::StartBridgeWatch()
+{
+    m_bridgeCheckSent = 0;
+    if (m_hWnd != nullptr)
+        SetTimer(kBridgeWatchTimer, kBridgeWatchPeriodMs);
+}
+
+void CParvexCtrl::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kBridgeWatchTimer)
+        WatchBridge();
+    else
+        CActiveXDocControl::OnTimer(nIDEvent);
+}
+
+// The bridge counts as lost when its process has ended, its window is gone, or, during a
+// batch, a check has stayed unanswered too long. A check is a WM_NULL whose answer comes
+// back as a callback, so this thread never waits for the bridge.
+void CParvexCtrl::WatchBridge()
+{
+    if (m_bridgeProcess == nullptr) {
+        KillTimer(kBridgeWatchTimer);
+        return;
+    }
+    if (::WaitForSingleObject(m_bridgeProcess, 0) == WAIT_OBJECT_0 || !IsBridgeLive()) {
+        LoseBridge();
+        return;
+    }
+    if (!m_bridgeBatchRunning) {
+        m_bridgeCheckSent = 0;
+        return;
+    }
+    if (m_bridgeCheckSent != 0) {
+        if (::GetTickCount() - m_bridgeCheckSent >= kBridgeAnswerTimeoutMs)
+            LoseBridge();
+        return;
+    }
+    if (::SendMessageCallbackA(m_bridgeWindow, WM_NULL, 0, 0, &CParvexCtrl::BridgeAnswered,
+                               reinterpret_cast<ULONG_PTR>(m_hWnd)))
+        m_bridgeCheckSent = ::GetTickCount() | 1;
+}
+
+void CALLBACK CParvexCtrl::BridgeAnswered(HWND, UINT, ULONG_PTR controlWindow, LRESULT)
+{
+    ::PostMessageA(reinterpret_cast<HWND>(controlWindow), WM_BRIDGE_ANSWERED, 0, 0);
+}
+
+LRESULT CParvexCtrl::OnBridgeAnswered(WPARAM, LPARAM)
+{
+    m_bridgeCheckSent = 0;
+    return 0;
+}
+
+// The bridge ended or stopped answering: it is ended for good, its sources are gone until
+// the next ConnectKelvane, and a batch it was running ends as a failed one, after the
+// pages that arrived before.
+void CParvexCtrl::LoseBridge()
+{
+    const BOOL batchRunning = m_bridgeBatchRunning;
+    ::OutputDebugStringA(batchRunning ? "scanner: the bridge was lost during a batch\n" : "scanner: the bridge was lost\n");
+    EndOwnBridge(0);
+    m_bridgeSourceCount = 0;
+    m_bridgeSourceNames.RemoveAll();
+    if (batchRunning) {
+        PostMessage(WM_SCAN_FAILED);
+        PostMessage(WM_SCAN_FINISHED);
+    }
 }
 
 // Only whole records from the connected bridge's window are read; everything else is
@@ -186,6 +283,8 @@ BOOL CParvexCtrl::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
         PostMessage(WM_SCAN_FAILED);
         break;
     case BRIDGE_DONE:
+        // The batch is over here already, so a bridge lost before the relay runs adds nothing.
+        m_bridgeBatchRunning = FALSE;
         PostMessage(WM_SCAN_FINISHED);
         break;
     default:
@@ -220,17 +319,20 @@ void CParvexCtrl::TakeBridgePage(const COPYDATASTRUCT& data)
 }
 
 // Every received page waiting, in the order they arrived: a relay may stand for several
-// pages, or find them taken by an earlier one. The viewer owns the file from here on. A
-// page the viewer cannot take, or one in direct-scan mode, which this road does not
-// serve, is deleted.
+// pages, or find them taken by an earlier one. The viewer owns the file from here on; in
+// direct-scan mode the page becomes the folder's next numbered TIFF instead, as on the
+// in-process road.
 LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
 {
     while (!m_bridgePagePaths.IsEmpty()) {
-        m_pageFilePath = m_bridgePagePaths.RemoveHead();
-        if (m_directScanEnabled)
-            ::DeleteFileA(m_pageFilePath);
-        else
-            HandPageToViewer(m_pageFilePath);
+        const CString path = m_bridgePagePaths.RemoveHead();
+        if (m_directScanEnabled) {
+            if (!KeepDirectScanBridgePage(path))
+                m_bridgePageLost = TRUE;
+        } else {
+            m_pageFilePath = path;
+            HandPageToViewer(path);
+        }
     }
     return 0;
 }
@@ -243,13 +345,22 @@ void CParvexCtrl::DeleteWaitingBridgePages()
 
 LRESULT CParvexCtrl::OnScanFailed(WPARAM, LPARAM)
 {
+    m_bridgeFailureReported = TRUE;
     FireScanningError();
     return 0;
 }
 
+// A direct-scan page that could not be written fails the batch as on the in-process road,
+// where the same end-of-batch events follow.
 LRESULT CParvexCtrl::OnScanFinished(WPARAM, LPARAM)
 {
+    if (m_bridgePageLost && !m_bridgeFailureReported)
+        FireScanningError();
+    m_bridgePageLost = FALSE;
+    m_bridgeFailureReported = FALSE;
     FireEndAllScan();
+    if (m_directScanEnabled)
+        FireDirectScanedAllPage();
     return 0;
 }
 

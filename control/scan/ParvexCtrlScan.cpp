@@ -18,12 +18,29 @@ namespace {
 const uint32_t kBmpFormat = 1;
 const uint32_t kTiffFormat = 6;
 
-// The kit writes the DIB into an existing (reserved) file; FALSE when it could not.
-bool WriteDib(HANDLE dib, const CString& path, uint32_t format)
+bool ReadDib(HANDLE dib, CxImage& image)
 {
     try {
-        CxImage image(0);
-        return image.CreateFromHANDLE(dib) && image.Save(path, format);
+        return image.CreateFromHANDLE(dib);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReadBmpFile(const CString& path, CxImage& image)
+{
+    try {
+        return image.Load(path, kBmpFormat);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The kit writes the image into an existing (reserved) file; FALSE when it could not.
+bool WriteImage(CxImage& image, const CString& path, uint32_t format)
+{
+    try {
+        return image.Save(path, format);
     } catch (...) {
         return false;
     }
@@ -142,7 +159,12 @@ short CParvexCtrl::ScanThroughBridge()
     scan.areaTop = m_captureArea[1];
     scan.areaWidth = m_captureArea[2];
     scan.areaHeight = m_captureArea[3];
-    return SendToBridge(scan) ? 1 : 0;
+    if (!SendToBridge(scan))
+        return 0;
+    m_bridgeBatchRunning = TRUE;
+    m_bridgeFailureReported = FALSE;
+    m_bridgePageLost = FALSE;
+    return 1;
 }
 
 // Not from a handler of an event fired inside the transfer loop: the batch still runs.
@@ -197,7 +219,8 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
     if (ReservePageFile(static_cast<LPCSTR>(folder), "", &reserved) != PageFileReservation::Reserved)
         return FALSE;
     const CString path(reserved.c_str());
-    if (!WriteDib(dib, path, kBmpFormat)) {
+    CxImage image(0);
+    if (!ReadDib(dib, image) || !WriteImage(image, path, kBmpFormat)) {
         ::DeleteFileA(path);
         return FALSE;
     }
@@ -205,9 +228,23 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
     return HandPageToViewer(path);
 }
 
+BOOL CParvexCtrl::KeepDirectScanPage(HANDLE dib)
+{
+    CxImage page(0);
+    return ReadDib(dib, page) && KeepDirectScanImage(page);
+}
+
+BOOL CParvexCtrl::KeepDirectScanBridgePage(const CString& pagePath)
+{
+    CxImage page(0);
+    const BOOL kept = ReadBmpFile(pagePath, page) && KeepDirectScanImage(page);
+    ::DeleteFileA(pagePath);
+    return kept;
+}
+
 // The page becomes the next free numbered TIFF of the direct-scan folder; no file there
 // is ever replaced. With every number taken the page counts as failed.
-BOOL CParvexCtrl::KeepDirectScanPage(HANDLE dib)
+BOOL CParvexCtrl::KeepDirectScanImage(CxImage& page)
 {
     CScribbleView* viewer = GetViewer();
     if (viewer == nullptr)
@@ -226,7 +263,7 @@ BOOL CParvexCtrl::KeepDirectScanPage(HANDLE dib)
             return FALSE;
         }
         ::CloseHandle(file);
-        if (!WriteDib(dib, path, kTiffFormat)) {
+        if (!WriteImage(page, path, kTiffFormat)) {
             ::DeleteFileA(path);
             return FALSE;
         }
@@ -430,14 +467,20 @@ void CParvexCtrl::GetCaptureArea(double* iLeft, double* iTop, double* iWidth, do
     *iHeight = m_reportedArea[3];
 }
 
+// An empty or relative folder would put the files wherever the current folder happens to
+// be: the mode stays off and ScanningError says so.
 void CParvexCtrl::DirectScanInit(BOOL bEnable, LPCTSTR strOutputFolder, LPCTSTR strOutputType)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     m_directScanType = strOutputType;
     m_directScanCounter = 0;
     m_directScanFileCount = 0;
-    m_directScanEnabled = bEnable;
     m_directScanFolder = strOutputFolder;
+    m_directScanEnabled = bEnable && IsAbsoluteFolder(m_directScanFolder);
+    if (bEnable && !m_directScanEnabled) {
+        ::OutputDebugStringA("scanner: direct scan refused for the folder \"" + m_directScanFolder + "\"\n");
+        FireScanningError();
+    }
 }
 
 void CParvexCtrl::DirectMergeTIF(LPCTSTR strOutputFile)

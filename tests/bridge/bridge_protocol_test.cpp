@@ -418,6 +418,47 @@ TEST_F(BridgeTest, QuitEndsABatchThatWouldNotEnd)
     DeletePageFiles(control);
 }
 
+// The bridge page files in this program's temporary folder, which the bridge shares.
+std::vector<std::string> BridgePageFiles()
+{
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((std::string(temp) + "Br*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do
+        files.push_back(entry.cFileName);
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return files;
+}
+
+// The window that connected is gone when the pages come: nobody could take a page file,
+// so none is left behind, and the batch still ends.
+TEST_F(BridgeTest, NoPageFileIsLeftWhenTheControlWindowIsGone)
+{
+    StartAndConnect("pages=2\npage_width=1\npage_height=1\n");
+    const std::vector<std::string> before = BridgePageFiles();
+    auto gone = std::make_unique<ControlWindow>();
+    gone->Connect(bridgeWindow);
+    ASSERT_TRUE(PumpUntil([&] { return gone->Has(BRIDGE_SOURCES); }, 10000));
+    gone.reset();
+    control.records.clear();
+    control.Send(bridgeWindow, ScanRequest(-1, 96));
+    auto ended = [&] {
+        int ends = 0;
+        for (const LogRecord& r : source.Log())
+            ends += r.Is("call DG_CONTROL/DAT_PENDINGXFERS/MSG_ENDXFER");
+        return ends >= 2;
+    };
+    ASSERT_TRUE(PumpUntil(ended, 10000)) << "the batch did not end";
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(BridgePageFiles(), before);
+    EXPECT_TRUE(control.records.empty()) << "the replies went to the window that connected";
+}
+
 TEST_F(BridgeTest, PixelTypeAndResolutionLeftAloneAreNotNegotiated)
 {
     StartAndConnect("pages=1\npage_width=1\npage_height=1\n");

@@ -130,6 +130,7 @@ Outcome CapabilitySet::Set(Capability& cap, TW_UINT32 item) {
                        : cap.id == CAP_INDICATORS  ? true
                                                    : config_->feeder;
       if (value != 0 && !supported) return {TWRC_FAILURE, TWCC_BADVALUE};
+      if (value == 0 && cap.id == CAP_FEEDERENABLED && config_->sheetFed) return {TWRC_FAILURE, TWCC_BADVALUE};
       cap.current = value != 0;
       return {TWRC_SUCCESS, TWCC_SUCCESS};
     }

@@ -69,6 +69,7 @@ bool ApplyLine(SourceConfig& c, const std::string& key, const std::string& value
   if (key == "pixel_type") return ToPixelType(value, &c.pixelType);
   if (key == "feeder") return ToBool(value, &c.feeder);
   if (key == "duplex") return ToBool(value, &c.duplex);
+  if (key == "sheet_fed") return ToBool(value, &c.sheetFed);
   if (key == "image_file") {
     c.imageFile = value;
     return !value.empty();

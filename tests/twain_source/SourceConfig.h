@@ -13,6 +13,8 @@
 //   pixel_types=bw,gray,rgb   offered pixel types (all three)
 //   pixel_type=T              default pixel type (rgb)
 //   feeder=0|1 duplex=0|1     feeder (1) and duplex (0) support
+//   sheet_fed=1               the feeder cannot be switched off: CAP_FEEDERENABLED stays
+//                             TRUE and a set of FALSE fails with TWCC_BADVALUE
 //   image_file=C:\x.bmp       every page is this BMP file (1, 8 or 24 bits, uncompressed)
 //                             instead of a drawn page
 //   fail_at=K                 the native transfer of image K returns TWRC_FAILURE
@@ -66,6 +68,7 @@ struct SourceConfig {
   int pixelType = TWPT_RGB;
   bool feeder = true;
   bool duplex = false;
+  bool sheetFed = false;
   std::string imageFile;
   int failAt = 0;
   int cancelAt = 0;

@@ -717,8 +717,7 @@ TEST_F(TwainSession, TransferLoop)
         Lines calls;
         BOOL failed;
         std::map<std::string, std::deque<TW_UINT16>> answers = {};
-        // A source left in state 7 by a refused MSG_ENDXFER refuses MSG_RESET as well.
-        Lines violations = {};
+        // A refused MSG_ENDXFER after a transfer leaves the source in state 7.
         int sourceState = 5;
     };
     const Case cases[] = {
@@ -769,10 +768,8 @@ TEST_F(TwainSession, TransferLoop)
         {"end of transfer refused at page 2", {}, false, {},
          join({{ready}, page1,
                {"IMAGEINFO/GET", "IMAGENATIVEXFER/GET page=2 -> XFERDONE", "hook OnImageReady page=2",
-                "PENDINGXFERS/ENDXFER -> FAILURE", "PENDINGXFERS/RESET -> FAILURE", "hook OnTransferFailed",
-                "hook OnTransfersFinished"}}),
-         TRUE, {{"PENDINGXFERS/ENDXFER", {TWRC_SUCCESS, TWRC_FAILURE}}},
-         {"PENDINGXFERS/RESET: not allowed in state 7"}, 7},
+                "PENDINGXFERS/ENDXFER -> FAILURE", "hook OnTransferFailed", "hook OnTransfersFinished"}}),
+         TRUE, {{"PENDINGXFERS/ENDXFER", {TWRC_SUCCESS, TWRC_FAILURE}}}, 7},
         {"end of a skipped image refused", {}, false, {{1, 1}},
          {ready, "IMAGEINFO/GET", "PENDINGXFERS/ENDXFER -> FAILURE", "PENDINGXFERS/RESET",
           "hook OnTransferFailed", "hook OnTransfersFinished"},
@@ -793,7 +790,7 @@ TEST_F(TwainSession, TransferLoop)
         EXPECT_TRUE(bench.session->FilterMessage(Message()));
         EXPECT_EQ(bench.fake.Calls(), c.calls);
         EXPECT_EQ(bench.session->m_transferFailed, c.failed);
-        EXPECT_EQ(bench.fake.violations, c.violations);
+        EXPECT_EQ(bench.fake.violations, Lines{});
         // The loop leaves the source enabled.
         EXPECT_EQ(bench.fake.StateOf("B"), c.sourceState);
         EXPECT_TRUE(bench.session->IsSourceEnabled());
@@ -863,6 +860,7 @@ TEST_F(TwainSession, BatchesWithoutACount)
         return all;
     };
     const Lines loaded = {"CAPABILITY/GET FEEDERLOADED"};
+    const Lines enabled = {"CAPABILITY/GET FEEDERENABLED"};
     const Lines end = {"PENDINGXFERS/RESET", "hook OnTransfersFinished"};
     struct Case {
         const char* name;
@@ -872,9 +870,17 @@ TEST_F(TwainSession, BatchesWithoutACount)
         bool endless;
         std::map<std::string, std::deque<TW_UINT16>> answers;
         Lines calls;
+        TW_UINT32 feederEnabled = 0;
     };
     const Case cases[] = {
-        {"flatbed: one image, the rest reset", FALSE, 1, false, true, {}, join({{ready}, page(1, "-1"), end})},
+        {"flatbed: one image, the rest reset", FALSE, 1, false, true, {},
+         join({{ready}, page(1, "-1"), enabled, end})},
+        {"sheet-fed: the source says its feeder is on", FALSE, 1, true, false, {},
+         join({{ready}, page(1, "-1"), enabled, loaded, page(2, "-1"), enabled, loaded, page(3, "0"),
+               {"hook OnTransfersFinished"}}),
+         1},
+        {"feeder state not told", FALSE, 1, false, true, {{"CAPABILITY/GET FEEDERENABLED", {TWRC_FAILURE}}},
+         join({{ready}, page(1, "-1"), {"CAPABILITY/GET FEEDERENABLED -> FAILURE"}, end}), 1},
         {"feeder loaded: images until Count 0", TRUE, 1, true, false, {},
          join({{ready}, page(1, "-1"), loaded, page(2, "-1"), loaded, page(3, "0"), {"hook OnTransfersFinished"}})},
         {"feeder empty", TRUE, 0, false, true, {}, join({{ready}, page(1, "-1"), loaded, end})},
@@ -892,6 +898,7 @@ TEST_F(TwainSession, BatchesWithoutACount)
         bench.fake.countUnknown = c.countUnknown;
         bench.fake.endless = c.endless;
         bench.fake.capValues[CAP_FEEDERLOADED] = c.feederLoaded;
+        bench.fake.capValues[CAP_FEEDERENABLED] = c.feederEnabled;
         bench.fake.forced = c.answers;
         bench.fake.events = {{TWRC_DSEVENT, MSG_XFERREADY}};
 

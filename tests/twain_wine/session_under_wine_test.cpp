@@ -349,20 +349,20 @@ TEST_F(SessionUnderWine, SwitchesToAnotherSourceAfterABatch) {
   ExpectNoSequenceErrors();
 }
 
-// A refused MSG_ENDXFER fails the batch: what is pending is reset (a source left in state 7
-// refuses that too), the owner hears of the failure, and the next acquisition scans again.
+// A refused MSG_ENDXFER fails the batch: the source stays in state 7, so nothing follows it
+// (MSG_RESET is not allowed there), the owner hears of the failure, and the next
+// acquisition scans again.
 TEST_F(SessionUnderWine, ARefusedEndOfTransferFailsTheBatchAndTheNextOneScans) {
   Load(std::string(kTwoDevices) + "pages=4\nendxfer_fail_at=2\n");
   ASSERT_TRUE(session_->AcquireImages(-1));
   ASSERT_TRUE(PumpUntilFinished(1));
   EXPECT_EQ(session_->events, (std::vector<std::string>{"image", "image", "failed", "finished"}));
   std::vector<std::string> calls = CallsFromLastOpen();
-  ASSERT_GE(calls.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
             (std::vector<std::string>{"DAT_PENDINGXFERS/MSG_ENDXFER count  -> TWRC_FAILURE TWCC_OPERATIONERROR",
-                                      "DAT_STATUS/MSG_GET TWCC_OPERATIONERROR",
-                                      "DAT_PENDINGXFERS/MSG_RESET page  -> TWRC_FAILURE TWCC_SEQERROR",
-                                      "DAT_STATUS/MSG_GET TWCC_SEQERROR"}));
+                                      "DAT_STATUS/MSG_GET TWCC_OPERATIONERROR"}));
+  ExpectNoSequenceErrors();
 
   source_.Configure(std::string(kTwoDevices) + "pages=3\n");
   ASSERT_TRUE(session_->AcquireImages(-1));
@@ -373,7 +373,8 @@ TEST_F(SessionUnderWine, ARefusedEndOfTransferFailsTheBatchAndTheNextOneScans) {
 }
 
 // Sources that answer every MSG_ENDXFER with Count -1: without the feeder one image per
-// acquisition, with it until CAP_FEEDERLOADED answers FALSE.
+// acquisition, with it (asked for, or a sheet-fed source's own) until CAP_FEEDERLOADED
+// answers FALSE.
 TEST_F(SessionUnderWine, EndsABatchWhoseSourceNeverReportsACount) {
   struct Case {
     const char* what;
@@ -383,10 +384,14 @@ TEST_F(SessionUnderWine, EndsABatchWhoseSourceNeverReportsACount) {
     std::vector<std::string> tail;
   } cases[] = {
       {"flatbed", "feeder=0\nendless=1\n", FALSE, 1,
-       {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_PENDINGXFERS/MSG_RESET page 2"}},
+       {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_CAPABILITY/MSG_GET CAP_FEEDERENABLED",
+        "DAT_PENDINGXFERS/MSG_RESET page 2"}},
       {"feeder emptied after three", "endless=1\nfeeder_empty_after=3\n", TRUE, 3,
        {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_CAPABILITY/MSG_GET CAP_FEEDERLOADED",
         "DAT_PENDINGXFERS/MSG_RESET page 4"}},
+      {"sheet-fed, the feeder not asked for", "endless=1\nfeeder_empty_after=3\nsheet_fed=1\n", FALSE, 3,
+       {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_CAPABILITY/MSG_GET CAP_FEEDERENABLED",
+        "DAT_CAPABILITY/MSG_GET CAP_FEEDERLOADED", "DAT_PENDINGXFERS/MSG_RESET page 4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

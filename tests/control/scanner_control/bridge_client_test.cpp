@@ -1,11 +1,13 @@
 // Scanning through the bridge program: connecting, the source list and its event, the
 // pages of a batch in order, the bridge-road source index, records that pose as the
-// bridge, disconnecting and reconnecting, a bridge that is gone or missing, and the
-// bridge ending with its control.
+// bridge, disconnecting and reconnecting, a bridge that is gone, lost mid-batch or
+// missing, two controls with a bridge each, and the bridge ending with its control.
 #include "BridgeRecord.h"
 #include "ScanSession.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -13,6 +15,47 @@ namespace {
 HWND FindBridge()
 {
     return ::FindWindowA(BRIDGE_WINDOW_CLASS, nullptr);
+}
+
+std::vector<DWORD> BridgeProcessIds()
+{
+    std::vector<DWORD> ids;
+    for (HWND w = nullptr; (w = ::FindWindowExA(nullptr, w, BRIDGE_WINDOW_CLASS, nullptr)) != nullptr;) {
+        DWORD id = 0;
+        ::GetWindowThreadProcessId(w, &id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// Runs connect and opens the process of the bridge it started (other tests may run
+// bridges of their own meanwhile); NULL when none was started.
+template <class Connecting>
+HANDLE OpenStartedBridge(Connecting connect)
+{
+    const std::vector<DWORD> before = BridgeProcessIds();
+    if (!connect())
+        return nullptr;
+    for (DWORD id : BridgeProcessIds())
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            return ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    return nullptr;
+}
+
+// The bridge's one thread stops: its window answers nothing more.
+void SuspendBridge(HANDLE process)
+{
+    DWORD threadId = 0;
+    for (HWND w = nullptr; (w = ::FindWindowExA(nullptr, w, BRIDGE_WINDOW_CLASS, nullptr)) != nullptr;) {
+        DWORD id = 0;
+        const DWORD thread = ::GetWindowThreadProcessId(w, &id);
+        if (id == ::GetProcessId(process))
+            threadId = thread;
+    }
+    HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(::SuspendThread(thread), static_cast<DWORD>(-1));
+    ::CloseHandle(thread);
 }
 
 // The bridge program beside the registered control.
@@ -65,6 +108,10 @@ protected:
         ScanSessionTest::TearDown();
     }
     bool Connect() { return ConnectBridge(); }
+    HANDLE ConnectOwnBridge()
+    {
+        return OpenStartedBridge([&] { return Connect(); });
+    }
     // A record sent to the control as if by the bridge's window.
     LRESULT SendAsBridge(uint32_t code, const void* record, DWORD size)
     {
@@ -112,21 +159,6 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back(), "Gamma") << "the index kept after the refused 3";
 
-    // Direct-scan mode is not served on this road: no direct-scan event, no page file left.
-    Call(L"DeleteAllPages");
-    const std::vector<std::wstring> earlierFiles = PageFiles(L"Br");
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    Call(L"DirectScanInit", {CVar::Bool(true), CVar(temp), CVar(L"tif")});
-    ClearEvents();
-    Configure("pages=2\n");
-    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kEndAllScan) >= 1; }));
-    PumpMessages(300);
-    EXPECT_EQ(Count(kDirectScanedPage) + Count(kDirectScanedAllPage), 0u);
-    EXPECT_EQ(NewFiles(earlierFiles, PageFiles(L"Br")), std::vector<std::wstring>{}) << "no page file was left";
-    Call(L"DirectScanInit", {CVar::Bool(false), CVar(L""), CVar(L"")});
-
     // Disconnected, the members are the in-process session's; a reconnect lists again.
     Call(L"DisconnectKelvane");
     EXPECT_TRUE(PumpUntil([&] { return FindBridge() == nullptr; }, 5000)) << "the bridge ended";
@@ -135,18 +167,126 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
     EXPECT_EQ(Count(kConnectedKelvane), 1u);
 }
 
+// An idle bridge that ends: no event, the source list is emptied, Scan answers 0.
 TEST_F(BridgeClientTest, ScanAnswersZeroOnceTheBridgeIsGone)
 {
-    ASSERT_TRUE(Connect());
-    DWORD processId = 0;
-    ::GetWindowThreadProcessId(FindBridge(), &processId);
-    HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+    HANDLE process = ConnectOwnBridge();
     ASSERT_NE(process, nullptr);
     ::TerminateProcess(process, 1);
     ::WaitForSingleObject(process, 5000);
     ::CloseHandle(process);
-    PumpMessages(200);
+    EXPECT_TRUE(PumpUntil([&] { return Call(L"GetNumImageSources").v.iVal == 0; }, 5000))
+        << "the dead bridge's sources are still listed";
     EXPECT_EQ(Call(L"Scan").v.iVal, 0);
+    EXPECT_EQ(Count(kScanningError) + Count(kEndAllScan), 0u);
+}
+
+// A bridge that ends or stops answering in the middle of a batch: ScanningError, then
+// EndAllScan, within 15 s; its sources are gone, a lost bridge that hangs is ended, and
+// the next ConnectKelvane starts a bridge that scans.
+TEST_F(BridgeClientTest, ABridgeLostMidBatchFailsTheBatchAndAReconnectScans)
+{
+    const struct {
+        const char* how;
+        bool hang;
+    } cases[] = {{"process ended", false}, {"no answer", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Configure("endless=1\npage_width=1\npage_height=1\n");
+        Put(L"FeederEnabled", CVar::Bool(true));
+        ClearEvents();
+        HANDLE process = ConnectOwnBridge();
+        ASSERT_NE(process, nullptr);
+        ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+        ASSERT_TRUE(PumpUntil([&] { return Count(kEndScan) >= 1; })) << "no page arrived";
+        const DWORD lost = ::GetTickCount();
+        if (c.hang)
+            SuspendBridge(process);
+        else
+            ::TerminateProcess(process, 1);
+        EXPECT_TRUE(PumpUntil([&] { return Count(kEndAllScan) >= 1; }, 15000)) << "no EndAllScan within 15 s";
+        const DWORD took = ::GetTickCount() - lost;
+        std::printf("%s: EndAllScan %lu ms after the bridge was lost\n", c.how, took);
+        EXPECT_LE(took, 15000u);
+        std::vector<DISPID> ends;
+        for (DISPID id : Events())
+            if (id == kScanningError || id == kEndAllScan)
+                ends.push_back(id);
+        EXPECT_EQ(ends, (std::vector<DISPID>{kScanningError, kEndAllScan}));
+        EXPECT_EQ(::WaitForSingleObject(process, 5000), WAIT_OBJECT_0) << "the lost bridge still runs";
+        ::CloseHandle(process);
+        EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 0);
+        EXPECT_EQ(Call(L"Scan").v.iVal, 0);
+        Call(L"DeleteAllPages");
+
+        Put(L"FeederEnabled", CVar::Bool(false));
+        Configure("pages=3\n");
+        ClearEvents();
+        ASSERT_TRUE(Connect()) << "a new bridge";
+        EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
+        ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+        ASSERT_TRUE(WaitForBatch(3));
+        EXPECT_EQ(Count(kEndScan), 3u);
+        EXPECT_EQ(Count(kScanningError), 0u);
+        Call(L"DeleteAllPages");
+        Call(L"DisconnectKelvane");
+    }
+}
+
+// Two controls with a bridge each: each DisconnectKelvane reaches only its own, however
+// often it is called, and the other control still scans.
+TEST_F(BridgeClientTest, DisconnectReachesOnlyTheBridgeOfItsControl)
+{
+    CAtlHost otherHost;
+    CRef<IUnknown> unknown;
+    ASSERT_EQ(otherHost.Place(kProgId, 320, 240, unknown.Out()), S_OK);
+    CRef<IDispatch> other;
+    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, other.OutVoid()), S_OK);
+    CEventRecorder otherEvents;
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(other.Get(), kDScannerEvents, &otherEvents, point.Out());
+    ASSERT_NE(cookie, 0u);
+    auto callOther = [&](const wchar_t* name) {
+        CCall c;
+        Invoke(c, other.Get(), IdOf(other.Get(), name), DISPATCH_METHOD);
+        return c.result;
+    };
+    auto otherCount = [&](DISPID id) {
+        size_t n = 0;
+        for (const auto& event : otherEvents.events)
+            n += event.id == id ? 1 : 0;
+        return n;
+    };
+    PumpMessages(100);
+    HANDLE otherBridge = OpenStartedBridge([&] {
+        return callOther(L"ConnectKelvane").v.boolVal == VARIANT_TRUE &&
+               PumpUntil([&] { return otherCount(kConnectedKelvane) >= 1; });
+    });
+    ASSERT_NE(otherBridge, nullptr);
+    HANDLE ownBridge = ConnectOwnBridge();
+    ASSERT_NE(ownBridge, nullptr) << "each control started a bridge of its own";
+
+    Call(L"DisconnectKelvane");
+    EXPECT_EQ(::WaitForSingleObject(ownBridge, 5000), WAIT_OBJECT_0) << "this control's bridge ended";
+    Call(L"DisconnectKelvane");
+    PumpMessages(300);
+    EXPECT_EQ(::WaitForSingleObject(otherBridge, 0), WAIT_TIMEOUT) << "the other control's bridge was ended";
+
+    Configure("pages=2\n");
+    otherEvents.events.clear();
+    ASSERT_EQ(callOther(L"Scan").v.iVal, 1);
+    EXPECT_TRUE(PumpUntil([&] { return otherCount(kEndAllScan) >= 1 && otherCount(kEndScan) >= 2; }));
+    EXPECT_EQ(otherCount(kEndScan), 2u);
+    EXPECT_EQ(Count(kEndScan), 0u);
+
+    callOther(L"DisconnectKelvane");
+    EXPECT_EQ(::WaitForSingleObject(otherBridge, 5000), WAIT_OBJECT_0);
+    ::CloseHandle(ownBridge);
+    ::CloseHandle(otherBridge);
+    point->Unadvise(cookie);
+    other.Reset();
+    unknown.Reset();
+    otherHost.DestroyContainer();
 }
 
 TEST_F(BridgeClientTest, ConnectWithoutTheProgramAnswersFalse)
@@ -281,6 +421,67 @@ TEST_F(ScannerTest, BridgeFollowsTheControlToItsNewWindow)
         PumpMessages(50);
     EXPECT_EQ(endScans(), 2u) << "the pages reached the new window";
     EXPECT_EQ(GetProperty(control.Get(), IdOf(control.Get(), L"TotalPage")).v.iVal, 2);
+
+    call(L"DisconnectKelvane");
+    point->Unadvise(cookie);
+    ole.Reset();
+    inPlace.Reset();
+    control.Reset();
+    unknown.Reset();
+    host.DestroyContainer();
+}
+
+// The bridge does not answer the new window's peer message: it is ended, not left running
+// unseen, and the next ConnectKelvane starts one that scans into the new window.
+TEST_F(ScannerTest, ABridgeThatMissesThePeerMessageIsEnded)
+{
+    SourceSetup source("peer-lost");
+    source.Configure("pages=2\n");
+    CAtlHost host;
+    CRef<IUnknown> unknown;
+    ASSERT_EQ(host.Place(kProgId, 320, 240, unknown.Out()), S_OK);
+    CRef<IDispatch> control;
+    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
+    CEventRecorder events;
+    CRef<IConnectionPoint> point;
+    const DWORD cookie = Advise(control.Get(), kDScannerEvents, &events, point.Out());
+    ASSERT_NE(cookie, 0u);
+    auto call = [&](const wchar_t* name) {
+        CCall c;
+        Invoke(c, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD);
+        return c.result;
+    };
+    auto count = [&](DISPID id) {
+        size_t n = 0;
+        for (const auto& event : events.events)
+            n += event.id == id ? 1 : 0;
+        return n;
+    };
+    PumpMessages(100);
+    HANDLE process = OpenStartedBridge([&] { return call(L"ConnectKelvane").v.boolVal == VARIANT_TRUE; });
+    ASSERT_NE(process, nullptr);
+    PumpMessages(500);
+    SuspendBridge(process);
+
+    CRef<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid()), S_OK);
+    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    CRef<IOleObject> ole;
+    ASSERT_EQ(unknown->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
+    RECT pos = {0, 0, 320, 240};
+    ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host.container, &pos), S_OK);
+    EXPECT_EQ(::WaitForSingleObject(process, 10000), WAIT_OBJECT_0) << "the bridge that missed the message runs on";
+    ::CloseHandle(process);
+
+    ASSERT_EQ(call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
+    const DWORD start = ::GetTickCount();
+    while (count(kConnectedKelvane) < 1 && ::GetTickCount() - start < 15000)
+        PumpMessages(50);
+    ASSERT_EQ(count(kConnectedKelvane), 1u);
+    ASSERT_EQ(call(L"Scan").v.iVal, 1);
+    while ((count(kEndAllScan) < 1 || count(kEndScan) < 2) && ::GetTickCount() - start < 30000)
+        PumpMessages(50);
+    EXPECT_EQ(count(kEndScan), 2u) << "the pages reached the new window";
 
     call(L"DisconnectKelvane");
     point->Unadvise(cookie);

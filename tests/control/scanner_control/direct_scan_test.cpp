@@ -196,6 +196,66 @@ TEST_F(DirectScanTest, ScanFromAPageHandlerIsRefusedAndTheNextScanWorks)
     EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0003.tif"), In(L"0004.tif"), In(L"0005.tif")}));
 }
 
+// A folder that is empty or not absolute would put the files wherever the current folder
+// is: the mode stays off, ScanningError says so, and the pages join the page list.
+TEST_F(DirectScanTest, RefusesAFolderThatIsEmptyOrNotAbsolute)
+{
+    for (const wchar_t* folder : {L"", L"relative", L"\\rooted", L"C:drive-relative"}) {
+        SCOPED_TRACE(Narrow(folder));
+        ClearEvents();
+        Call(L"DirectScanInit", {CVar::Bool(true), CVar(folder), CVar(L"tif")});
+        EXPECT_EQ(Events(), std::vector<DISPID>{kScanningError});
+    }
+    ClearEvents();
+    Call(L"DirectScanInit", {CVar::Bool(false), CVar(L""), CVar(L"")});
+    EXPECT_EQ(Count(kScanningError), 0u) << "turning the mode off takes any folder";
+
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(L"relative"), CVar(L"tif")});
+    ClearEvents();
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(Count(kEndScan), 3u);
+    EXPECT_EQ(Count(kDirectScanedPage) + Count(kDirectScanedAllPage), 0u);
+    Call(L"DeleteAllPages");
+}
+
+// Pages that arrive through the bridge in direct-scan mode are the folder's next numbered
+// TIFF files, with the events of the in-process road, and merge as they do.
+class BridgeDirectScanTest : public DirectScanTest
+{
+protected:
+    void TearDown() override
+    {
+        DisconnectBridge();
+        DirectScanTest::TearDown();
+    }
+};
+
+TEST_F(BridgeDirectScanTest, ThreePagesBecomeNumberedTiffsThatMerge)
+{
+    const std::vector<std::wstring> bridgeFilesBefore = PageFiles(L"Br");
+    ASSERT_TRUE(ConnectBridge());
+    // Grey pages, which Wine's GDI+ reads back for the merge.
+    Put(L"PixelType", CVar(short(0)));
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
+    ClearEvents();
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    PumpMessages(300);
+    const std::vector<std::wstring> files = {In(L"0000.tif"), In(L"0001.tif"), In(L"0002.tif")};
+    EXPECT_EQ(DirectScanPaths(), files);
+    EXPECT_EQ(Events(), (std::vector<DISPID>{kDirectScanedPage, kDirectScanedPage, kDirectScanedPage, kEndAllScan,
+                                             kDirectScanedAllPage}));
+    for (const std::wstring& file : files)
+        EXPECT_TRUE(IsTiff(file)) << Narrow(file);
+    EXPECT_EQ(NewFiles(bridgeFilesBefore, PageFiles(L"Br")), std::vector<std::wstring>{})
+        << "the bridge's page files were taken and deleted";
+
+    const std::wstring output = In(L"all.tif");
+    Call(L"DirectMergeTIF", {CVar(output.c_str())});
+    EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(DirectScanTest, MergeOutsideDirectScanModeWritesNothing)
 {
     const std::wstring output = In(L"all.tif");
