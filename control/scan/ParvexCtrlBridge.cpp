@@ -230,7 +230,7 @@ void CParvexCtrl::WatchBridge()
     }
     if (::SendMessageCallbackA(m_bridgeWindow, WM_NULL, 0, 0, &CParvexCtrl::BridgeAnswered,
                                reinterpret_cast<ULONG_PTR>(m_hWnd)))
-        m_bridgeCheckSent = ::GetTickCount() | 1;
+        m_bridgeCheckSent = ::GetTickCount() | 1;  // never 0, which stands for none
 }
 
 void CALLBACK CParvexCtrl::BridgeAnswered(HWND, UINT, ULONG_PTR controlWindow, LRESULT)
