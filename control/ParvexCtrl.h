@@ -6,6 +6,7 @@
 #include "ActiveXDocControl.h"
 #include "CTwain.h"
 #include "ExifEntry.h"
+#include "ExifPropertyItem.h"
 #include "ImageCanvas.h"
 #include "BridgeRecord.h"
 #include "OmviraPDFReader.h"
@@ -69,12 +70,21 @@ public:
     // The EXIF lists (ParvexCtrlExif.cpp): the loads, the view's cached page, crops and
     // exports read and write them.
     void ReadExifTags(Gdiplus::Bitmap* bitmap);
+    // The tags of a bitmap read from a file (fileName; NULL or "" when it was not), or when
+    // GDI+ gives the bitmap none, those of the file (FileExifItemsOf).
+    void ReadExifTags(Gdiplus::Bitmap* bitmap, const char* fileName);
+    // The file's EXIF items: those held for it, else read from it and held.
+    const std::vector<ExifTextItem>& FileExifItemsOf(const char* fileName);
+    // Drops the file's items held, before the viewer reads a file anew.
+    void ForgetFileExifItems();
     void ClearExifLists();
     CString FindUserExifValue(int tag) const;
     void CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target) const;
-    // The source's EXIF items (none for NULL), then the queued texts of the five user tags,
-    // into target.
-    void WriteExportExif(Gdiplus::Bitmap* source, Gdiplus::Bitmap& target) const;
+    // The page bitmap's EXIF items (none for NULL; when GDI+ gives it none, those of the
+    // file it was read from, pageFile, if any), then the queued texts of the five user
+    // tags, into target. Returns them when GDI+ did not keep them in target, for the
+    // writer to put into its file.
+    std::vector<ExifTextItem> WriteExportExif(Gdiplus::Bitmap* page, const char* pageFile, Gdiplus::Bitmap& target);
 
     // Draws the text overlay over an export of width x height pixels.
     void RenderOverlayForExport(Gdiplus::Graphics& graphics, int width, int height);
@@ -681,6 +691,10 @@ private:
     // The bitmap GDI+ reads from the stream, taken in; false, changing nothing, for bytes
     // GDI+ cannot read or an image without pixels. The stream outlives the bitmap.
     bool TakeInStream(CScribbleView& viewer, IStream* stream, bool keepClientWidth);
+    // A copy of the bitmap handle's pixels (with its palette, if any), taken in with the
+    // client width taken afresh; false, changing nothing, when GDI+ cannot copy it or it
+    // has no pixels. The handles stay the caller's.
+    bool TakeInHandle(CScribbleView& viewer, HBITMAP bitmap, HPALETTE palette);
 
     // The export render before its conversion: a 32-bit ARGB bitmap the caller deletes,
     // NULL when RenderForExport would give NULL.
@@ -899,6 +913,11 @@ public:
     CTypedPtrList<CObList, CExifEntry*> m_userExifList{10};
     BOOL m_isUseExif = TRUE;
     int m_exifCount = 0;
+    // The EXIF items of the file the viewer's page bitmap was read from, read once where
+    // GDI+ keeps none in the page bitmap (Wine's copies keep none), for as long as the
+    // viewer shows that file as read; m_fileExifPath is empty when none are held.
+    CString m_fileExifPath;
+    std::vector<ExifTextItem> m_fileExifItems;
     // Made by PDFInitAnnotation, destroyed by the next PDF save or with the control.
     TIFF2PDFConverter* m_pdfAnnotation = nullptr;
 };

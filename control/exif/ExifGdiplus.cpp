@@ -1,7 +1,11 @@
 #include "ExifGdiplus.h"
 
+#include "ExifFileItems.h"
 #include "ExifReader.h"
 #include "ExifUserTags.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -20,8 +24,27 @@ std::u16string Utf16(const std::string& text)
     return wide;
 }
 
-// The bitmap's items as the writers see them; none when GDI+ cannot fetch them.
-std::vector<ExifTextItem> ItemsOf(Gdiplus::Bitmap& bitmap)
+// Whether GDI+ reports an item of every id.
+bool KeepsEvery(Gdiplus::Bitmap& bitmap, const std::vector<ExifTextItem>& items)
+{
+    for (const ExifTextItem& item : items)
+        if (bitmap.GetPropertyItemSize(item.id) == 0)
+            return false;
+    return true;
+}
+
+std::vector<uint8_t> ReadFileBytes(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    std::ifstream in(path, std::ios::binary);
+    if (in)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+} // namespace
+
+std::vector<ExifTextItem> BitmapExifItems(Gdiplus::Bitmap& bitmap)
 {
     std::vector<BYTE> buffer;
     UINT count = 0;
@@ -37,6 +60,8 @@ std::vector<ExifTextItem> ItemsOf(Gdiplus::Bitmap& bitmap)
     }
     return items;
 }
+
+namespace {
 
 void SetItems(Gdiplus::Bitmap& bitmap, std::vector<ExifTextItem>& items)
 {
@@ -88,33 +113,39 @@ void UseExifPropertySeam(CExifPropertySeam* seam)
 
 std::vector<CExifTag> CExifReader::ReadAll(Gdiplus::Bitmap* bitmap)
 {
-    std::vector<CExifTag> records;
-    std::vector<BYTE> buffer;
-    UINT count = 0;
     m_makerNoteTags.clear();
-    if (bitmap == nullptr || !ExifPropertySeam().GetAll(*bitmap, buffer, count))
-        return records;
-    const auto* items = reinterpret_cast<const Gdiplus::PropertyItem*>(buffer.data());
-    for (UINT i = 0; i < count; ++i)
+    if (bitmap == nullptr)
+        return {};
+    return ReadItems(BitmapExifItems(*bitmap));
+}
+
+std::vector<ExifTextItem> FileExifItems(const char* path)
+{
+    std::vector<ExifTextItem> items;
     {
-        const ExifPropertyItem item{items[i].id, items[i].length, items[i].type, items[i].value};
-        CExifTag record = FormatValue(item, false);
-        record.Describe();
-        if (!record.m_name.empty())
-            records.push_back(std::move(record));
+        const std::u16string widePath = Utf16(path);
+        Gdiplus::Bitmap file(reinterpret_cast<const WCHAR*>(widePath.c_str()));
+        if (file.GetLastStatus() == Gdiplus::Ok)
+            items = BitmapExifItems(file);
     }
-    return records;
+    if (!items.empty())
+        return items;
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return ReadJpegExifItems(bytes.data(), bytes.size());
 }
 
 void CopyExifItems(Gdiplus::Bitmap& source, Gdiplus::Bitmap& target, const UserExifText& userText)
 {
-    std::vector<ExifTextItem> items = CopiedExifItems(ItemsOf(source), Utf16Texts(userText));
+    std::vector<ExifTextItem> items = CopiedExifItems(BitmapExifItems(source), Utf16Texts(userText));
     SetItems(target, items);
 }
 
-void WriteExportExif(Gdiplus::Bitmap* source, Gdiplus::Bitmap& target, const UserExifText& userText)
+std::vector<ExifTextItem> WriteExportExif(const std::vector<ExifTextItem>& imageItems, Gdiplus::Bitmap& target,
+                                          const UserExifText& userText)
 {
-    std::vector<ExifTextItem> items =
-        ExportedExifItems(source != nullptr ? ItemsOf(*source) : std::vector<ExifTextItem>(), Utf16Texts(userText));
+    std::vector<ExifTextItem> items = ExportedExifItems(imageItems, Utf16Texts(userText));
     SetItems(target, items);
+    if (KeepsEvery(target, items))
+        items.clear();
+    return items;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ExifPropertyItem.h"
+
 class CExifPropertySeam
 {
 public:
@@ -28,11 +30,22 @@ void UseExifPropertySeam(CExifPropertySeam* seam);
 // The queued text for a tag, in the ANSI code page; empty when none is queued.
 using UserExifText = std::function<std::string(PROPID)>;
 
+// The bitmap's items as GDI+ lists them; none when it cannot.
+std::vector<ExifTextItem> BitmapExifItems(Gdiplus::Bitmap& bitmap);
+
+// The items of the image file as GDI+ reads them from it; when GDI+ gives none for a JPEG
+// file (as Wine's does not), the items of its EXIF block read here. None for a file that
+// cannot be read.
+std::vector<ExifTextItem> FileExifItems(const char* path);
+
 // Writes every item of the source into the target: unchanged, or with its queued text
 // in place of its value when one is queued. A failed call leaves its status in the
 // bitmap concerned and the copy goes on.
 void CopyExifItems(Gdiplus::Bitmap& source, Gdiplus::Bitmap& target, const UserExifText& userText);
 
-// Writes what an export carries into the target: the source's items as the copy writes
-// them (none for a NULL source), then the five user tags' queued texts as ASCII items.
-void WriteExportExif(Gdiplus::Bitmap* source, Gdiplus::Bitmap& target, const UserExifText& userText);
+// Writes what an export carries into the target: the image's items as the copy writes
+// them, then the five user tags' queued texts as ASCII items. Returns those items when
+// GDI+ did not keep every one of them in the target (Wine's stores none), for the writer
+// to put into the file itself; none when it kept them or there were none.
+std::vector<ExifTextItem> WriteExportExif(const std::vector<ExifTextItem>& imageItems, Gdiplus::Bitmap& target,
+                                          const UserExifText& userText);

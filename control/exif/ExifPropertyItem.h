@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ExifPropertyItem
 {
@@ -11,6 +12,16 @@ struct ExifPropertyItem
     uint32_t length;
     uint16_t type;
     const void* value;
+};
+
+// An item that owns its value bytes: read from a bitmap or a file, or made by a writer.
+struct ExifTextItem
+{
+    uint32_t id;
+    uint16_t type;
+    std::vector<uint8_t> bytes;
+
+    ExifPropertyItem View() const { return {id, static_cast<uint32_t>(bytes.size()), type, bytes.data()}; }
 };
 
 enum ExifType : uint16_t

@@ -192,6 +192,20 @@ CExifTag CExifReader::FormatValue(const ExifPropertyItem& item, bool inMakerNote
     return record;
 }
 
+std::vector<CExifTag> CExifReader::ReadItems(const std::vector<ExifTextItem>& items)
+{
+    std::vector<CExifTag> records;
+    m_makerNoteTags.clear();
+    for (const ExifTextItem& item : items)
+    {
+        CExifTag record = FormatValue(item.View(), false);
+        record.Describe();
+        if (!record.m_name.empty())
+            records.push_back(std::move(record));
+    }
+    return records;
+}
+
 std::vector<CExifTag> CExifReader::ParseMakerNote(const uint8_t* bytes, size_t length)
 {
     std::vector<CExifTag> records;

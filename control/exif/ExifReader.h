@@ -27,6 +27,10 @@ public:
     std::vector<CExifTag> ReadAll(Gdiplus::Bitmap* bitmap);
 #endif
 
+    // The records of the items, in order, as ReadAll makes them of a bitmap's items; the
+    // maker-note records are those of the items' MakerNote.
+    std::vector<CExifTag> ReadItems(const std::vector<ExifTextItem>& items);
+
     // A record {id, "-", "", value text}. Outside a maker note the MakerNote item is
     // also parsed, and its records replace the kept maker-note records.
     CExifTag FormatValue(const ExifPropertyItem& item, bool inMakerNote);

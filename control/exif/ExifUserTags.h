@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ExifPropertyItem.h"
+
 // The five tags the exports write from queued texts, in the order they are written.
 extern const uint32_t userExifTags[5];
 
@@ -27,13 +29,6 @@ int32_t UserExifTagForName(const std::string& name, const std::vector<ExifListed
 // An item the writers write for a text: every UTF-16 code unit's low byte and a 0
 // byte, with the given type; UserComment is always written as UNDEFINED behind the
 // 8-byte character code "ASCII\0\0\0".
-struct ExifTextItem
-{
-    uint32_t id;
-    uint16_t type;
-    std::vector<uint8_t> bytes;
-};
-
 ExifTextItem MakeExifTextItem(uint32_t id, uint16_t type, const std::u16string& text);
 
 // The queued text for a tag; empty when none is queued.

@@ -35,8 +35,16 @@ BOOL CParvexCtrl::AppendExifEntry(const CString& name, const CString& value, int
 
 void CParvexCtrl::ReadExifTags(Gdiplus::Bitmap* bitmap)
 {
+    ReadExifTags(bitmap, nullptr);
+}
+
+void CParvexCtrl::ReadExifTags(Gdiplus::Bitmap* bitmap, const char* fileName)
+{
     CExifReader reader;
-    for (const CExifTag& record : reader.ReadAll(bitmap))
+    std::vector<CExifTag> records = reader.ReadAll(bitmap);
+    if (records.empty() && fileName != nullptr && *fileName != '\0')
+        records = reader.ReadItems(FileExifItemsOf(fileName));
+    for (const CExifTag& record : records)
     {
         if (!AppendExifEntry(EntryText(record.m_name), EntryText(record.m_value), static_cast<int>(record.m_id),
                              record.m_type))
@@ -81,9 +89,31 @@ void CParvexCtrl::CopyExifProperties(Gdiplus::Bitmap* source, Gdiplus::Bitmap* t
     CopyExifItems(*source, *target, QueuedTexts(*this));
 }
 
-void CParvexCtrl::WriteExportExif(Gdiplus::Bitmap* source, Gdiplus::Bitmap& target) const
+const std::vector<ExifTextItem>& CParvexCtrl::FileExifItemsOf(const char* fileName)
 {
-    ::WriteExportExif(source, target, QueuedTexts(*this));
+    if (m_fileExifPath != fileName)
+    {
+        m_fileExifItems = FileExifItems(fileName);
+        m_fileExifPath = fileName;
+    }
+    return m_fileExifItems;
+}
+
+void CParvexCtrl::ForgetFileExifItems()
+{
+    m_fileExifPath.Empty();
+    m_fileExifItems.clear();
+}
+
+std::vector<ExifTextItem> CParvexCtrl::WriteExportExif(Gdiplus::Bitmap* page, const char* pageFile,
+                                                       Gdiplus::Bitmap& target)
+{
+    std::vector<ExifTextItem> imageItems;
+    if (page != nullptr)
+        imageItems = BitmapExifItems(*page);
+    if (imageItems.empty() && pageFile != nullptr && *pageFile != '\0')
+        imageItems = FileExifItemsOf(pageFile);
+    return ::WriteExportExif(imageItems, target, QueuedTexts(*this));
 }
 
 short CParvexCtrl::GetExifTagsCount()

@@ -91,6 +91,9 @@ void CParvexCtrl::SetFileName(LPCTSTR value)
     viewer->m_rightButtonPans = 1;
     viewer->m_cursorFileName = m_cursorFileName;
     viewer->m_showCustomCursor = m_showCustomCursor;
+    // The viewer reads a file anew unless it shows this one as read.
+    if (viewer->m_fileName != m_fileName || viewer->m_pageBitmap == nullptr)
+        ForgetFileExifItems();
     if (m_fileName.IsEmpty())
     {
         viewer->ClearImage();
@@ -307,7 +310,7 @@ void CParvexCtrl::FinishFileLoad(CScribbleView& viewer)
 }
 
 // The image size, the EXIF lists, the resolutions and the original copy, from the page
-// bitmap. Resolutions are rounded: GDI+ reads 300 dpi in pixels per metre as 299.9994.
+// bitmap; the lists from the file the viewer read it from when GDI+ gives the page none. Resolutions are rounded: GDI+ reads 300 dpi in pixels per metre as 299.9994.
 void CParvexCtrl::RefreshFromPageBitmap(CScribbleView& viewer)
 {
     Gdiplus::Bitmap* page = viewer.m_pageBitmap;
@@ -316,7 +319,7 @@ void CParvexCtrl::RefreshFromPageBitmap(CScribbleView& viewer)
     viewer.m_canvas.m_imageWidth = static_cast<int>(page->GetWidth());
     viewer.m_canvas.m_imageHeight = static_cast<int>(page->GetHeight());
     ClearExifLists();
-    ReadExifTags(page);
+    ReadExifTags(page, viewer.m_fileName);
     m_xdpi = static_cast<short>(RoundedDpi(page->GetHorizontalResolution()));
     m_ydpi = static_cast<short>(RoundedDpi(page->GetVerticalResolution()));
     delete viewer.m_originalCopy;

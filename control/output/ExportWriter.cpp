@@ -1,9 +1,14 @@
 #include "ExportWriter.h"
 
+#include "ExifFileItems.h"
 #include "TempFolder.h"
 #include "UniqueFile.h"
 #include "clstring.h"
 #include "image.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -33,6 +38,30 @@ bool WriteBesideTarget(const std::string& target, const std::function<bool(const
     // Renamed or deleted by the replace either way.
     attempt.Release();
     return replaced;
+}
+
+bool PutExifItemsIntoFile(const std::string& path, const std::vector<ExifTextItem>& items, ExifFileKind kind)
+{
+    if (items.empty())
+        return true;
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in)
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const bool taken = kind == ExifFileKind::Jpeg ? PutJpegExifItems(bytes, items) : PutTiffExifItems(bytes, items);
+    const bool written = taken && WriteBesideTarget(path, [&bytes](const std::string& attempt) {
+        std::ofstream out(attempt, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out.flush());
+    });
+    if (!written) {
+        char line[64];
+        std::snprintf(line, sizeof line, "scanner: %zu EXIF items not put into ", items.size());
+        ::OutputDebugStringA((line + path + (taken ? " (not replaced)\n" : " (not taken)\n")).c_str());
+    }
+    return written;
 }
 
 bool WriteByEncoder(Gdiplus::Image& image, const std::string& target, const CLSID& encoder,

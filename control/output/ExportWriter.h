@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "ExifPropertyItem.h"
 
 class CxImage;
 
@@ -83,6 +86,18 @@ const short kExportNoTempFolder = 16389;
 // Runs write on a new attempt file in target's folder and replaces target with it only
 // when write returned true. FALSE, target untouched and the attempt deleted, otherwise.
 bool WriteBesideTarget(const std::string& target, const std::function<bool(const std::string& attempt)>& write);
+
+enum class ExifFileKind
+{
+    Jpeg,
+    Tiff,
+};
+
+// Puts the EXIF items into the written JPEG (its EXIF block) or TIFF (its first
+// directory), replacing the file only after the new one is written. No items: nothing
+// done. False, the file as it was, when it cannot be read, does not take the items or
+// cannot be replaced; a trace line says which.
+bool PutExifItemsIntoFile(const std::string& path, const std::vector<ExifTextItem>& items, ExifFileKind kind);
 
 // The image through a GDI+ encoder; parameters may be NULL.
 bool WriteByEncoder(Gdiplus::Image& image, const std::string& target, const CLSID& encoder,

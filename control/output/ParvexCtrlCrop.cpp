@@ -122,7 +122,8 @@ short CParvexCtrl::Crop2ImageFile(LPCTSTR strFileName, LPCTSTR strFileType)
 }
 
 // The EXIF items go into the JPEG when IsUseExif is on and into the "tif" file always,
-// except into its 1-bit copy; no other type carries them.
+// except into its 1-bit copy; no other type carries them. Items GDI+ did not keep in the
+// canvas are put into the written file afterwards.
 short CParvexCtrl::WriteCropCanvas(CScribbleView& viewer, Gdiplus::Bitmap& canvas, const std::string& extension,
                                    const std::string& path)
 {
@@ -135,13 +136,17 @@ short CParvexCtrl::WriteCropCanvas(CScribbleView& viewer, Gdiplus::Bitmap& canva
     std::unique_ptr<Gdiplus::Bitmap> oneBitCopy(oneBit ? MakeOneBitCopy(canvas, m_xdpi, m_ydpi) : nullptr);
     if (oneBit && oneBitCopy == nullptr)
         return 0;
+    std::vector<ExifTextItem> unkept;
     if ((extension == "jpg" && m_isUseExif) || extension == "tif")
-        WriteExportExif(viewer.m_pageBitmap, canvas);
+        unkept = WriteExportExif(viewer.m_pageBitmap, viewer.m_fileName, canvas);
 
     if (extension == "jpg") {
         ExportParameters quality;
         quality.Add(Gdiplus::EncoderQuality, static_cast<ULONG>(static_cast<LONG>(m_jpegQuality)));
-        return haveEncoder && WriteByEncoder(canvas, path, encoder, quality.Get()) ? 1 : 0;
+        const bool written = haveEncoder && WriteByEncoder(canvas, path, encoder, quality.Get());
+        if (written)
+            PutExifItemsIntoFile(path, unkept, ExifFileKind::Jpeg);
+        return written ? 1 : 0;
     }
     if (const uint32_t format = KitExportFormat(extension)) {
         HBITMAP handle = nullptr;
@@ -164,7 +169,11 @@ short CParvexCtrl::WriteCropCanvas(CScribbleView& viewer, Gdiplus::Bitmap& canva
         parameters.Add(Gdiplus::EncoderCompression, TiffCompressionValue(compression));
         parameters.Add(Gdiplus::EncoderColorDepth, oneBit ? 1 : 24);
         Gdiplus::Image& written = oneBit ? static_cast<Gdiplus::Image&>(*oneBitCopy) : canvas;
-        return WriteByEncoder(written, path, encoder, parameters.Get()) ? 1 : 0;
+        if (!WriteByEncoder(written, path, encoder, parameters.Get()))
+            return 0;
+        if (!oneBit)
+            PutExifItemsIntoFile(path, unkept, ExifFileKind::Tiff);
+        return 1;
     }
     if (extension == "pdf") {
         ExportParameters parameters;
@@ -204,7 +213,8 @@ void CParvexCtrl::InvertColor()
     if (negative == nullptr || negative->GetLastStatus() != Gdiplus::Ok)
         return;
     negative->SetResolution(page.GetHorizontalResolution(), page.GetVerticalResolution());
+    // The negative is shown, not written: items GDI+ does not keep in it have nowhere to go.
     if (m_isUseExif)
-        WriteExportExif(viewer->m_pageBitmap, *negative);
+        WriteExportExif(viewer->m_pageBitmap, viewer->m_fileName, *negative);
     viewer->InvertImage(page, *negative);
 }

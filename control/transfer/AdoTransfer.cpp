@@ -4,6 +4,7 @@
 #include "ComRef.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -70,30 +71,27 @@ bool AppendChunk(const VARIANT& chunk, bool first, std::vector<BYTE>& bytes, siz
     return fits;
 }
 
-// A stream of "ADODB.Stream", created for any server context and run.
-bool CreateAdoStream(CComRef<_Stream>& stream)
+// A byte-array variant (VT_ARRAY | VT_UI1, lower bound 0) holding the bytes.
+bool MakeByteArray(const std::vector<BYTE>& bytes, VARIANT* value)
 {
-    CLSID clsid = {};
-    CComRef<IUnknown> object;
-    return Succeeded(::CLSIDFromProgID(L"ADODB.Stream", &clsid), "CLSIDFromProgID(ADODB.Stream)") &&
-           Succeeded(::CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IUnknown, object.OutVoid()),
-                     "CoCreateInstance(Stream)") &&
-           Succeeded(::OleRun(object.Get()), "OleRun(Stream)") &&
-           Succeeded(object->QueryInterface(IID_AdoStream, stream.OutVoid()), "QueryInterface(_Stream)");
-}
-
-// The file's bytes as a byte-array variant, through the open stream.
-bool LoadFile(_Stream* stream, const std::string& path, VARIANT* bytes)
-{
-    const int wide = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    BSTR name = wide > 0 ? ::SysAllocStringLen(nullptr, static_cast<UINT>(wide - 1)) : nullptr;
-    if (name == nullptr)
+    if (bytes.size() > kMaxFieldBytes)
         return false;
-    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, name, wide);
-    const bool loaded = Succeeded(stream->LoadFromFile(name), "Stream.LoadFromFile");
-    ::SysFreeString(name);
-    return loaded && Succeeded(stream->Flush(), "Stream.Flush") &&
-           Succeeded(stream->Read(adReadAll, bytes), "Stream.Read");
+    SAFEARRAY* array = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (array == nullptr) {
+        ::OutputDebugStringA("scanner: no byte array for the field's value\n");
+        return false;
+    }
+    void* data = nullptr;
+    if (!Succeeded(::SafeArrayAccessData(array, &data), "value data")) {
+        ::SafeArrayDestroy(array);
+        return false;
+    }
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    ::SafeArrayUnaccessData(array);
+    value->vt = VT_ARRAY | VT_UI1;
+    value->parray = array;
+    return true;
 }
 
 }  // namespace
@@ -118,27 +116,10 @@ bool ReadFieldBytes(IUnknown* pField, std::vector<BYTE>& bytes)
     }
 }
 
-bool WriteFileToField(const std::string& path, IUnknown* pField)
+bool WriteBytesToField(const std::vector<BYTE>& bytes, IUnknown* pField)
 {
     CComRef<Field15> field;
-    CComRef<_Stream> stream;
-    if (!QueryField(pField, field) || !CreateAdoStream(stream))
-        return false;
-    if (!Succeeded(stream->put_Type(adTypeBinary), "Stream.Type"))
-        return false;
-    VARIANT noSource;
-    ::VariantInit(&noSource);
-    noSource.vt = VT_ERROR;
-    noSource.scode = DISP_E_PARAMNOTFOUND;
-    BSTR empty = ::SysAllocString(L"");
-    const bool opened =
-        Succeeded(stream->Open(noSource, adModeUnknown, adOpenStreamUnspecified, empty, empty), "Stream.Open");
-    ::SysFreeString(empty);
-    if (!opened)
-        return false;
-    CScopedVariant bytes;
-    const bool stored = LoadFile(stream.Get(), path, &bytes.value) &&
-                        Succeeded(field->put_Value(bytes.value), "Field.Value");
-    stream->Close();
-    return stored;
+    CScopedVariant value;
+    return QueryField(pField, field) && MakeByteArray(bytes, &value.value) &&
+           Succeeded(field->put_Value(value.value), "Field.Value");
 }

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 // The most bytes a field may give: beyond it the read fails.
@@ -17,6 +16,6 @@ const size_t kMaxFieldBytes = size_t(256) << 20;
 // array, or the total passes kMaxFieldBytes.
 bool ReadFieldBytes(IUnknown* pField, std::vector<BYTE>& bytes);
 
-// The file's bytes read through an "ADODB.Stream" (binary, LoadFromFile, Read all) and put
-// as the field's Value. False when a call fails, the field's refusal included.
-bool WriteFileToField(const std::string& path, IUnknown* pField);
+// The bytes put as the field's Value, a byte array. False when pField is no Field, the
+// bytes pass kMaxFieldBytes, or the field refuses the value.
+bool WriteBytesToField(const std::vector<BYTE>& bytes, IUnknown* pField);

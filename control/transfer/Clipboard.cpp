@@ -46,5 +46,10 @@ HBITMAP CClipboard::GetDibBitmap() const
 {
     if (!m_open)
         return nullptr;
-    return PackedDIBToBitmap(::GetClipboardData(CF_DIB));
+    HBITMAP bitmap = PackedDIBToBitmap(::GetClipboardData(CF_DIB));
+    if (bitmap != nullptr)
+        return bitmap;
+    // The clipboard keeps its own bitmap; the caller gets a copy.
+    HANDLE own = ::GetClipboardData(CF_BITMAP);
+    return own != nullptr ? static_cast<HBITMAP>(::CopyImage(own, IMAGE_BITMAP, 0, 0, 0)) : nullptr;
 }

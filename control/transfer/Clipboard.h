@@ -17,8 +17,8 @@ public:
     // Empties the clipboard and hands it the packed DIB as CF_DIB. A NULL block, or one the
     // clipboard refuses, is freed here and false returned; on success the clipboard owns it.
     bool PutDib(HGLOBAL block);
-    // The CF_DIB data as a device-dependent bitmap the caller deletes; NULL when the
-    // clipboard holds none or it cannot be read.
+    // The CF_DIB data as a device-dependent bitmap the caller deletes, or without it a copy
+    // of the CF_BITMAP bitmap; NULL when the clipboard holds neither or it cannot be read.
     HBITMAP GetDibBitmap() const;
 
 private:

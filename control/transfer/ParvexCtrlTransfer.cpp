@@ -14,6 +14,8 @@
 #include "UniqueFile.h"
 #include "clpict.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -26,6 +28,23 @@ bool WritePicture(IPicture* picture, CComRef<IStream>& stream)
     return SUCCEEDED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) &&
            SUCCEEDED(picture->SaveAsFile(stream.Get(), TRUE, &written)) &&
            SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+}
+
+// A picture's handle as a GDI handle: handles carry 32 significant bits, sign-extended.
+template <class Handle>
+Handle HandleFromOle(OLE_HANDLE handle)
+{
+    return reinterpret_cast<Handle>(static_cast<LONG_PTR>(static_cast<LONG>(handle)));
+}
+
+// The file's bytes; false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
 }
 
 // A memory stream at its start, holding the bytes.
@@ -87,6 +106,8 @@ IPictureDisp* CParvexCtrl::Copy2PictureBox()
     return holder.GetPictureDispatch();
 }
 
+// A bitmap picture is taken by its handle; a picture of another type writes itself out
+// and GDI+ reads what it wrote.
 void CParvexCtrl::ImportFromPictureBox(IPictureDisp* pic)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -97,13 +118,22 @@ void CParvexCtrl::ImportFromPictureBox(IPictureDisp* pic)
     holder.SetPictureDispatch(pic);
     if (holder.m_pPict == nullptr)
         return;
+    SHORT type = PICTYPE_UNINITIALIZED;
+    OLE_HANDLE handle = 0;
+    if (SUCCEEDED(holder.m_pPict->get_Type(&type)) && type == PICTYPE_BITMAP &&
+        SUCCEEDED(holder.m_pPict->get_Handle(&handle))) {
+        OLE_HANDLE palette = 0;
+        if (FAILED(holder.m_pPict->get_hPal(&palette)))
+            palette = 0;
+        TakeInHandle(*viewer, HandleFromOle<HBITMAP>(handle), HandleFromOle<HPALETTE>(palette));
+        return;
+    }
     CComRef<IStream> stream;
     if (WritePicture(holder.m_pPict, stream))
         TakeInStream(*viewer, stream.Get(), false);
 }
 
-// The DIB arrives through a picture of its screen-compatible bitmap, so in the screen's
-// colour format.
+// The DIB arrives as its screen-compatible bitmap, so in the screen's colour format.
 BOOL CParvexCtrl::PasteFromClipboard()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -118,17 +148,7 @@ BOOL CParvexCtrl::PasteFromClipboard()
     CBitmapHandle pasted(screenBitmap);
     if (pasted.Get() == nullptr)
         return FALSE;
-    PICTDESC description = {};
-    description.cbSizeofstruct = sizeof(description);
-    description.picType = PICTYPE_BITMAP;
-    description.bmp.hbitmap = pasted.Get();
-    CComRef<IPicture> picture;
-    if (FAILED(::OleCreatePictureIndirect(&description, IID_IPicture, FALSE, picture.OutVoid())))
-        return FALSE;
-    CComRef<IStream> stream;
-    const bool written = WritePicture(picture.Get(), stream);
-    picture.Reset();
-    return written && TakeInStream(*viewer, stream.Get(), false) ? TRUE : FALSE;
+    return TakeInHandle(*viewer, pasted.Get(), nullptr) ? TRUE : FALSE;
 }
 
 BOOL CParvexCtrl::ReadBinary(IUnknown* pField)
@@ -144,23 +164,32 @@ BOOL CParvexCtrl::ReadBinary(IUnknown* pField)
     return TakeInStream(*viewer, stream.Get(), true) ? TRUE : FALSE;
 }
 
-// The page goes out as a JPEG file of its own in the temporary folder, which the field
-// takes through an ADO stream; the file of the call before is deleted first.
+// The page goes out as a JPEG file of its own in the temporary folder, whose bytes the
+// field takes as its value; the file is deleted when the call ends.
 BOOL CParvexCtrl::WriteBinary(IUnknown* pField)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (TempFolder().IsEmpty())
         return kExportNoTempFolder;
-    DeleteTempFile(m_exportTempPath);
-    m_exportTempPath.Empty();
-    const std::string path = CreateTempFile("tmpsa", ".jpg");
-    if (path.empty())
+    CScopedFile jpeg(CreateTempFile("tmpsa", ".jpg"));
+    if (jpeg.Empty())
         return 0;
-    m_exportTempPath = path.c_str();
-    const std::string base = path.substr(0, path.size() - 4);
-    if (Save(base.c_str(), "jpg") != 1)
+    const std::string base = jpeg.Path().substr(0, jpeg.Path().size() - 4);
+    std::vector<BYTE> bytes;
+    if (Save(base.c_str(), "jpg") != 1 || !ReadWholeFile(jpeg.Path(), bytes))
         return 0;
-    return WriteFileToField(path, pField) ? 1 : 0;
+    return WriteBytesToField(bytes, pField) ? 1 : 0;
+}
+
+// GDI+ copies the bitmap's pixels; the handle stays the caller's.
+bool CParvexCtrl::TakeInHandle(CScribbleView& viewer, HBITMAP bitmap, HPALETTE palette)
+{
+    std::unique_ptr<Gdiplus::Bitmap> taken(Gdiplus::Bitmap::FromHBITMAP(bitmap, palette));
+    if (taken == nullptr || taken->GetLastStatus() != Gdiplus::Ok || taken->GetWidth() == 0 ||
+        taken->GetHeight() == 0)
+        return false;
+    TakeInBitmap(viewer, taken.release(), false);
+    return true;
 }
 
 bool CParvexCtrl::TakeInStream(CScribbleView& viewer, IStream* stream, bool keepClientWidth)

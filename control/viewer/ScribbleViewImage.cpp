@@ -192,7 +192,7 @@ int CScribbleView::CropToSelection()
         if (page == nullptr || working == nullptr)
             return 0;
         m_control->ClearExifLists();
-        m_control->ReadExifTags(&file);
+        m_control->ReadExifTags(&file, m_fileName);
         m_control->CopyExifProperties(&file, page.get());
     } else {
         working.reset(CopyArea(*m_pageBitmap, area));

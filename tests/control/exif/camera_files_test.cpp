@@ -8,150 +8,37 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "ExifFiles.h"
 #include "ExifReader.h"
+#include "ExiftoolReading.h"
 
 namespace {
 
 std::string samplesFolder;
 
-struct ToolTag
-{
-    std::string name;
-    std::string value;
-};
-
-// exiftool's tags of one group by id: "[Group] id Name : value" lines of -s -D -G1.
-using ToolGroup = std::multimap<uint32_t, ToolTag>;
-
 std::map<std::string, ToolGroup> ReadWithExiftool(const std::string& path)
 {
-    std::map<std::string, ToolGroup> groups;
-    const std::string command = "exiftool -n -G1 -D -s -a -u '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return groups;
-    static const std::regex line(R"(^\[([^\]]+)\]\s+(\d+)\s+(\S+)\s+: (.*)$)");
-    char buffer[8192];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-    {
-        std::string text = buffer;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        std::smatch m;
-        if (std::regex_match(text, m, line))
-            groups[m[1]].emplace(static_cast<uint32_t>(std::stoul(m[2])), ToolTag{m[3], m[4]});
-    }
-    pclose(pipe);
-    return groups;
-}
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::vector<double> numbers;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word)
-    {
-        size_t used = 0;
-        try
-        {
-            const size_t slash = word.find('/');
-            double value = std::stod(word, &used);
-            if (slash != std::string::npos && used == slash)
-            {
-                const double denominator = std::stod(word.substr(slash + 1));
-                value = denominator == 0 ? 0 : value / denominator;
-                used = word.size();
-            }
-            if (used != word.size())
-                return {};
-            numbers.push_back(value);
-        }
-        catch (const std::exception&)
-        {
-            return {};
-        }
-    }
-    return numbers;
-}
-
-std::string TrimRight(std::string text)
-{
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
-        text.pop_back();
-    return text;
-}
-
-std::string Hex(const std::vector<double>& bytes)
-{
     std::string text;
-    char digits[4];
-    for (double b : bytes)
+    if (FILE* pipe = popen(ExiftoolCommand(path).c_str(), "r"))
     {
-        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(b));
-        text += (text.empty() ? "" : "-") + std::string(digits);
+        char buffer[8192];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, got);
+        pclose(pipe);
     }
-    return text;
+    std::istringstream lines(text);
+    return ParseExiftool(lines);
 }
 
-// Compares one record with exiftool's value; false when the kinds cannot be compared
-// (exiftool converted the value or printed binary data).
+// Compares one record with exiftool's value; false when the kinds cannot be compared.
 bool Compare(const FileItem& item, const std::string& ours, const std::string& theirs, const std::string& what)
 {
-    switch (item.type)
-    {
-    case ExifTypeAscii:
-        EXPECT_EQ(TrimRight(ours), TrimRight(theirs)) << what;
-        return true;
-    case ExifTypeShort:
-    case ExifTypeLong:
-    case ExifTypeSLong:
-    case ExifTypeRational:
-    case ExifTypeSRational: {
-        const std::vector<double> a = Numbers(ours), b = Numbers(theirs);
-        if (a.empty() || a.size() != b.size())
-            return false;
-        const bool rational = item.type == ExifTypeRational || item.type == ExifTypeSRational;
-        for (size_t i = 0; i < a.size(); ++i)
-            EXPECT_NEAR(a[i], b[i], rational ? 0.000005 + std::fabs(b[i]) * 1e-12 : 0) << what;
-        return true;
-    }
-    case ExifTypeByte:
-    case ExifTypeUndefined: {
-        const std::vector<double> bytes = Numbers(theirs);
-        if (item.id != 0x9000 && bytes.size() == item.value.size() && !bytes.empty())
-        {
-            EXPECT_EQ(ours, Hex(bytes)) << what;
-            return true;
-        }
-        if (theirs.size() == item.value.size() && theirs.find("Binary data") == std::string::npos)
-        {
-            const std::vector<double> chars(theirs.begin(), theirs.end());
-            EXPECT_EQ(ours, item.id == 0x9000 ? theirs : Hex(chars)) << what;
-            return true;
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
-}
-
-const ToolTag* FindTag(const std::map<std::string, ToolGroup>& groups, const std::string& group, uint32_t id,
-                       const std::string& name = "")
-{
-    auto g = groups.find(group);
-    if (g == groups.end())
-        return nullptr;
-    auto range = g->second.equal_range(id);
-    for (auto it = range.first; it != range.second; ++it)
-        if (name.empty() || it->second.name == name)
-            return &it->second;
-    return nullptr;
+    const ToolComparison comparison = CompareWithExiftool(item, ours, theirs);
+    EXPECT_TRUE(!comparison.comparable || comparison.equal) << what << ": " << comparison.difference;
+    return comparison.comparable;
 }
 
 struct Sample

@@ -1,7 +1,7 @@
 // The GDI+ road under Wine: ReadAll on bitmaps of TIFF fixtures gives the core's
 // records for the walker's items of the same file plus the records of the embedded
-// maker notes; a camera JPEG through GDI+; and the items the writers hand to the
-// property seam. The camera files' folder is the program's first argument.
+// maker notes; a camera JPEG through GDI+ or its EXIF block; and the items the writers
+// hand to the property seam and get back when GDI+ does not keep them. The camera files' folder is the program's first argument.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -152,23 +152,35 @@ TEST(ReadAll, TiffFixturesGiveTheCoreRecords)
     CheckReadAll(olympus, "exif-olympus-note.tif", olympusCore.GetMakerNoteTags().size());
 }
 
-TEST(ReadAll, CameraJpegThroughGdiplus)
+// A camera JPEG's items: GDI+'s where it gives them, else those of the file's EXIF block;
+// either way the walker's items of the file, and the maker note's records.
+TEST(ReadAll, CameraJpegThroughGdiplusOrItsExifBlock)
 {
     GdiplusRuntime gdiplus;
     const std::string path = samplesFolder + "\\Canon.jpg";
-    const std::vector<FileItem> items = CameraItems("Canon.jpg", false);
-    ASSERT_FALSE(items.empty()) << "the walker finds EXIF in " << path;
+    const std::vector<FileItem> walked = CameraItems("Canon.jpg", false);
+    ASSERT_FALSE(walked.empty()) << "the walker finds EXIF in " << path;
     auto bitmap = OpenBitmap(path);
     ASSERT_NE(bitmap, nullptr);
-    CExifReader reader;
-    const std::vector<CExifTag> records = reader.ReadAll(bitmap.get());
-    if (records.empty() && RunningOnWine())
+    const std::vector<ExifTextItem> fromGdiplus = BitmapExifItems(*bitmap);
+    const std::vector<ExifTextItem> items = FileExifItems(path.c_str());
+    if (!fromGdiplus.empty())
     {
-        std::printf("skipped: Wine 8 GDI+ gives no JPEG property items\n");
-        GTEST_SKIP() << "Wine 8 GDI+ gives no JPEG property items";
+        EXPECT_EQ(items.size(), fromGdiplus.size()) << "GDI+'s own items when it gives them";
     }
-    ASSERT_FALSE(records.empty());
+    for (const FileItem& item : walked)
+    {
+        const bool found = std::any_of(items.begin(), items.end(), [&](const ExifTextItem& read) {
+            return read.id == item.id && read.type == item.type && read.bytes == item.value;
+        });
+        EXPECT_TRUE(found) << "item " << std::hex << item.id;
+    }
+    CExifReader reader;
+    const std::vector<CExifTag> records = reader.ReadItems(items);
+    EXPECT_GE(records.size(), walked.size());
     EXPECT_FALSE(reader.GetMakerNoteTags().empty());
+    std::printf("Canon.jpg: %zu items from GDI+, %zu read, %zu maker-note records\n", fromGdiplus.size(),
+                items.size(), reader.GetMakerNoteTags().size());
 }
 
 TEST(ReadAll, NoBitmapGivesNoRecords)
@@ -226,7 +238,7 @@ TEST(WriteBack, ItemsHandedToTheSeam)
         auto it = queued.find(id);
         return it == queued.end() ? std::string() : it->second;
     };
-    WriteExportExif(sourceBitmap.get(), target, userText);
+    const std::vector<ExifTextItem> unkept = WriteExportExif(BitmapExifItems(*sourceBitmap), target, userText);
     UseExifPropertySeam(nullptr);
 
     // The copy keeps every source item of the fixture (GDI+ adds the picture's own), with
@@ -247,22 +259,22 @@ TEST(WriteBack, ItemsHandedToTheSeam)
     };
     EXPECT_EQ(copied, expected);
 
-    UINT count = 0;
-    target.GetPropertySize(nullptr, &count);
-    UINT size = 0;
-    target.GetPropertySize(&size, &count);
-    if (count == 0 && RunningOnWine())
+    // What GDI+ kept reads back; what it did not keep is handed back to the writer, whole.
+    if (unkept.empty())
     {
-        std::printf("skipped: Wine 8 GDI+ SetPropertyItem stores nothing\n");
-        GTEST_SKIP() << "Wine 8 GDI+ SetPropertyItem stores nothing";
+        CExifReader written;
+        std::vector<std::string> names;
+        for (const CExifTag& tag : written.ReadAll(&target))
+            names.push_back(tag.m_name + "=" + tag.m_value);
+        EXPECT_NE(std::find(names.begin(), names.end(), "Artist=New Artist"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Copyright=(c) Us"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "ImageTitle=Title"), names.end());
+        return;
     }
-    CExifReader written;
-    std::vector<std::string> names;
-    for (const CExifTag& tag : written.ReadAll(&target))
-        names.push_back(tag.m_name + "=" + tag.m_value);
-    EXPECT_NE(std::find(names.begin(), names.end(), "Artist=New Artist"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "Copyright=(c) Us"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "ImageTitle=Title"), names.end());
+    std::printf("GDI+ kept not every item in the target: %zu handed back\n", unkept.size());
+    ASSERT_EQ(unkept.size(), seam.m_items.size());
+    for (size_t i = 0; i < unkept.size(); ++i)
+        EXPECT_EQ((FileItem{unkept[i].id, unkept[i].type, unkept[i].bytes}), seam.m_items[i]) << i;
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 # files: what the control itself decides (the selected areas, names, sizes, pixels,
 #   resolution, the 1-bit copy, the kit's formats, the PDF, the files not written).
 # encoder-settings: what GDI+ is asked to write (JPEG quality, TIFF compression and
-#   depth, EXIF items); Wine 8's GDI+ ignores those, so under Wine failures there are
-#   reported as a skip with the reason.
+#   depth; Wine 8's GDI+ ignores those, so under Wine failures there are reported as a
+#   skip with the reason) and the EXIF items the files carry.
 set -u
 source "$(dirname "$0")/file-checks.sh"
 run_scenario crop-check "convert compare identify tiffinfo python3 pdfinfo pdfimages qpdf exiftool" "$@"
@@ -136,9 +136,8 @@ no_user_tag() {
   [ -s "$1" ] && ! exiftool -u -a -G1 -s "$1" 2>/dev/null | grep -q ': Crop [A-Z]' ||
     { echo "  $1 carries a user text"; return 1; }
 }
-exif_reason="Wine 8's GDI+ SetPropertyItem stores nothing"
 for f in exif-jpg.jpg exif-tif.tif; do
-  gap "$exif_reason" "$f carries the user texts and the page's Make" eval 'user_tags "$out/$f" &&
+  check "$f carries the user texts and the page's Make" eval 'user_tags "$out/$f" &&
     exif_has "$out/$f" 271 "Crop maker"'
 done
 for f in exif-off-jpg.jpg exif-tiff.tiff exif-ccitt.tif exif-png.png; do

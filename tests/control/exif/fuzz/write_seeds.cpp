@@ -1,5 +1,6 @@
-// Seeds for the EXIF fuzz targets: Canon and Olympus maker notes, and items of the
-// special cases (thumbnail data, exposure time, version, maker note, flash).
+// Seeds for the EXIF fuzz targets: Canon and Olympus maker notes, items of the special
+// cases (thumbnail data, exposure time, version, maker note, flash), and a JPEG and a TIFF
+// carrying items.
 #include <cstdio>
 #include <string>
 
@@ -44,5 +45,17 @@ int main(int argc, char** argv)
         seed.insert(seed.end(), value.second.begin(), value.second.end());
         written = written && WriteFileBytes(folder + "/property_item/seed" + std::to_string(n++), seed);
     }
+    // File seeds: a JPEG with an EXIF block of a text and a maker note, and a TIFF.
+    Bytes tiff = WriteTiffWithItems({{0x013B, ExifTypeAscii, Text("Ada")}, {0x927C, ExifTypeUndefined, canon}});
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE1};
+    Put16(jpeg, 0);
+    jpeg.insert(jpeg.end(), {'E', 'x', 'i', 'f', 0, 0});
+    jpeg.insert(jpeg.end(), tiff.begin(), tiff.end());
+    const size_t segment = jpeg.size() - 4;
+    jpeg[4] = static_cast<uint8_t>(segment >> 8);
+    jpeg[5] = static_cast<uint8_t>(segment);
+    jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9});
+    written = written && WriteFileBytes(folder + "/file_items/jpeg", jpeg) &&
+              WriteFileBytes(folder + "/file_items/tiff", tiff);
     return written ? 0 : 1;
 }

@@ -7,7 +7,6 @@
 #include "dng_fixture.h"
 #include "image.h"
 
-#include <gdiplus.h>
 
 #include <cmath>
 #include <cstdio>
@@ -269,40 +268,21 @@ TEST_F(FileNameTest, TheListsOfAFileAsGdiplusReadsIt)
     EXPECT_EQ(TextOf(Call(L"GetExifTagsName", {CVar(short(32767))})), "");
 }
 
-// The GDI+ road lists the tags of its page bitmap, a copy of the file's page.
+// The GDI+ road lists the tags of its page bitmap, a copy of the file's page, or where
+// the copy has none (Wine's copies keep no items), those of the file.
 TEST_F(FileNameTest, TheGdiplusRoadListsTheFilesTags)
 {
     Load(Fixture(L"exif.tf"), L"exif.tf");
-    if (Call(L"GetExifTagsCount").v.iVal == 0 && RunningOnWine())
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        Gdiplus::GdiplusStartup(&token, &input, nullptr);
-        UINT fileItems = 0;
-        UINT copyItems = 0;
-        {
-            Gdiplus::Bitmap file(Fixture(L"exif.tf").c_str());
-            std::unique_ptr<Gdiplus::Bitmap> copy(file.Clone(0, 0, 40, 30, file.GetPixelFormat()));
-            fileItems = file.GetPropertyCount();
-            copyItems = copy != nullptr ? copy->GetPropertyCount() : 0;
-        }
-        Gdiplus::GdiplusShutdown(token);
-        EXPECT_GT(fileItems, 0u);
-        if (copyItems == 0)
-            GTEST_SKIP() << "Wine 8's GDI+ copies no property items into a bitmap's copy (Bitmap::Clone), so "
-                            "the page bitmap has none; the lists of the file itself are checked above";
-    }
     EXPECT_GT(Call(L"GetExifTagsCount").v.iVal, 6);
 }
 
-// The JPEG road reads through GDI+ first, so a JPEG's tags reach the lists.
+// The JPEG road reads through GDI+ first, so a JPEG's tags reach the lists: GDI+'s, or
+// where it gives none (as Wine's), those of the file's EXIF block.
 TEST_F(FileNameTest, TheJpegRoadListsTheFilesTags)
 {
     Load(Fixture(L"exif.jpg"), L"exif.jpg");
     EXPECT_EQ(ReadPage().width, 40);
     const short count = Call(L"GetExifTagsCount").v.iVal;
-    if (count == 0 && RunningOnWine())
-        GTEST_SKIP() << "Wine 8's GDI+ gives no property items from JPEG files";
     bool artist = false;
     for (short i = 0; i < count; ++i)
         artist = artist || (TextOf(Call(L"GetExifTagsName", {CVar(i)})) == "Artist" &&

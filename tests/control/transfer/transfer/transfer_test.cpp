@@ -52,7 +52,8 @@ bool PicturesSaveThemselves()
     return saves;
 }
 
-const char kNoPictureBytes[] = "IPicture::SaveAsFile writes nothing on this system (Wine): the round trip is not shown";
+const char kNoPictureBytes[] = "IPicture::SaveAsFile writes nothing on this system (Wine): a picture of another "
+                               "type than bitmap is not shown";
 
 class TransferTest : public IntakeControlTest
 {
@@ -254,11 +255,6 @@ TEST_F(TransferTest, PasteFromClipboardTakesTheDibAsThePageBitmap)
 
     const std::vector<BYTE> saved = SavedPixels(nullptr);
     ASSERT_TRUE(True(L"Copy2Clipboard"));
-    if (!PicturesSaveThemselves()) {
-        EXPECT_FALSE(True(L"PasteFromClipboard")) << "bytes GDI+ cannot read are refused";
-        EXPECT_EQ(PageBitmap(), before) << "and nothing changes";
-        GTEST_SKIP() << kNoPictureBytes;
-    }
     ASSERT_TRUE(True(L"PasteFromClipboard"));
     const ::PageBitmap page = ReadPage();
     const std::vector<BYTE>& rgb = page.rgb;
@@ -299,15 +295,47 @@ TEST_F(TransferTest, ImportFromPictureBoxTakesThePicture)
     Call(L"ImportFromPictureBox", {CVar(static_cast<IDispatch*>(nullptr))});
     EXPECT_EQ(PageBitmap(), description) << "no picture changes nothing";
     Call(L"ImportFromPictureBox", {picture});
-    if (!PicturesSaveThemselves()) {
-        EXPECT_EQ(PageBitmap(), description) << "a picture that writes nothing changes nothing";
-        GTEST_SKIP() << kNoPictureBytes;
-    }
     const ::PageBitmap page = ReadPage();
     const std::vector<BYTE>& rgb = page.rgb;
     EXPECT_EQ(page.width, 40);
     EXPECT_EQ(page.height, 30);
     EXPECT_EQ(rgb, saved);
+}
+
+// A picture that holds no bitmap (an icon) is read from what it writes of itself.
+TEST_F(TransferTest, ImportFromPictureBoxReadsOtherPicturesFromTheirBytes)
+{
+    const std::string before = PageBitmap();
+    BYTE andMask[16 * 16 / 8] = {};
+    BYTE xorMask[16 * 16 * 4];
+    for (size_t i = 0; i < sizeof xorMask; i += 4) {
+        xorMask[i] = 0x30;
+        xorMask[i + 1] = 0x60;
+        xorMask[i + 2] = 0x90;
+        xorMask[i + 3] = 0xFF;
+    }
+    HICON icon = ::CreateIcon(nullptr, 16, 16, 1, 32, andMask, xorMask);
+    ASSERT_NE(icon, nullptr);
+    PICTDESC description = {};
+    description.cbSizeofstruct = sizeof(description);
+    description.picType = PICTYPE_ICON;
+    description.icon.hicon = icon;
+    IPictureDisp* picture = nullptr;
+    ASSERT_EQ(::OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE, reinterpret_cast<void**>(&picture)),
+              S_OK);
+    Call(L"ImportFromPictureBox", {CVar(static_cast<IDispatch*>(picture))});
+    picture->Release();
+    if (!PicturesSaveThemselves()) {
+        EXPECT_EQ(PageBitmap(), before) << "a picture that writes nothing changes nothing";
+        GTEST_SKIP() << kNoPictureBytes;
+    }
+    const ::PageBitmap page = ReadPage();
+    EXPECT_EQ(page.width, 16);
+    EXPECT_EQ(page.height, 16);
+    ASSERT_EQ(page.rgb.size(), 16u * 16u * 3u);
+    EXPECT_EQ(page.rgb[0], 0x90);
+    EXPECT_EQ(page.rgb[1], 0x60);
+    EXPECT_EQ(page.rgb[2], 0x30);
 }
 
 TEST_F(TransferTest, InDesignModeEveryMemberGivesItsEmptyValue)
@@ -411,22 +439,44 @@ TEST_F(TransferTest, ReadBinaryWithoutAFieldGivesFalse)
     EXPECT_FALSE(True(L"ReadBinary", {stream})) << "an object that is no Field";
 }
 
+namespace {
+
+// The names of the files in the temporary folder that start with the prefix.
+std::vector<std::wstring> TempFilesStartingWith(const wchar_t* prefix)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((std::wstring(temp) + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+}  // namespace
+
 TEST_F(TransferTest, WriteBinaryThenReadBinaryBringsThePageBackAsJpeg)
 {
-    CStreamDoubleRegistration registration;
-    ASSERT_EQ(registration.m_hr, S_OK);
     const std::vector<BYTE> shown = SavedPixels(nullptr);
+    const std::wstring jpegBase = m_folder + L"saved";
+    ASSERT_EQ(Call(L"Save", {CVar(jpegBase.c_str()), CVar(L"jpg")}).v.iVal, 1);
+    const std::vector<BYTE> saved = ReadFileBytes(jpegBase + L".jpg");
+    ::DeleteFileW((jpegBase + L".jpg").c_str());
     CFieldDouble field;
     EXPECT_TRUE(True(L"WriteBinary", {FieldArgument(field)}));
     ASSERT_EQ(field.m_valuesPut.size(), 1u);
     const std::vector<BYTE>& jpeg = field.m_valuesPut[0];
     ASSERT_GT(jpeg.size(), 3u);
-    EXPECT_EQ(jpeg[0], 0xFF);
-    EXPECT_EQ(jpeg[1], 0xD8);
-    EXPECT_EQ(jpeg[2], 0xFF);
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    EXPECT_FALSE(FileExists(std::wstring(temp) + L"tmpsa.jpg")) << "the JPEG has a name of its own";
+    EXPECT_EQ(jpeg, saved) << "the field holds the bytes of the page's JPEG";
+    EXPECT_TRUE(TempFilesStartingWith(L"tmpsa").empty()) << "the JPEG is gone when the call ends";
+    ASSERT_TRUE(True(L"SaveAllPage2PDF", {CVar((m_folder + L"after.pdf").c_str()), CVar::Bool(true), CVar(short(0))}));
+    ::DeleteFileW((m_folder + L"after.pdf").c_str());
+    EXPECT_TRUE(TempFilesStartingWith(L"tmpsa").empty()) << "and after a PDF save";
 
     field.ServeLastValue();
     ASSERT_TRUE(True(L"ReadBinary", {FieldArgument(field)}));
@@ -449,8 +499,6 @@ TEST_F(TransferTest, WriteBinaryThenReadBinaryBringsThePageBackAsJpeg)
 // temporary JPEG of its own, so one control's write never takes the other's file.
 TEST_F(TransferTest, TwoControlsWritingInTurnEachWriteTheirOwnPage)
 {
-    CStreamDoubleRegistration registration;
-    ASSERT_EQ(registration.m_hr, S_OK);
     CScannerControl second(Mode::Run);
     ASSERT_TRUE(second.Create(true, Factory()));
     ASSERT_TRUE(second.Activate(240, 180));
@@ -488,26 +536,17 @@ TEST_F(TransferTest, TwoControlsWritingInTurnEachWriteTheirOwnPage)
 
 TEST_F(TransferTest, WriteBinaryGivesFalseWhenTheValueIsNotStored)
 {
-    {
-        CStreamDoubleRegistration registration;
-        ASSERT_EQ(registration.m_hr, S_OK);
-        CFieldDouble refusing;
-        refusing.m_refuseValue = true;
-        EXPECT_FALSE(True(L"WriteBinary", {FieldArgument(refusing)})) << "a field that refuses the value";
-        CVar nothing;
-        nothing.v.vt = VT_UNKNOWN;
-        nothing.v.punkVal = nullptr;
-        EXPECT_FALSE(True(L"WriteBinary", {nothing})) << "no field";
-        Call(L"DeleteAllPages");
-        PumpMessages(20);
-        CFieldDouble field;
-        EXPECT_FALSE(True(L"WriteBinary", {FieldArgument(field)})) << "no page to write";
-        EXPECT_TRUE(field.m_valuesPut.empty());
-    }
-    // The system's own stream: Wine's lacks LoadFromFile.
-    Call(L"LoadImage", {CVar(m_page.c_str())});
-    PumpMessages(50);
+    CFieldDouble refusing;
+    refusing.m_refuseValue = true;
+    EXPECT_FALSE(True(L"WriteBinary", {FieldArgument(refusing)})) << "a field that refuses the value";
+    CVar nothing;
+    nothing.v.vt = VT_UNKNOWN;
+    nothing.v.punkVal = nullptr;
+    EXPECT_FALSE(True(L"WriteBinary", {nothing})) << "no field";
+    Call(L"DeleteAllPages");
+    PumpMessages(20);
     CFieldDouble field;
-    EXPECT_EQ(True(L"WriteBinary", {FieldArgument(field)}), !RunningOnWine());
-    EXPECT_EQ(field.m_valuesPut.size(), RunningOnWine() ? 0u : 1u);
+    EXPECT_FALSE(True(L"WriteBinary", {FieldArgument(field)})) << "no page to write";
+    EXPECT_TRUE(field.m_valuesPut.empty());
+    EXPECT_TRUE(TempFilesStartingWith(L"tmpsa").empty()) << "no JPEG is left behind";
 }
