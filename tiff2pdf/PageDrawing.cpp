@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include "FontSubset.h"
+#include "Md5.h"
 #include "PageImageEncoder.h"
 #include "PdfNumbers.h"
 #include "PdfObjectWriter.h"
@@ -22,6 +24,15 @@ std::string Colour(const int rgb[3], const char* op) {
   return PdfNumber(rgb[0] / 255.0) + " " + PdfNumber(rgb[1] / 255.0) + " " + PdfNumber(rgb[2] / 255.0) + " " + op;
 }
 
+// Six capital letters drawn from the glyph numbers, as subset names begin.
+std::string SubsetTag(const std::set<uint16_t>& glyphs) {
+  Md5 md5;
+  for (uint16_t glyph : glyphs) md5.Update(&glyph, sizeof glyph);
+  std::string digest = md5.Final(), tag;
+  for (int i = 0; i < 6; ++i) tag += char('A' + uint8_t(digest[i]) % 26);
+  return tag;
+}
+
 std::string Hex4(uint16_t value) {
   std::string bytes;
   bytes += char(value >> 8);
@@ -34,6 +45,7 @@ std::string Hex4(uint16_t value) {
 struct PageDrawing::Font {
   TrueTypeFont file;
   std::map<uint16_t, uint32_t> used;  // glyph -> the character it shows
+  std::map<uint16_t, uint16_t> cids;  // glyph -> its CID in the embedded font
   int objectNumber = 0;
 };
 
@@ -60,9 +72,9 @@ struct PageDrawing::Item {
 PageDrawing::PageDrawing() = default;
 PageDrawing::~PageDrawing() = default;
 
-int PageDrawing::AddFont(std::string fontFile) {
+int PageDrawing::AddFont(std::string fontFile, uint32_t face) {
   auto font = std::make_unique<Font>();
-  if (!font->file.Parse(std::move(fontFile))) return -1;
+  if (!font->file.Parse(std::move(fontFile), face)) return -1;
   int id = int(m_fonts.size() + m_images.size()) + 1;
   m_fonts[id] = std::move(font);
   return id;
@@ -186,16 +198,29 @@ void PageDrawing::WriteResources(PdfObjectWriter& writer, bool flate) {
   for (int id : usedImages) WriteImage(writer, *m_images[id], flate);
 }
 
+// The subset's glyph numbers are the font's CIDs (CIDToGIDMap /Identity); its name
+// carries the tag that marks a subset, made of the glyphs it holds.
 void PageDrawing::WriteFont(PdfObjectWriter& writer, Font& font, bool flate) {
   const TrueTypeFont& file = font.file;
+  std::set<uint16_t> glyphs = {0};
+  for (const auto& glyph : font.used) glyphs.insert(glyph.first);
+  FontSubset subset;
+  bool cut = SubsetFont(file.Bytes(), file.Face(), glyphs, subset);
+  // A collection cannot be embedded as it is: without its subset the font is left out.
+  if (!cut && file.Bytes().compare(0, 4, "ttcf") == 0) return;
+  font.cids.clear();
+  for (uint16_t glyph : glyphs) font.cids[glyph] = cut ? subset.glyphs[glyph] : glyph;
+  const std::string& bytes = cut ? subset.bytes : file.Bytes();
+  std::string name = cut ? SubsetTag(glyphs) + "+" + file.PostScriptName() : file.PostScriptName();
+
   int type0 = writer.Reserve(), cidFont = writer.Reserve(), descriptor = writer.Reserve();
   int fontFile = writer.Reserve(), toUnicode = writer.Reserve();
+  int cidSet = cut ? writer.Reserve() : 0;
   font.objectNumber = type0;
-  std::string name = file.PostScriptName();
 
   std::string widths = "[";
   for (const auto& glyph : font.used)
-    widths += " " + std::to_string(glyph.first) + " [" + std::to_string(file.Advance(glyph.first)) + "]";
+    widths += " " + std::to_string(font.cids[glyph.first]) + " [" + std::to_string(file.Advance(glyph.first)) + "]";
   widths += " ]";
   writer.WriteObject(type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
                                 " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cidFont) +
@@ -207,27 +232,37 @@ void PageDrawing::WriteFont(PdfObjectWriter& writer, Font& font, bool flate) {
                                   " 0 R /DW 1000 /W " + widths + " /CIDToGIDMap /Identity >>");
   const int* box = file.Box();
   int flags = 32 | (file.FixedPitch() ? 1 : 0) | (file.ItalicAngle() != 0 ? 64 : 0);  // nonsymbolic
+  std::string cidSetEntry = cut ? " /CIDSet " + std::to_string(cidSet) + " 0 R" : "";
   writer.WriteObject(descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(flags) +
                                      " /FontBBox [" + std::to_string(box[0]) + " " + std::to_string(box[1]) + " " +
                                      std::to_string(box[2]) + " " + std::to_string(box[3]) + "] /ItalicAngle " +
                                      PdfNumber(file.ItalicAngle()) + " /Ascent " + std::to_string(file.Ascent()) +
                                      " /Descent " + std::to_string(file.Descent()) + " /CapHeight " +
                                      std::to_string(file.CapHeight()) + " /StemV 80 /FontFile2 " +
-                                     std::to_string(fontFile) + " 0 R >>");
-  const std::string& bytes = file.Bytes();
+                                     std::to_string(fontFile) + " 0 R" + cidSetEntry + " >>");
   std::vector<uint8_t> packed;
   std::string lengthEntry = "/Length1 " + std::to_string(bytes.size());
   if (flate && DeflateBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), packed))
     writer.WriteStream(fontFile, "/Filter /FlateDecode " + lengthEntry, packed.data(), packed.size());
   else
     writer.WriteStream(fontFile, lengthEntry, bytes);
+  // PDF/A-1 asks a subset to list its CIDs: one bit each, the first in the high bit.
+  if (cut) {
+    std::string bits;
+    for (const auto& cid : font.cids) {
+      if (bits.size() <= size_t(cid.second / 8)) bits.resize(cid.second / 8 + 1, '\0');
+      bits[cid.second / 8] = char(uint8_t(bits[cid.second / 8]) | (0x80 >> (cid.second % 8)));
+    }
+    writer.WriteStream(cidSet, "", bits);
+  }
 
   std::string cmap =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\n"
       "endcodespacerange\n";
-  std::vector<std::pair<uint16_t, uint32_t>> pairs(font.used.begin(), font.used.end());
+  std::vector<std::pair<uint16_t, uint32_t>> pairs;
+  for (const auto& glyph : font.used) pairs.emplace_back(font.cids[glyph.first], glyph.second);
   for (size_t start = 0; start < pairs.size(); start += 100) {
     size_t count = pairs.size() - start < 100 ? pairs.size() - start : 100;
     cmap += std::to_string(count) + " beginbfchar\n";
@@ -278,13 +313,15 @@ std::string PageDrawing::ImageEntries() const {
 
 std::string PageDrawing::TextOperators(const Item& item, double pageHeight) const {
   auto found = m_fonts.find(item.id);
-  if (found == m_fonts.end()) return "";
+  if (found == m_fonts.end() || !found->second->objectNumber) return "";
   const TrueTypeFont& file = found->second->file;
+  const std::map<uint16_t, uint16_t>& cids = found->second->cids;
   std::string glyphs;
   long advance = 0;
   for (uint32_t cp : DecodeUtf8(item.text)) {
     uint16_t glyph = file.GlyphFor(cp);
-    glyphs += Hex4(glyph);
+    auto cid = cids.find(glyph);
+    glyphs += Hex4(cid != cids.end() ? cid->second : 0);
     advance += file.Advance(glyph);
   }
   double width = advance * item.size / 1000.0;

@@ -1,4 +1,5 @@
-// Items drawn over the pages of a conversion: text in embedded TrueType fonts, lines,
+// Items drawn over the pages of a conversion: text in TrueType fonts embedded as subsets
+// of the glyphs the text shows, lines,
 // rectangles and images. Pages count from 1; positions are points from the page's
 // top-left corner with y going down; colours are clamped to 0..255; text stands on
 // its baseline and turns anticlockwise by its rotation in degrees. Identifiers of
@@ -30,8 +31,9 @@ class PageDrawing {
   PageDrawing();
   ~PageDrawing();
 
-  // A font file's bytes; -1 when they are no TrueType font this writer can embed.
-  int AddFont(std::string fontFile);
+  // A font file's bytes, and the face to take from a collection; -1 when they are no
+  // TrueType font this writer can embed.
+  int AddFont(std::string fontFile, uint32_t face = 0);
   bool HasFont(int fontId) const;
   // An image file's bytes, decoded by the imaging kit; -1 when it cannot be decoded.
   int AddImage(const uint8_t* data, size_t size);

@@ -4,6 +4,7 @@
 
 #include "Md5.h"
 #include "Rc4.h"
+#include "SecureRandom.h"
 #include "TextStrings.h"
 
 namespace tiff2pdf {
@@ -25,17 +26,41 @@ std::string XorKey(const std::string& key, int value) {
   return out;
 }
 
+// As many random bytes as the handler takes of a password.
+const size_t kRandomOwnerBytes = 32;
 
 }  // namespace
 
-StandardSecurity::StandardSecurity(const EncryptionSettings& settings, const std::string& fileId)
+std::string PasswordRefusal(const EncryptionSettings& settings) {
+  std::string bytes;
+  if (!PdfDocEncodingBytes(settings.ownerPassword, bytes))
+    return "the owner password holds a character that PDFDocEncoding lacks";
+  if (!PdfDocEncodingBytes(settings.userPassword, bytes))
+    return "the user password holds a character that PDFDocEncoding lacks";
+  return "";
+}
+
+std::unique_ptr<StandardSecurity> StandardSecurity::Create(const EncryptionSettings& settings,
+                                                           const std::string& fileId, std::string& error) {
+  std::string owner, user;
+  error = PasswordRefusal(settings);
+  if (!error.empty()) return nullptr;
+  PdfDocEncodingBytes(settings.userPassword, user);
+  PdfDocEncodingBytes(settings.ownerPassword, owner);
+  if (owner.empty() && !SecureRandomBytes(kRandomOwnerBytes, owner)) {
+    error = "no random owner password can be drawn";
+    return nullptr;
+  }
+  return std::unique_ptr<StandardSecurity>(new StandardSecurity(settings, owner, user, fileId));
+}
+
+StandardSecurity::StandardSecurity(const EncryptionSettings& settings, const std::string& owner,
+                                   const std::string& user, const std::string& fileId)
     : m_revision(settings.keyBits == 40 ? 2 : 3), m_keyLength(settings.keyBits == 40 ? 5 : 16) {
   // Reserved bits are 1; only the permission bits of this revision may be cleared.
   uint32_t allowed = m_revision == 2 ? kAllPermissions40 : kAllPermissions128;
   m_p = int32_t(~allowed | (settings.permissions & allowed)) & ~int32_t(3);
 
-  std::string user = PdfDocEncodingBytes(settings.userPassword);
-  std::string owner = settings.ownerPassword.empty() ? user : PdfDocEncodingBytes(settings.ownerPassword);
   std::string ownerHash = Md5Digest(PaddedPassword(owner));
   if (m_revision == 3)
     for (int i = 0; i < 50; ++i) ownerHash = Md5Digest(ownerHash);

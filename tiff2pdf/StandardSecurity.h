@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tiff2pdf {
@@ -25,14 +26,23 @@ struct EncryptionSettings {
   bool enabled = false;
   int keyBits = 128;  // 40 or 128
   uint32_t permissions = kAllPermissions128;
-  std::string ownerPassword;  // UTF-8; empty: the user password serves as owner password too
+  // UTF-8. An empty owner password is replaced by a random one nobody knows, so that
+  // the permissions bind whoever opens the file with the user password.
+  std::string ownerPassword;
   std::string userPassword;
 };
 
+// "" when the handler can carry both passwords, else the reason: its passwords are
+// PDFDocEncoding bytes, and a character outside what that encoding shares with Latin-1
+// would have to be changed.
+std::string PasswordRefusal(const EncryptionSettings& settings);
+
 class StandardSecurity {
  public:
-  // fileId is the first string of the trailer's /ID.
-  StandardSecurity(const EncryptionSettings& settings, const std::string& fileId);
+  // fileId is the first string of the trailer's /ID. Null with the reason when a
+  // password is refused (PasswordRefusal) or no random owner password can be drawn.
+  static std::unique_ptr<StandardSecurity> Create(const EncryptionSettings& settings, const std::string& fileId,
+                                                  std::string& error);
 
   // The body of the /Encrypt dictionary, "<< ... >>".
   std::string Dictionary() const;
@@ -45,6 +55,10 @@ class StandardSecurity {
   const std::string& UserEntry() const { return m_u; }
 
  private:
+  // The passwords as the handler's bytes.
+  StandardSecurity(const EncryptionSettings& settings, const std::string& owner, const std::string& user,
+                   const std::string& fileId);
+
   int m_revision;
   size_t m_keyLength;
   int32_t m_p;

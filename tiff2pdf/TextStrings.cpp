@@ -86,27 +86,36 @@ std::string PdfTextStringBytes(const std::string& utf8) {
   return out;
 }
 
-std::string PdfDocEncodingBytes(const std::string& utf8) {
-  std::string out;
+bool PdfDocEncodingBytes(const std::string& utf8, std::string& bytes) {
+  bytes.clear();
   for (uint32_t cp : DecodeUtf8(utf8)) {
-    bool shared = (cp >= 0x20 && cp < 0x7F) || (cp >= 0xA1 && cp <= 0xFF);
-    out += shared ? char(cp) : '?';
+    // 0xAD is unassigned in PDFDocEncoding; U+FFFD stands for a malformed sequence.
+    bool shared = (cp >= 0x20 && cp < 0x7F) || (cp >= 0xA1 && cp <= 0xFF && cp != 0xAD);
+    if (!shared) return false;
+    bytes += char(cp);
   }
-  return out;
+  return true;
+}
+
+std::string DocumentText(const std::string& utf8) {
+  std::vector<uint32_t> kept;
+  for (uint32_t cp : DecodeUtf8(utf8)) {
+    bool control = cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r';
+    if (!control && cp != 0xFFFE && cp != 0xFFFF) kept.push_back(cp);
+  }
+  return EncodeUtf8(kept);
 }
 
 std::string XmlEscape(const std::string& utf8) {
   std::string out;
-  for (uint32_t cp : DecodeUtf8(utf8)) {
-    switch (cp) {
+  for (char c : utf8) {
+    switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default:
-        // XML 1.0 allows no other control characters than tab, newline and return.
-        if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') cp = kReplacement;
-        out += EncodeUtf8({cp});
+      case '\r': out += "&#13;"; break;
+      default: out += c;
     }
   }
   return out;

@@ -19,6 +19,12 @@ namespace {
 
 const char kOutputCondition[] = "sRGB IEC61966-2.1";
 
+// Each text cleaned once, so that Info and the XMP packet carry the same characters.
+DocumentInfo CleanDocumentInfo(const DocumentInfo& info) {
+  return {DocumentText(info.creator), DocumentText(info.author),  DocumentText(info.producer),
+          DocumentText(info.title),   DocumentText(info.subject), DocumentText(info.keywords)};
+}
+
 // Distinct for every conversion of the process: the time, a counter and the names.
 std::string MakeFileId(const ConversionSettings& settings, int64_t created) {
   static std::atomic<uint64_t> counter{0};
@@ -45,7 +51,8 @@ std::string ColourSpace(PdfObjectWriter& writer, int object, const PageImage& pa
 class PdfBuilder {
  public:
   PdfBuilder(FILE* pdf, const ConversionSettings& settings, PageDrawing* drawing)
-      : m_settings(settings), m_drawing(drawing), m_writer(pdf, "1.4") {
+      : m_settings(settings), m_documentInfo(CleanDocumentInfo(settings.info)), m_drawing(drawing),
+        m_writer(pdf, "1.4") {
     m_created = settings.createdUtc ? settings.createdUtc : int64_t(time(nullptr));
     m_fileId = MakeFileId(settings, m_created);
     m_encrypted = settings.encryption.enabled;
@@ -56,7 +63,8 @@ class PdfBuilder {
     m_catalog = m_writer.Reserve();
     m_pages = m_writer.Reserve();
     if (m_encrypted) {
-      m_security.reset(new StandardSecurity(m_settings.encryption, m_fileId));
+      m_security = StandardSecurity::Create(m_settings.encryption, m_fileId, error);
+      if (!m_security) return false;
       m_encrypt = m_writer.Reserve();
       m_writer.WriteObject(m_encrypt, m_security->Dictionary());
       m_writer.SetSecurity(m_security.get());
@@ -84,7 +92,7 @@ class PdfBuilder {
  private:
   void WriteInfo() {
     m_info = m_writer.Reserve();
-    const DocumentInfo& info = m_settings.info;
+    const DocumentInfo& info = m_documentInfo;
     std::string body = "<<";
     auto entry = [&](const char* key, const std::string& value) {
       if (!value.empty()) body += std::string(" /") + key + " " + m_writer.String(m_info, PdfTextStringBytes(value));
@@ -152,7 +160,7 @@ class PdfBuilder {
       int metadata = m_writer.Reserve();
       // Left uncompressed, so that programs without a PDF parser find the packet.
       m_writer.WriteStream(metadata, "/Type /Metadata /Subtype /XML",
-                           PdfaXmpPacket(m_settings.info, m_created));
+                           PdfaXmpPacket(m_documentInfo, m_created));
       catalog += " /Metadata " + std::to_string(metadata) + " 0 R /OutputIntents [<< /Type /OutputIntent /S " +
                  "/GTS_PDFA1 /OutputConditionIdentifier " + m_writer.String(m_catalog, kOutputCondition) +
                  " /Info " + m_writer.String(m_catalog, kOutputCondition) + " /DestOutputProfile " +
@@ -162,6 +170,7 @@ class PdfBuilder {
   }
 
   const ConversionSettings& m_settings;
+  const DocumentInfo m_documentInfo;
   PageDrawing* m_drawing;
   PdfObjectWriter m_writer;
   std::unique_ptr<StandardSecurity> m_security;
@@ -201,6 +210,14 @@ bool WriteTiffAsPdf(FILE* tiff, FILE* pdf, const ConversionSettings& settings, P
 int ConvertTiffFile(FileAccess& files, const std::string& tiffPath, const std::string& pdfPath,
                     const ConversionSettings& settings, PageDrawing* drawing, std::string* error) {
   std::string message;
+  // A password that would have to be changed is refused before any file is made.
+  if (settings.encryption.enabled) {
+    message = PasswordRefusal(settings.encryption);
+    if (!message.empty()) {
+      if (error) *error = message;
+      return 0;
+    }
+  }
   FILE* tiff = files.OpenForReading(tiffPath);
   if (!tiff) {
     if (error) *error = "cannot open " + tiffPath;

@@ -18,11 +18,23 @@ uint16_t TrueTypeFont::U16(uint64_t at) const {
 
 int TrueTypeFont::Scaled(int fontUnits) const { return int(int64_t(fontUnits) * 1000 / m_unitsPerEm); }
 
+bool TrueTypeFont::FindFace(uint32_t face) {
+  m_face = face;
+  if (U32(0) != 0x74746366) {  // 'ttcf'
+    m_directory = 0;
+    return face == 0;
+  }
+  uint32_t faces = U32(8);
+  if (face >= faces || !Has(12, uint64_t(faces) * 4)) return false;
+  m_directory = U32(12 + uint64_t(face) * 4);
+  return Has(m_directory, 12);
+}
+
 bool TrueTypeFont::FindTable(const char* tag, Table& table) const {
-  uint16_t count = U16(4);
-  if (!Has(12, uint64_t(count) * 16)) return false;
+  uint16_t count = U16(m_directory + 4);
+  if (!Has(m_directory + 12, uint64_t(count) * 16)) return false;
   for (uint16_t i = 0; i < count; ++i) {
-    uint64_t record = 12 + uint64_t(i) * 16;
+    uint64_t record = m_directory + 12 + uint64_t(i) * 16;
     if (memcmp(m_bytes.data() + record, tag, 4) != 0) continue;
     table.offset = U32(record + 8);
     table.length = U32(record + 12);
@@ -31,10 +43,11 @@ bool TrueTypeFont::FindTable(const char* tag, Table& table) const {
   return false;
 }
 
-bool TrueTypeFont::Parse(std::string bytes) {
+bool TrueTypeFont::Parse(std::string bytes, uint32_t face) {
   *this = TrueTypeFont();
   m_bytes = std::move(bytes);
-  uint32_t version = U32(0);
+  if (!FindFace(face)) return false;
+  uint32_t version = U32(m_directory);
   if (version != 0x00010000 && version != 0x74727565) return false;  // 1.0 or 'true'
   Table glyf;
   if (!FindTable("glyf", glyf) || !FindTable("loca", glyf)) return false;

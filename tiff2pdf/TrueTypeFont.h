@@ -1,6 +1,7 @@
 // Reads what embedding a TrueType font in a PDF needs: glyphs by character (cmap),
 // advance widths (hmtx), the font box and metrics (head, hhea, OS/2, post) and the
-// PostScript name. Every read is checked against the bytes present.
+// PostScript name, of a font file or of one face of a collection (.ttc). Every read is
+// checked against the bytes present.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,18 @@ namespace tiff2pdf {
 
 class TrueTypeFont {
  public:
-  // False when the bytes are no single TrueType font with glyph outlines and a
-  // Unicode character map (collections and CFF outlines are refused).
-  bool Parse(std::string bytes);
+  // False when the face is no TrueType font with glyph outlines and a Unicode
+  // character map (CFF outlines are refused). face numbers the faces of a collection
+  // from 0; a font file has only face 0.
+  bool Parse(std::string bytes, uint32_t face = 0);
 
   uint16_t GlyphFor(uint32_t codePoint) const;  // 0 (the missing glyph) when unmapped
   // Advance width in thousandths of the em.
   int Advance(uint16_t glyph) const;
 
+  // The file as given: the whole collection for a face of one.
   const std::string& Bytes() const { return m_bytes; }
+  uint32_t Face() const { return m_face; }
   const std::string& PostScriptName() const { return m_postScriptName; }
   // Font box, ascent, descent and cap height in thousandths of the em.
   const int* Box() const { return m_box; }
@@ -34,6 +38,7 @@ class TrueTypeFont {
     uint32_t offset = 0;
     uint32_t length = 0;
   };
+  bool FindFace(uint32_t face);
   bool FindTable(const char* tag, Table& table) const;
   bool ReadHead();
   bool ReadMetrics();
@@ -51,6 +56,10 @@ class TrueTypeFont {
   bool Has(uint64_t at, uint64_t size) const { return at <= m_bytes.size() && size <= m_bytes.size() - at; }
 
   std::string m_bytes;
+  uint32_t m_face = 0;
+  // The face's table directory; the table records' offsets count from the file's start,
+  // in a collection as in a font file.
+  uint64_t m_directory = 0;
   std::string m_postScriptName;
   int m_unitsPerEm = 1000;
   int m_box[4] = {0, 0, 0, 0};

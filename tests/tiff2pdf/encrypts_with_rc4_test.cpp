@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include "EncryptionRequest.h"
+#include "FileAccess.h"
 #include "Md5.h"
 #include "Rc4.h"
 #include "StandardSecurity.h"
@@ -116,15 +117,19 @@ TEST(EncryptsWithRc4, EachPermissionAndPasswordPairAsTheToolsReadThem) {
     std::string show = ToolOutput("qpdf --password=" + Quoted(password) + " --show-encryption " + Quoted(pdf));
     EXPECT_NE(std::string::npos, show.find(c.bits == 40 ? "R = 2\n" : "R = 3\n")) << show;
     EXPECT_NE(std::string::npos, show.find("P = " + std::to_string(c.p) + "\n")) << show;
-    // An empty owner password makes the user password the owner's too.
-    bool ownerIsUser = !*c.owner;
-    EXPECT_EQ(ownerIsUser, show.find("Supplied password is owner password") != std::string::npos) << show;
-    std::string ownerShow = ToolOutput("qpdf --password=" + Quoted(*c.owner ? c.owner : c.user) + " --show-encryption " + Quoted(pdf));
-    EXPECT_NE(std::string::npos, ownerShow.find("Supplied password is owner password")) << ownerShow;
+    // The user password never opens the file as its owner: without an owner password a
+    // random one stands in.
+    EXPECT_NE(std::string::npos, show.find("Supplied password is user password")) << show;
+    if (*c.owner) {
+      std::string ownerShow = ToolOutput("qpdf --password=" + Quoted(c.owner) + " --show-encryption " + Quoted(pdf));
+      EXPECT_NE(std::string::npos, ownerShow.find("Supplied password is owner password")) << ownerShow;
+    }
 
     EXPECT_EQ(0, writer_test::Run("qpdf --password=" + Quoted(password) + " --check " + Quoted(pdf) + " >/dev/null 2>&1"));
     // poppler takes the password's bytes as given, qpdf and mutool take UTF-8.
-    std::string info = ToolOutput("pdfinfo -upw " + Quoted(PdfDocEncodingBytes(password)) + " " + Quoted(pdf));
+    std::string passwordBytes;
+    ASSERT_TRUE(PdfDocEncodingBytes(password, passwordBytes));
+    std::string info = ToolOutput("pdfinfo -upw " + Quoted(passwordBytes) + " " + Quoted(pdf));
     EXPECT_EQ("Secret report", InfoField(info, "Title")) << info;
     EXPECT_EQ("2", InfoField(info, "Pages"));
     if (*c.user) {
@@ -141,6 +146,101 @@ TEST(EncryptsWithRc4, EachPermissionAndPasswordPairAsTheToolsReadThem) {
     Rgb decryptedPage;
     ASSERT_TRUE(RenderPage(decrypted, 2, 72, decryptedPage));
     EXPECT_EQ("", Compare(plainPage, decryptedPage));
+  }
+}
+
+TEST(EncryptsWithRc4, PermissionsWithoutAnOwnerPasswordBindTheUser) {
+  if (!HaveCheckers()) GTEST_SKIP() << "skipped: qpdf, poppler-utils or mupdf-tools not installed";
+  TempDir dir;
+  std::string tiff = dir.Path("in.tif");
+  ASSERT_TRUE(WriteTiff(tiff, {PatternFrame(10, 10, 8, 3, PHOTOMETRIC_RGB)}));
+  struct {
+    const char* name;
+    int bits;
+    const char* user;
+    int requires;  // qpdf --requires-password: 0 a password is needed, 3 none
+  } cases[] = {
+      {"40-bit, no passwords", 40, "", 3},
+      {"128-bit, no passwords", 128, "", 3},
+      {"128-bit, a user password alone", 128, "usr", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionSettings settings;
+    settings.encryption.enabled = true;
+    settings.encryption.keyBits = c.bits;
+    settings.encryption.permissions = kPermitPrinting;
+    settings.encryption.userPassword = c.user;
+    std::string pdf = dir.Path("bound.pdf");
+    ASSERT_EQ(1, Convert(tiff, pdf, settings));
+    EXPECT_EQ(c.requires, writer_test::Run("qpdf --requires-password " + Quoted(pdf) + " >/dev/null 2>&1"));
+    std::string show = ToolOutput("qpdf --password=" + Quoted(c.user) + " --show-encryption " + Quoted(pdf));
+    EXPECT_NE(std::string::npos, show.find("Supplied password is user password")) << show;
+    EXPECT_NE(std::string::npos, show.find("modify document assembly: not allowed")) << show;
+    EXPECT_NE(std::string::npos, show.find("print low resolution: allowed")) << show;
+    std::string info = ToolOutput("pdfinfo -upw " + Quoted(c.user) + " " + Quoted(pdf));
+    EXPECT_NE(std::string::npos, info.find("print:yes copy:no change:no addNotes:no")) << info;
+    EXPECT_EQ(0, writer_test::Run("qpdf --password=" + Quoted(c.user) + " --check " + Quoted(pdf) + " >/dev/null 2>&1"));
+  }
+
+  // The stand-in is drawn afresh for every file: the same request gives another /O entry.
+  EncryptionSettings settings;
+  settings.enabled = true;
+  std::string error;
+  std::unique_ptr<StandardSecurity> first = StandardSecurity::Create(settings, "same file id 0123", error);
+  std::unique_ptr<StandardSecurity> second = StandardSecurity::Create(settings, "same file id 0123", error);
+  ASSERT_TRUE(first && second) << error;
+  EXPECT_NE(first->OwnerEntry(), second->OwnerEntry());
+  settings.ownerPassword = "own";
+  first = StandardSecurity::Create(settings, "same file id 0123", error);
+  second = StandardSecurity::Create(settings, "same file id 0123", error);
+  EXPECT_EQ(first->OwnerEntry(), second->OwnerEntry()) << "a given owner password is the one used";
+}
+
+TEST(EncryptsWithRc4, PasswordsTheHandlerCannotCarryAreRefused) {
+  if (!HaveCheckers()) GTEST_SKIP() << "skipped: qpdf, poppler-utils or mupdf-tools not installed";
+  TempDir dir;
+  std::string tiff = dir.Path("in.tif"), pdf = dir.Path("out.pdf");
+  ASSERT_TRUE(WriteTiff(tiff, {PatternFrame(10, 10, 8, 3, PHOTOMETRIC_RGB)}));
+  struct {
+    const char* name;
+    const char* owner;
+    const char* user;
+    bool refused;
+  } cases[] = {
+      {"Cyrillic user password", "own", "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", true},
+      {"Cyrillic owner password", "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", "usr", true},
+      {"a CJK character", "", "\xE6\x96\x87", true},
+      {"the euro sign, outside Latin-1", "", "\xE2\x82\xAC" "5", true},
+      {"a soft hyphen, unassigned in PDFDocEncoding", "", "a\xC2\xAD" "b", true},
+      {"a tab", "", "a\tb", true},
+      {"a malformed sequence", "", "a\xFF", true},
+      {"Latin-1 letters", "\xC3\xBF\xC3\xA6", "p\xC3\xA9t\xC3\xA9", false},
+  };
+  const std::string kOld = "the earlier file";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* old = fopen(pdf.c_str(), "wb");
+    fputs(kOld.c_str(), old);
+    fclose(old);
+    ConversionSettings settings;
+    settings.encryption.enabled = true;
+    settings.encryption.ownerPassword = c.owner;
+    settings.encryption.userPassword = c.user;
+    std::string error;
+    PosixFileAccess files;
+    EXPECT_EQ(c.refused ? 0 : 1, ConvertTiffFile(files, tiff, pdf, settings, nullptr, &error));
+    if (c.refused) {
+      EXPECT_NE(std::string::npos, error.find("PDFDocEncoding")) << error;
+      EXPECT_EQ(kOld, ReadFile(pdf)) << "nothing was written";
+      EXPECT_EQ(2u, dir.Files().size()) << "no attempt file is left";
+      continue;
+    }
+    // qpdf takes the passwords as UTF-8 and recodes them to PDFDocEncoding.
+    EXPECT_EQ(0, writer_test::Run("qpdf --password=" + Quoted(c.user) + " --check " + Quoted(pdf) + " >/dev/null 2>&1"));
+    std::string show = ToolOutput("qpdf --password=" + Quoted(c.owner) + " --show-encryption " + Quoted(pdf));
+    EXPECT_NE(std::string::npos, show.find("Supplied password is owner password")) << show;
+    EXPECT_NE(0, writer_test::Run("qpdf --password='p?t?' --check " + Quoted(pdf) + " >/dev/null 2>&1"));
   }
 }
 
