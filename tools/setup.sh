@@ -16,6 +16,8 @@ packages=(
   # native libraries of the imaging kit, barcode reader and PDF reader
   zlib1g-dev libjpeg-dev libpng-dev libtiff-dev libopenjp2-7-dev libmng-dev libraw-dev libzbar-dev libdmtx-dev
   libmupdf-dev
+  # the PDF writer's font subsetter
+  libharfbuzz-dev
   # rebuilding the PDF base fonts for the cross-built MuPDF
   afdko fonts-urw-base35
   # independent checkers used by the tests
@@ -23,6 +25,8 @@ packages=(
   libopenjp2-tools libraw-bin
   # the PDF writer's checkers: PDF/A-1b validation and the benchmark peer
   libpdfbox2-java openjdk-17-jre-headless libactivation-java libjaxb-api-java img2pdf
+  # a large font collection for the font subsets and the faces of a .ttc
+  fonts-wqy-zenhei
   # a print queue that writes PDF files, for the printing tests (tools/print-queues.sh)
   cups printer-driver-cups-pdf
   python3 time

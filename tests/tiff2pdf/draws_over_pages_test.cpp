@@ -12,6 +12,8 @@ using tiff2pdf::PageDrawing;
 namespace {
 
 const char kSans[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+// A collection of three faces sharing 17 MB of glyphs (fonts-wqy-zenhei).
+const char kZenHei[] = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 struct Colour {
   int r, g, b;
@@ -141,7 +143,7 @@ TEST(DrawsOverPages, TextStandsOnItsBaselineInTheEmbeddedFont) {
   EXPECT_EQ(std::string::npos, second.find("lost")) << second;
   std::string fonts = ToolOutput("pdffonts '" + pdf + "'");
   EXPECT_NE(std::string::npos, fonts.find("LiberationSans")) << fonts;
-  EXPECT_NE(std::string::npos, fonts.find("CID TrueType      Identity-H       yes no  yes")) << fonts;
+  EXPECT_NE(std::string::npos, fonts.find("CID TrueType      Identity-H       yes yes yes")) << fonts;
 
   Rgb page;
   ASSERT_TRUE(RenderPage(pdf, 1, 72, page));
@@ -176,5 +178,56 @@ TEST(DrawsOverPages, EveryLaterConversionDrawsTheQueuedItems) {
     Rgb page;
     ASSERT_TRUE(RenderPage(dir.Path(name), 1, 72, page));
     EXPECT_TRUE(Is(page, 5, 5, {0, 0, 0})) << name;
+  }
+}
+
+// One stamp embeds only its glyphs: a subset named with its tag, the text still
+// extractable, the file a small part of the font's size. The collection's second face
+// is read from its own table directory.
+TEST(DrawsOverPages, FontsAreEmbeddedAsSubsetsOfTheGlyphsShown) {
+  if (!HaveCheckers() || !FileExists(kZenHei))
+    GTEST_SKIP() << "skipped: mupdf-tools, poppler-utils, qpdf, fonts-liberation or fonts-wqy-zenhei not installed";
+  TempDir dir;
+  std::string tiff = WhitePages(dir, 1);
+  std::string collection = ReadFile(kZenHei);
+  {
+    PageDrawing drawing;
+    EXPECT_EQ(-1, drawing.AddFont(collection, 3)) << "the collection has three faces";
+    EXPECT_EQ(-1, drawing.AddFont(ReadFile(kSans), 1)) << "a font file has only face 0";
+  }
+  struct {
+    const char* name;
+    std::string font;
+    uint32_t face;
+    const char* text;
+    const char* postScriptName;
+  } cases[] = {
+      {"Liberation Sans", ReadFile(kSans), 0, "Stamp 42", "LiberationSans"},
+      {"the collection's Mono face", collection, 1, "\xE6\x96\x87\xE6\xB3\x89\xE9\xA9\xBF Mono 7",
+       "WenQuanYiZenHeiMono"},
+      {"the collection's first face", collection, 0, "\xE6\xAD\xA3\xE9\xBB\x91", "WenQuanYiZenHei"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageDrawing drawing;
+    int font = drawing.AddFont(c.font, c.face);
+    ASSERT_EQ(1, font);
+    drawing.DrawTextAt(1, 20, 50, c.text, font, 20, 0);
+    std::string pdf = dir.Path("stamp.pdf");
+    ASSERT_EQ(1, Convert(tiff, pdf, tiff2pdf::ConversionSettings(), &drawing));
+    EXPECT_EQ(0, writer_test::Run("qpdf --check '" + pdf + "' >/dev/null 2>&1"));
+    std::string fonts = ToolOutput("pdffonts '" + pdf + "'");
+    EXPECT_NE(std::string::npos, fonts.find(std::string("+") + c.postScriptName + " ")) << fonts;
+    EXPECT_NE(std::string::npos, fonts.find("CID TrueType      Identity-H       yes yes yes")) << fonts;
+    std::string text = ToolOutput("pdftotext '" + pdf + "' -");
+    EXPECT_NE(std::string::npos, text.find(c.text)) << text;
+    Rgb page;
+    ASSERT_TRUE(RenderPage(pdf, 1, 72, page));
+    Box ink = InkBox(page, 0, 0, 300, 100);
+    EXPECT_NEAR(20, ink.left, 3) << "the subset's glyphs are drawn";
+    EXPECT_GT(ink.right, 50);
+    size_t size = ReadFile(pdf).size();
+    printf("%s: one stamp, %zu bytes of PDF from a font file of %zu bytes\n", c.name, size, c.font.size());
+    EXPECT_LT(size * 10, c.font.size());
   }
 }

@@ -11,6 +11,7 @@ namespace {
 
 const char kJava[] = "/usr/share/java";
 const char kSans[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const char kZenHei[] = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 std::string Preflight(const std::string& pdf) {
   std::string jars;
@@ -44,6 +45,10 @@ TEST(WritesPdfa, EveryUnencryptedFileOfThePdfaRoadIsValid) {
     int font = drawing.AddFont(ReadFile(kSans));
     drawing.DrawTextAt(1, 2, 20, "Stamp \xE2\x82\xAC", font, 10, 30);
   }
+  if (FileExists(kZenHei)) {
+    int font = drawing.AddFont(ReadFile(kZenHei), 1);
+    drawing.DrawTextAt(1, 2, 28, "\xE6\x96\x87\xE6\xB3\x89 Mono", font, 10, 0);
+  }
   std::string picture = "P6 1 1 255\n\x10\x20\x30";
   int image = drawing.AddImage(reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
   tiff2pdf::ColourKey key;
@@ -64,6 +69,9 @@ TEST(WritesPdfa, EveryUnencryptedFileOfThePdfaRoadIsValid) {
        {"Creator app", "An author", "The producer", "A title", "A subject", "one, two"}, &drawing},
       {"non-ASCII information, JPEG", true,
        {"Cr\xC3\xA9" "ateur", "\xE4\xBD\x9C\xE8\x80\x85", "P<&>", "T\xC3\xADtulo \"q\"", "S", "k\xC3\xAB"}, nullptr},
+      {"control characters, returns and a malformed sequence", false,
+       {"Cre\x01" "ator", "Au\tthor\x1F", "line\r\nbreak\rreturn", "Ti\x7Ftle\x0B", "Sub\xFFject", "k\n\x02"},
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,4 +110,29 @@ TEST(WritesPdfa, InformationAppearsInInfoAndXmp) {
   EXPECT_NE(std::string::npos, xmp.find("<pdfaid:part>1</pdfaid:part>")) << xmp;
   EXPECT_NE(std::string::npos, xmp.find("<rdf:li xml:lang=\"x-default\">T\xC3\xADtulo</rdf:li>")) << xmp;
   EXPECT_EQ(std::string::npos, xmp.find("dc:creator")) << xmp;
+}
+
+// Characters XML cannot carry leave both places; a return stays in both.
+TEST(WritesPdfa, InfoAndXmpCarryTheSameCleanedTexts) {
+  if (!HaveTool("pdfinfo")) GTEST_SKIP() << "skipped: poppler-utils not installed";
+  TempDir dir;
+  std::string tiff = dir.Path("in.tif"), pdf = dir.Path("info.pdf");
+  ASSERT_TRUE(WriteTiff(tiff, {PatternFrame(10, 10, 8, 3, PHOTOMETRIC_RGB)}));
+  tiff2pdf::ConversionSettings settings;
+  settings.pdfa = true;
+  settings.info = {"", "Au\x01thor\x1B", "", "Ti\x02tle\ttab", "one\r\ntwo\rthree", "\x7F"};
+  ASSERT_EQ(1, Convert(tiff, pdf, settings));
+  std::string info = ToolOutput("pdfinfo '" + pdf + "'");
+  EXPECT_EQ("Author", InfoField(info, "Author")) << info;
+  EXPECT_EQ("Title\ttab", InfoField(info, "Title")) << info;
+  EXPECT_EQ("\x7F", InfoField(info, "Keywords")) << "DEL is a character XML allows";
+  std::string bytes = ToolOutput("qpdf --qdf --object-streams=disable '" + pdf + "' -");
+  // "one\r\ntwo\rthree" in UTF-16BE: the returns stay in Info.
+  EXPECT_NE(std::string::npos, bytes.find("/Subject <feff006f006e0065000d000a00740077006f000d00740068007200650065>"))
+      << bytes;
+  std::string xmp = ToolOutput("pdfinfo -meta '" + pdf + "'");
+  EXPECT_NE(std::string::npos, xmp.find("<rdf:li>Author</rdf:li>")) << xmp;
+  EXPECT_NE(std::string::npos, xmp.find(">Title\ttab</rdf:li>")) << xmp;
+  EXPECT_NE(std::string::npos, xmp.find(">one&#13;\ntwo&#13;three</rdf:li>")) << "and in the XMP, escaped" << xmp;
+  EXPECT_EQ(std::string::npos, xmp.find("\xEF\xBF\xBD")) << "nothing became U+FFFD";
 }
