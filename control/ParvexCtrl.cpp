@@ -368,8 +368,3 @@ void CParvexCtrl::DrawImage(short, short, LPCTSTR, OLE_COLOR, short)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
 }
-
-void CParvexCtrl::DirectMergePDF(LPCTSTR)
-{
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-}

@@ -569,7 +569,7 @@ protected:
     void PDFInitAnnotation();
     void PDFSetEncryption128bit(BOOL bEnablePrinting, BOOL bEnableHiQualityPrinting, BOOL bEnableEditing, BOOL bEnableExtraction, BOOL bEnableModifyAnnotations, BOOL bEnableFillForms, BOOL bEnableExtractionText, BOOL bEnableAssemblyDocument);
     void PDFSetEncryption40bit(BOOL bEnablePrinting, BOOL bEnableEditing, BOOL bEnableExtraction, BOOL bEnableModifyAnnotations);
-    void PDFSetPassword(LPCTSTR strOwnerPassword, LPCTSTR strUserPassword);
+    void PDFSetPassword(LPCOLESTR strOwnerPassword, LPCOLESTR strUserPassword);
     BOOL PDFSetTextColor(short iRed, short iGreen, short iBlue);
     void RotateAt(double iAngle);
     BOOL SelectImageSourceByIndex(short iIndex);
@@ -773,7 +773,9 @@ private:
     // file is deleted either way.
     BOOL KeepDirectScanBridgePage(const CString& pagePath);
     BOOL KeepDirectScanImage(CxImage& page);
-    void MergeFolderTiffs(const CString& outputFile);
+    // Merges the folder's files into tiffPath, leaving out m_mergeOutputPath; false when
+    // no page was written.
+    bool MergeFolderTiffs(const CString& tiffPath);
     void DeleteDirectScanFiles(const CString& folder);
 
 public:
@@ -817,6 +819,10 @@ public:
     BOOL m_rc4Permissions128[8] = {};
     CString m_pdfOutputUserPassword;
     CString m_pdfOutputOwnerPassword;
+    // A password of the last PDFSetPassword lost characters in the ANSI code page: every
+    // PDF save fails until the next PDFSetPassword, so that no file is encrypted with
+    // another password than the one given.
+    BOOL m_pdfOutputPasswordLost = FALSE;
     BOOL m_pdfOutputPDFA = FALSE;
     BOOL m_feederEnabled = FALSE;
     BOOL m_autoFeedEnabled = TRUE;

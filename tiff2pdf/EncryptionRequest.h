@@ -1,8 +1,8 @@
 // What the converter interfaces' encryption calls ask for, gathered into the
 // security handler's settings: passwords, and 40-bit or 128-bit RC4 with its
 // permissions. Passwords without an RC4 call give 128-bit RC4 with everything
-// permitted; an RC4 call without passwords encrypts with empty ones (the file
-// opens without a password but keeps its permissions).
+// permitted; an RC4 call without passwords encrypts with an empty user password and a
+// random owner password (the file opens without a password but keeps its permissions).
 #pragma once
 
 #include <string>

@@ -254,9 +254,10 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
 }
 
 // The pages go to a temporary TIFF that is converted, once for one file or after each
-// page; the arming of RC4 encryption read at the start serves every PDF of the call. Pages
-// of more than one bit go into it through the kit, uncompressed in their own depth; the
-// one-bit choices of TIFCompression through the GDI+ encoder's 1-bpp copies.
+// page; the arming of RC4 encryption read at the start serves every PDF of the call, and
+// stays for the next save unless every PDF was written. Pages of more than one bit go into
+// it through the kit, uncompressed in their own depth; the one-bit choices of
+// TIFCompression through the GDI+ encoder's 1-bpp copies.
 BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -297,7 +298,8 @@ BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
         }
     }
     m_exportTempPath.Empty();
-    DisarmPdfEncryption();
+    if (complete)
+        DisarmPdfEncryption();
     DeletePdfAnnotation();
     return complete ? TRUE : FALSE;
 }

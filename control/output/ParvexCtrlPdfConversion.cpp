@@ -1,6 +1,7 @@
 // One TIFF file into one PDF file with the PDF settings, through the converter class
 // (PDF/A-1b) or the C functions. Both roads take the passwords and the armed RC4
 // encryption; every string goes to the converter in the ANSI code page or widened from it.
+// A password that lost characters on its way into the code page fails the conversion.
 #include "ParvexCtrl.h"
 
 #include "TIFF2PDFConverter.h"
@@ -59,17 +60,24 @@ void CParvexCtrl::DisarmPdfEncryption()
     m_rc4Encryption128 = FALSE;
 }
 
+// A failed conversion leaves the encryption armed, so that a retry is encrypted too.
 int CParvexCtrl::ConvertTiffToPdf(const CString& tiffPath, const CString& pdfPath)
 {
     const PdfEncryption encryption = ArmedPdfEncryption();
     const int result = ConvertTiffToPdfWith(tiffPath, pdfPath, encryption);
-    DisarmPdfEncryption();
+    if (result == 1)
+        DisarmPdfEncryption();
     return result;
 }
 
 int CParvexCtrl::ConvertTiffToPdfWith(const CString& tiffPath, const CString& pdfPath,
                                       const PdfEncryption& encryption)
 {
+    if (m_pdfOutputPasswordLost) {
+        ::OutputDebugStringA("scanner: " + pdfPath + " is not written: a password lost characters in the ANSI "
+                             "code page\n");
+        return 0;
+    }
     int result = 0;
     // The converter builds its pages in standard containers; running out of memory there
     // is a failed conversion, not an exception across the interface.

@@ -4,6 +4,33 @@
 // property sink that reads back during the notification still sees the old value.
 #include "ParvexCtrl.h"
 
+#include <string>
+
+namespace {
+
+// The text in the ANSI code page; false when a character has no equivalent there, so
+// that the conversion's default character stood in for it. Under a UTF-8 code page
+// nothing is lost, and the conversion takes no default-character flag.
+bool NarrowPassword(LPCOLESTR wide, CString& ansi)
+{
+    ansi.Empty();
+    if (wide == nullptr || *wide == L'\0')
+        return true;
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* lost = utf8 ? nullptr : &usedDefault;
+    const int size = ::WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr, lost);
+    if (size <= 0)
+        return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, flags, wide, -1, &bytes[0], size, nullptr, lost);
+    ansi = bytes.c_str();
+    return usedDefault == FALSE;
+}
+
+} // namespace
+
 BOOL CParvexCtrl::GetPDFUseJPEGCompression()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -168,11 +195,17 @@ void CParvexCtrl::SetPDFRenderDPIY(short value)
 }
 
 // Two empty passwords disarm 40-bit encryption only; an armed 128-bit setting stays.
-void CParvexCtrl::PDFSetPassword(LPCTSTR strOwnerPassword, LPCTSTR strUserPassword)
+// The passwords leave UTF-16 here: a character the ANSI code page lacks is noted, never
+// replaced unseen.
+void CParvexCtrl::PDFSetPassword(LPCOLESTR strOwnerPassword, LPCOLESTR strUserPassword)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    m_pdfOutputOwnerPassword = strOwnerPassword;
-    m_pdfOutputUserPassword = strUserPassword;
+    const bool ownerKept = NarrowPassword(strOwnerPassword, m_pdfOutputOwnerPassword);
+    const bool userKept = NarrowPassword(strUserPassword, m_pdfOutputUserPassword);
+    m_pdfOutputPasswordLost = ownerKept && userKept ? FALSE : TRUE;
+    if (m_pdfOutputPasswordLost)
+        ::OutputDebugStringA("scanner: PDFSetPassword: a password holds a character the ANSI code page lacks; "
+                             "PDF saves fail until the passwords are set again\n");
     if (m_pdfOutputOwnerPassword.IsEmpty() && m_pdfOutputUserPassword.IsEmpty())
         m_rc4Encryption40 = FALSE;
 }

@@ -8,6 +8,7 @@
 #include "PageFileReserve.h"
 #include "ScribbleView.h"
 #include "TiffFrameWriter.h"
+#include "UniqueFile.h"
 #include "image.h"
 
 #include <memory>
@@ -486,8 +487,31 @@ void CParvexCtrl::DirectScanInit(BOOL bEnable, LPCTSTR strOutputFolder, LPCTSTR 
 void CParvexCtrl::DirectMergeTIF(LPCTSTR strOutputFile)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (m_directScanEnabled)
-        MergeFolderTiffs(strOutputFile);
+    if (!m_directScanEnabled)
+        return;
+    m_mergeOutputPath = strOutputFile;
+    MergeFolderTiffs(strOutputFile);
+}
+
+// The pages DirectMergeTIF would merge, as one PDF with the settings of every PDF save:
+// merged into a temporary TIFF and converted. The annotation object serves the conversion
+// and goes with it, as after Save.
+void CParvexCtrl::DirectMergePDF(LPCTSTR strOutputFile)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!m_directScanEnabled)
+        return;
+    m_mergeOutputPath = strOutputFile;
+    // No "tif" ending, so that a direct-scan folder that is the temporary folder does not
+    // list the merge's own file.
+    CScopedFile temp(CreateTempFile("merge", ".tmp"));
+    if (temp.Empty())
+        return;
+    const CString tiffPath = temp.Path().c_str();
+    if (MergeFolderTiffs(tiffPath)) {
+        ConvertTiffToPdf(tiffPath, strOutputFile);
+        DeletePdfAnnotation();
+    }
 }
 
 void CParvexCtrl::DirectScanClearAllPages(LPCTSTR strOutputFolder)
@@ -498,18 +522,17 @@ void CParvexCtrl::DirectScanClearAllPages(LPCTSTR strOutputFolder)
     m_directScanFileCount = 0;
 }
 
-// Every "*tif" file of the direct-scan folder but the output itself, in the order the
+// Every "*tif" file of the direct-scan folder but the merge's output, in the order the
 // folder lists them, as the pages of one multi-frame TIFF; unreadable files add no page.
-void CParvexCtrl::MergeFolderTiffs(const CString& outputFile)
+bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath)
 {
     const CString folder = WithBackslash(m_directScanFolder);
-    m_mergeOutputPath = outputFile;
     CWaitCursor wait;
     WIN32_FIND_DATAA entry;
     HANDLE search = ::FindFirstFileA(folder + "*.*", &entry);
     if (search == INVALID_HANDLE_VALUE)
-        return;
-    CTiffFrameWriter merged(outputFile);
+        return false;
+    CTiffFrameWriter merged(tiffPath);
     do {
         const CString path = folder + entry.cFileName;
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !EndsWith(path, "tif") ||
@@ -520,7 +543,7 @@ void CParvexCtrl::MergeFolderTiffs(const CString& outputFile)
             merged.Add(std::move(frame));
     } while (::FindNextFileA(search, &entry));
     ::FindClose(search);
-    merged.Flush();
+    return merged.Flush();
 }
 
 // Only the numbered direct-scan files and the last merge output go, and only from an

@@ -1,4 +1,5 @@
-# harfbuzz, MuPDF's text shaper: static, with its freetype functions, nothing else.
+# harfbuzz, MuPDF's text shaper and the PDF writer's font subsetter: static, with its
+# freetype functions, nothing else.
 src=$(fetch_source harfbuzz 6.0.0+dfsg-3 89266cb363e49b6aa999eda04ca25b0d234a69ad9304679631371f4697652368)
 case "$TRIPLET" in
   x86_64-*) cpu=x86_64 family=x86_64 ;;
@@ -26,10 +27,11 @@ endian = 'little'
 INI
 bld="$src/_build-$TRIPLET"
 # nofallback: the wraps in subprojects/ must never stand in for the prefix's freetype.
-# Unity blocks compile the heavy shared template headers a quarter as often, which
-# more than halves the build time.
+# No unity blocks: the subsetter's library compiles some of the core's files again, and in
+# unity blocks those copies come bundled with code the linker needs, so a program that
+# links both libraries gets every symbol of the shared files twice.
 meson setup "$bld" "$src" --cross-file "$cross" --prefix "$PREFIX" --libdir lib \
-  --buildtype release -Doptimization=2 -Dunity=on --default-library static --wrap-mode nofallback \
+  --buildtype release -Doptimization=2 -Dunity=off --default-library static --wrap-mode nofallback \
   -Dfreetype=enabled -Dglib=disabled -Dgobject=disabled -Dcairo=disabled -Dchafa=disabled \
   -Dicu=disabled -Dgraphite=disabled -Dgraphite2=disabled -Dgdi=disabled -Ddirectwrite=disabled \
   -Dcoretext=disabled -Dtests=disabled -Dintrospection=disabled -Ddocs=disabled -Dbenchmark=disabled \

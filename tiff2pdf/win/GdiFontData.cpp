@@ -26,9 +26,44 @@ class SelectedFont {
   HGDIOBJ m_old = nullptr;
 };
 
+// GetFontData's table tag of a whole collection, 'ttcf' read as a little-endian number.
+const DWORD kCollectionTag = 0x66637474;
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool ReadFontData(HDC dc, DWORD table, std::string& bytes) {
+  DWORD size = GetFontData(dc, table, 0, nullptr, 0);
+  if (size == GDI_ERROR || size == 0) return false;
+  bytes.resize(size);
+  return GetFontData(dc, table, 0, &bytes[0], size) == size;
+}
+
+// The face of the collection whose table directory is the selected font's: its first
+// 12 + 16 n bytes, as GDI gives them from the face's start.
+bool FindCollectionFace(HDC dc, const std::string& collection, uint32_t& faceIndex) {
+  char head[12];
+  if (GetFontData(dc, 0, 0, head, sizeof head) != sizeof head) return false;
+  size_t tables = size_t(uint8_t(head[4])) << 8 | uint8_t(head[5]);
+  std::string directory(12 + tables * 16, '\0');
+  if (GetFontData(dc, 0, 0, &directory[0], DWORD(directory.size())) != directory.size()) return false;
+  if (collection.size() < 12) return false;
+  uint32_t faces = BigEndian32(collection, 8);
+  for (uint32_t i = 0; i < faces && 12 + uint64_t(i) * 4 + 4 <= collection.size(); ++i) {
+    uint64_t at = BigEndian32(collection, 12 + size_t(i) * 4);
+    if (at + directory.size() <= collection.size() && collection.compare(size_t(at), directory.size(), directory) == 0) {
+      faceIndex = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-bool GdiFontFile(const std::wstring& face, bool bold, bool italic, std::string& bytes) {
+bool GdiFontFile(const std::wstring& face, bool bold, bool italic, std::string& bytes, uint32_t& faceIndex) {
   if (face.empty() || face.size() >= LF_FACESIZE) return false;
   LOGFONTW description = {};
   description.lfHeight = -1000;
@@ -42,10 +77,10 @@ bool GdiFontFile(const std::wstring& face, bool bold, bool italic, std::string& 
   if (!dc) return false;
   wchar_t chosen[LF_FACESIZE] = L"";
   if (!GetTextFaceW(dc, LF_FACESIZE, chosen) || lstrcmpiW(chosen, face.c_str()) != 0) return false;
-  DWORD size = GetFontData(dc, 0, 0, nullptr, 0);
-  if (size == GDI_ERROR || size == 0) return false;
-  bytes.resize(size);
-  return GetFontData(dc, 0, 0, &bytes[0], size) == size;
+  faceIndex = 0;
+  if (ReadFontData(dc, kCollectionTag, bytes) && bytes.compare(0, 4, "ttcf") == 0)
+    return FindCollectionFace(dc, bytes, faceIndex);
+  return ReadFontData(dc, 0, bytes);
 }
 
 }  // namespace tiff2pdf

@@ -66,8 +66,9 @@ int TIFF2PDFConverter::TiffToPdf(int conformance, const wchar_t* tiffPath, const
 
 long TIFF2PDFConverter::PdfAddFont(const wchar_t* name, bool bold, bool italic, const wchar_t*) {
   std::string bytes;
-  if (!name || !tiff2pdf::GdiFontFile(name, bold, italic, bytes)) return -1;
-  return m_drawing.AddFont(std::move(bytes));
+  uint32_t face = 0;
+  if (!name || !tiff2pdf::GdiFontFile(name, bold, italic, bytes, face)) return -1;
+  return m_drawing.AddFont(std::move(bytes), face);
 }
 
 long TIFF2PDFConverter::PdfAddImageFromFile(const wchar_t* path) { return AddImageFile(m_drawing, path, nullptr); }

@@ -23,7 +23,8 @@ class TIFF2PDFConverter {
   void EnableForceJPEGCompression(int quality);
   void DsiableForceJPEGCompression();
 
-  // 8-bit strings in the ANSI code page; an empty owner password takes the user's.
+  // 8-bit strings in the ANSI code page; an empty owner password is replaced by a
+  // random one. A password with a character PDFDocEncoding lacks fails every conversion.
   void SetEncryptionPasswords(const char* owner, const char* user);
   void SetEncryptionRC4_40bit(bool printing, bool editing, bool extraction, bool modifyAnnotations);
   void SetEncryptionRC4_128bit(bool printing, bool highQualityPrinting, bool editing, bool extraction,
@@ -55,7 +56,8 @@ class TIFF2PDFConverter {
   void PdfDrawText(int page, long x, long y, const wchar_t* text, int fontId, int size, int rotation);
   // align 0, 1, 2: the text begins, is centred on, or ends at x.
   void PdfDrawTextAlign(int page, long x, long y, const wchar_t* text, int fontId, int size, int align);
-  // Fonts are embedded whole when added; this only reports an unknown id to the debugger.
+  // Fonts are embedded as subsets of the glyphs drawn; this only reports an unknown id
+  // to the debugger.
   void PdfEmbedFont(long fontId);
   // The colour of text drawn after this call.
   void PdfSetTextColor(int red, int green, int blue);

@@ -10,8 +10,9 @@ void EnableJPEGCompression(bool on, int quality);
 // page at its image's size.
 void SetPaperSize(const char* paperSize);
 
-// An empty owner password takes the user's; passwords alone give 128-bit RC4 with
-// everything permitted.
+// An empty owner password is replaced by a random one; passwords alone give 128-bit
+// RC4 with everything permitted. A password with a character PDFDocEncoding lacks
+// fails the conversion.
 void SetEncryptionPasswords(const char* owner, const char* user);
 void SetEncryptionRC4_40bit(bool printing, bool editing, bool extraction, bool modifyAnnotations);
 void SetEncryptionRC4_128bit(bool printing, bool highQualityPrinting, bool editing, bool extraction,

@@ -200,6 +200,14 @@ struct CLDispArg<const char*> : CLDispValueArg<const char*, VT_BSTR, CLFieldBstr
     const char* Get() { return m_str.GetString(); }
 };
 
+// Or as the caller's UTF-16 text, valid for the call, for a member that must see what
+// an 8-bit string would lose.
+template <>
+struct CLDispArg<const wchar_t*> : CLDispValueArg<const wchar_t*, VT_BSTR, CLFieldBstr>
+{
+    const wchar_t* Get() { return m_var.bstrVal != nullptr ? m_var.bstrVal : L""; }
+};
+
 // A picture argument is any dispatch object that is a picture.
 template <>
 struct CLDispArg<IPictureDisp*> : CLDispValueArg<IPictureDisp*, VT_DISPATCH, CLFieldDispatch>

@@ -4,6 +4,8 @@
 
 #include <gdiplus.h>
 
+#include "OmviraPDFReader.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -33,6 +35,35 @@ std::vector<int> FrameNumbers(const std::wstring& path)
         }));
     }
     return numbers;
+}
+
+// The numbers drawn on the pages of a PDF file, each page rendered at the resolution
+// of the scanned files (dpi), so that it has their size in pixels; empty when the file
+// does not open with the password.
+std::vector<int> PdfPageNumbers(const std::wstring& path, const char* password, float dpi)
+{
+    std::vector<int> numbers;
+    OmviraPDFReader reader;
+    if (!reader.openDocument(Narrow(path).c_str(), password))
+        return numbers;
+    for (int i = 0; i < reader.getPageCount(); ++i) {
+        HBITMAP handle = reader.getPDFHBITMAP(i, dpi);
+        std::unique_ptr<Gdiplus::Bitmap> page(Gdiplus::Bitmap::FromHBITMAP(handle, nullptr));
+        numbers.push_back(page == nullptr ? -1 : page_number::Read(page->GetWidth(), page->GetHeight(), [&](int x, int y) {
+            Gdiplus::Color c;
+            page->GetPixel(x, y, &c);
+            return c.GetR() + c.GetG() + c.GetB() < 3 * 128;
+        }));
+        page.reset();
+        ::DeleteObject(handle);
+    }
+    return numbers;
+}
+
+std::string FileText(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool IsTiff(const std::wstring& path)
@@ -261,6 +292,46 @@ TEST_F(DirectScanTest, MergeOutsideDirectScanModeWritesNothing)
     const std::wstring output = In(L"all.tif");
     Call(L"DirectMergeTIF", {CVar(output.c_str())});
     EXPECT_FALSE(FileExists(output));
+    Call(L"DirectMergePDF", {CVar(In(L"all.pdf").c_str())});
+    EXPECT_FALSE(FileExists(In(L"all.pdf")));
+}
+
+// The pages DirectMergeTIF merges, as one PDF with the PDF settings; a merge that fails
+// keeps the encryption armed for the next one.
+TEST_F(DirectScanTest, MergesTheFolderIntoOnePdfWithThePdfSettings)
+{
+    Put(L"PixelType", CVar(short(0)));
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    ASSERT_TRUE(::CopyFileW(In(L"0001.tif").c_str(), In(L"0003.tif").c_str(), FALSE));
+    const float dpi = Gdiplus::Bitmap(In(L"0000.tif").c_str()).GetHorizontalResolution();
+
+    Call(L"PDFSetPassword", {CVar(L""), CVar(L"usr")});
+    Call(L"PDFSetEncryption40bit", {CVar::Bool(true), CVar::Bool(false), CVar::Bool(false), CVar::Bool(false)});
+    Put(L"PDFTitle", CVar(L"Merged pages"));
+    Call(L"DirectMergePDF", {CVar(In(L"missing\\all.pdf").c_str())});
+    EXPECT_FALSE(FileExists(In(L"missing\\all.pdf")));
+    const std::wstring output = In(L"all.pdf");
+    Call(L"DirectMergePDF", {CVar(output.c_str())});
+    EXPECT_EQ(PdfPageNumbers(output, "usr", dpi), (std::vector<int>{1, 2, 3, 2})) << "the folder's order";
+    EXPECT_TRUE(PdfPageNumbers(output, nullptr, dpi).empty()) << "the user password is needed";
+    const std::string bytes = FileText(output);
+    EXPECT_NE(bytes.find("/R 2 "), std::string::npos) << "40-bit RC4, still armed after the failed merge";
+    EXPECT_EQ(bytes.find("pdfaid"), std::string::npos) << "the C road, as PDFOutputPDFA is False";
+    OmviraPDFReader reader;
+    ASSERT_TRUE(reader.openDocument(Narrow(output).c_str(), "usr"));
+    EXPECT_STREQ(reader.getTitle(), "Merged pages");
+    reader.closeDocument();
+
+    // The PDF/A road; the merge's own output is no page, and the arming was used up.
+    Call(L"PDFSetPassword", {CVar(L""), CVar(L"")});
+    Put(L"PDFOutputPDFA", CVar::Bool(true));
+    const std::wstring pdfa = In(L"pdfa.pdf");
+    Call(L"DirectMergePDF", {CVar(pdfa.c_str())});
+    EXPECT_EQ(PdfPageNumbers(pdfa, nullptr, dpi), (std::vector<int>{1, 2, 3, 2}));
+    EXPECT_NE(FileText(pdfa).find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
+    Put(L"PDFOutputPDFA", CVar::Bool(false));
 }
 
 } // namespace

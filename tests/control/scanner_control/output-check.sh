@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The multi-page output scenario, then its files read by tools of their own: tiffinfo,
-# ImageMagick, qpdf, pdfinfo, pdfimages and pdftotext.
+# ImageMagick, qpdf, pdfinfo, pdfimages, pdffonts, pdftotext and PDFBox Preflight.
 #   output-check.sh FIXTURES OUT -- HOST_COMMAND...
 # The host command gets the scenario's arguments appended: the fixture folder, OUT and
 # the folder of the output fixtures it makes here.
@@ -8,7 +8,7 @@ set -u
 fixtures=$1
 out=$2
 shift 3
-for tool in tiffinfo convert qpdf pdfinfo pdfimages pdftotext; do
+for tool in tiffinfo convert qpdf pdfinfo pdfimages pdftotext pdffonts java; do
   command -v $tool >/dev/null || { echo "output-check: $tool is missing; run tools/setup.sh"; exit 1; }
 done
 rm -rf "$out" && mkdir -p "$out/files" "$out/extra"
@@ -104,6 +104,42 @@ expect "armed128.pdf opens without a password" 3 "$(requires armed128.pdf)"
 for file in disarmed.pdf disarmed40.pdf; do expect "$file is not encrypted" 2 "$(requires $file)"; done
 expect "owner-only.pdf is encrypted" 3 "$(revision owner-only.pdf)"
 expect "owner-only.pdf opens without a password" 3 "$(requires owner-only.pdf)"
+
+owner_supplied() { qpdf --password="$1" --show-encryption "$2" 2>/dev/null | grep -c 'Supplied password is owner password'; }
+expect "armed128.pdf: the empty password is no owner password (a random one stands in)" 0 "$(owner_supplied '' armed128.pdf)"
+expect "class-each0001.pdf: the user password is no owner password" 0 "$(owner_supplied 'user only' class-each0001.pdf)"
+expect "retry.pdf, saved after a failed save, is 40-bit RC4" 2 "$(revision retry.pdf)"
+expect "retry.pdf permits printing only" "print:yes copy:no change:no addNotes:no " \
+  "$(pdfinfo retry.pdf | sed -n 's/^Encrypted: *yes (\(.*\))/\1/p' | tr ' ' '\n' |
+     grep -E '^(print|copy|change|addNotes):' | tr '\n' ' ')"
+expect "after-retry.pdf is not encrypted: the retry used the arming up" 2 "$(requires after-retry.pdf)"
+for name in cyrillic.pdf cyrillic0001.pdf cyrillic0002.pdf cyrillic-save.pdf cyrillic-owner.pdf; do
+  [ -e "$name" ] && fail "$name was written with a password it cannot carry"
+done
+expect "latin1.pdf opens with its UTF-8 user password" 0 "$(qpdf --password='pété' --check latin1.pdf >/dev/null 2>&1; echo $?)"
+expect "latin1.pdf takes ownée as its owner password" 1 "$(owner_supplied 'ownée' latin1.pdf)"
+expect "latin1.pdf refuses the password as '?' would have made it" 2 "$(qpdf --password='p?t?' --check latin1.pdf >/dev/null 2>&1; echo $?)"
+expect "latin1.pdf is 128-bit RC4 (the arming outlived the refusals)" 3 "$(revision --password='pété' latin1.pdf)"
+expect "info-control.pdf: the title without its control characters" "Control title" \
+  "$(pdfinfo info-control.pdf | sed -n 's/^Title: *//p')"
+expect "info-control.pdf: the same title in the XMP" 1 \
+  "$(pdfinfo -meta info-control.pdf | grep -c '<rdf:li xml:lang="x-default">Control title</rdf:li>')"
+expect "info-control.pdf: the subject's return kept in the XMP" 1 \
+  "$(pdfinfo -meta info-control.pdf | grep -c 'two&#13;$')"
+jars=/usr/share/java
+preflight="java -cp $jars/preflight.jar:$jars/pdfbox2.jar:$jars/fontbox2.jar:$jars/xmpbox.jar:$jars/commons-logging.jar:$jars/jaxb-api.jar:$jars/javax.activation.jar org.apache.pdfbox.preflight.Validator_A1b"
+valid() { $preflight "$1" 2>&1 | grep -c 'is a valid PDF/A-1b file'; }
+expect "info-control.pdf passes PDFBox Preflight" 1 "$(valid info-control.pdf)"
+if [ -e cjk.pdf ]; then
+  expect "cjk.pdf passes PDFBox Preflight" 1 "$(valid cjk.pdf)"
+  expect "cjk.pdf embeds a subset of the Mono face" 1 \
+    "$(pdffonts cjk.pdf | grep -cE '^[A-Z]{6}\+WenQuanYiZenHeiMono +CID TrueType +Identity-H +yes yes yes')"
+  grep -q '文泉 Mono' <<<"$(pdftotext cjk.pdf - 2>/dev/null)" && echo "ok: cjk.pdf's stamp extracts as text" ||
+    fail "cjk.pdf's stamp does not extract as text"
+  echo "cjk.pdf: one page with one stamp in WenQuanYi Zen Hei Mono: $(stat -c %s cjk.pdf) bytes"
+else
+  echo "skipped: cjk.pdf was not written (fonts-wqy-zenhei not installed)"
+fi
 
 text() { pdftotext "$1" - 2>/dev/null | tr '\n' ' '; }
 grep -q "Annotated page" <<<"$(text annotated.pdf)" && echo "ok: the queued text is on annotated.pdf" ||
