@@ -235,3 +235,46 @@ TEST_F(ConverterInterfaces, FontsByFaceThroughGdiAndDrawnText) {
   EXPECT_GT(InkIn(reader, 1, {50, 30, 150, 50}), 50);
   EXPECT_EQ(50 * 50, InkIn(reader, 1, {10, 200, 60, 250}));
 }
+
+// A face of a collection (.ttc) is read through GDI from the whole collection and
+// embedded as a subset; a stamp in a 17 MB collection stays small.
+TEST_F(ConverterInterfaces, CollectionFacesThroughGdiAreEmbeddedAsSubsets) {
+  TIFF2PDFConverter converter;
+  long font = converter.PdfAddFont(L"WenQuanYi Zen Hei Mono", false, false, nullptr);
+  if (font == -1) GTEST_SKIP() << "skipped: GDI has no face WenQuanYi Zen Hei Mono (fonts-wqy-zenhei not installed)";
+  converter.PdfSetTextColor(0, 0, 0);
+  converter.PdfDrawText(1, 20, 50, L"\x6587\x6CC9 Mono", int(font), 20, 0);
+  std::string pdf = m_folder + "collection.pdf";
+  ASSERT_EQ(1, converter.TiffToPdf(kTiffToPdfPdfA1b, Wide(m_tiff).c_str(), Wide(pdf).c_str(), L"", L"", L"", L"",
+                                   L"", L"", 0));
+  std::string bytes = FileBytes(pdf);
+  EXPECT_NE(std::string::npos, bytes.find("+WenQuanYiZenHeiMono ")) << "the Mono face, as a subset";
+  EXPECT_NE(std::string::npos, bytes.find("/CIDSet"));
+  EXPECT_LT(bytes.size(), size_t(100000));
+  printf("one stamp in WenQuanYi Zen Hei Mono: %zu bytes of PDF\n", bytes.size());
+  OmviraPDFReader reader;
+  ASSERT_TRUE(reader.openDocument(pdf.c_str(), nullptr));
+  EXPECT_GT(InkIn(reader, 0, {20, 30, 140, 50}), 50) << "the subset's glyphs are drawn";
+}
+
+// Passwords reach the security handler as given, or the conversion fails and writes
+// nothing: the euro sign of the ANSI code page is no character PDFDocEncoding shares
+// with Latin-1.
+TEST_F(ConverterInterfaces, PasswordsAreCarriedAsGivenOrRefused) {
+  std::string pdf = m_folder + "latin1.pdf";
+  SetEncryptionPasswords("", "\xE9t\xE9");
+  ASSERT_EQ(1, TIFF2PDF(m_tiff.c_str(), pdf.c_str(), "", "", "", "", "", ""));
+  OmviraPDFReader reader;
+  EXPECT_FALSE(reader.openDocument(pdf.c_str(), "?t?"));
+  EXPECT_TRUE(reader.openDocument(pdf.c_str(), "\xE9t\xE9"));
+  reader.closeDocument();
+
+  std::string refused = m_folder + "refused.pdf";
+  SetEncryptionPasswords("", "\x80" "5");
+  EXPECT_EQ(0, TIFF2PDF(m_tiff.c_str(), refused.c_str(), "", "", "", "", "", ""));
+  TIFF2PDFConverter converter;
+  converter.SetEncryptionPasswords("\x80", "usr");
+  EXPECT_EQ(0, converter.TiffToPdf(kTiffToPdfPdfA1b, Wide(m_tiff).c_str(), Wide(refused).c_str(), L"", L"", L"",
+                                   L"", L"", L"", 0));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(refused.c_str()));
+}
