@@ -117,7 +117,7 @@ for name in cyrillic.pdf cyrillic0001.pdf cyrillic0002.pdf cyrillic-save.pdf cyr
   [ -e "$name" ] && fail "$name was written with a password it cannot carry"
 done
 expect "latin1.pdf opens with its UTF-8 user password" 0 "$(qpdf --password='pété' --check latin1.pdf >/dev/null 2>&1; echo $?)"
-expect "latin1.pdf takes ownée as its owner password" 1 "$(owner_supplied 'ownée' latin1.pdf)"
+expect "latin1.pdf takes owné as its owner password" 1 "$(owner_supplied 'owné' latin1.pdf)"
 expect "latin1.pdf refuses the password as '?' would have made it" 2 "$(qpdf --password='p?t?' --check latin1.pdf >/dev/null 2>&1; echo $?)"
 expect "latin1.pdf is 128-bit RC4 (the arming outlived the refusals)" 3 "$(revision --password='pété' latin1.pdf)"
 expect "info-control.pdf: the title without its control characters" "Control title" \
@@ -130,16 +130,12 @@ jars=/usr/share/java
 preflight="java -cp $jars/preflight.jar:$jars/pdfbox2.jar:$jars/fontbox2.jar:$jars/xmpbox.jar:$jars/commons-logging.jar:$jars/jaxb-api.jar:$jars/javax.activation.jar org.apache.pdfbox.preflight.Validator_A1b"
 valid() { $preflight "$1" 2>&1 | grep -c 'is a valid PDF/A-1b file'; }
 expect "info-control.pdf passes PDFBox Preflight" 1 "$(valid info-control.pdf)"
-if [ -e cjk.pdf ]; then
-  expect "cjk.pdf passes PDFBox Preflight" 1 "$(valid cjk.pdf)"
-  expect "cjk.pdf embeds a subset of the Mono face" 1 \
-    "$(pdffonts cjk.pdf | grep -cE '^[A-Z]{6}\+WenQuanYiZenHeiMono +CID TrueType +Identity-H +yes yes yes')"
-  grep -q '文泉 Mono' <<<"$(pdftotext cjk.pdf - 2>/dev/null)" && echo "ok: cjk.pdf's stamp extracts as text" ||
-    fail "cjk.pdf's stamp does not extract as text"
-  echo "cjk.pdf: one page with one stamp in WenQuanYi Zen Hei Mono: $(stat -c %s cjk.pdf) bytes"
-else
-  echo "skipped: cjk.pdf was not written (fonts-wqy-zenhei not installed)"
-fi
+expect "cjk.pdf passes PDFBox Preflight" 1 "$(valid cjk.pdf)"
+expect "cjk.pdf embeds a subset of the Mono face" 1 \
+  "$(pdffonts cjk.pdf | grep -cE '^[A-Z]{6}\+WenQuanYiZenHeiMono +CID TrueType +Identity-H +yes yes yes')"
+grep -q '文泉 Mono' <<<"$(pdftotext cjk.pdf - 2>/dev/null)" && echo "ok: cjk.pdf's stamp extracts as text" ||
+  fail "cjk.pdf's stamp does not extract as text"
+echo "cjk.pdf: one page with one stamp in WenQuanYi Zen Hei Mono: $(stat -c %s cjk.pdf 2>/dev/null) bytes"
 
 text() { pdftotext "$1" - 2>/dev/null | tr '\n' ' '; }
 grep -q "Annotated page" <<<"$(text annotated.pdf)" && echo "ok: the queued text is on annotated.pdf" ||

@@ -179,11 +179,8 @@ Host.Check Scanner.SaveAllPage2PDF(out & "drawn.pdf", False, 1), "per page with 
 ' One stamp in a face of a large font collection embeds the glyphs it shows.
 Scanner.PDFInitAnnotation
 font = Scanner.PDFAddFont("WenQuanYi Zen Hei Mono", False, False)
-If font > 0 Then
-    Host.Check Scanner.PDFDrawText(1, 20, 40, ChrW(25991) & ChrW(27849) & " Mono", font, 20, 0), "the CJK stamp"
-    Host.Check Scanner.SaveAllPage2PDF(out & "cjk.pdf", True, 0), "the page with the CJK stamp"
-Else
-    Host.Log "skipped: GDI has no face WenQuanYi Zen Hei Mono (fonts-wqy-zenhei is not installed)"
-End If
+Host.Check font > 0, "a face of a font collection (fonts-wqy-zenhei): " & font
+Host.Check Scanner.PDFDrawText(1, 20, 40, ChrW(25991) & ChrW(27849) & " Mono", font, 20, 0), "the CJK stamp"
+Host.Check Scanner.SaveAllPage2PDF(out & "cjk.pdf", True, 0), "the page with the CJK stamp"
 Scanner.PDFOutputPDFA = False
 Host.Log "end of script"
