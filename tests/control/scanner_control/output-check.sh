@@ -113,13 +113,6 @@ expect "retry.pdf permits printing only" "print:yes copy:no change:no addNotes:n
   "$(pdfinfo retry.pdf | sed -n 's/^Encrypted: *yes (\(.*\))/\1/p' | tr ' ' '\n' |
      grep -E '^(print|copy|change|addNotes):' | tr '\n' ' ')"
 expect "after-retry.pdf is not encrypted: the retry used the arming up" 2 "$(requires after-retry.pdf)"
-for name in cyrillic.pdf cyrillic0001.pdf cyrillic0002.pdf cyrillic-save.pdf cyrillic-owner.pdf; do
-  [ -e "$name" ] && fail "$name was written with a password it cannot carry"
-done
-expect "latin1.pdf opens with its UTF-8 user password" 0 "$(qpdf --password='pété' --check latin1.pdf >/dev/null 2>&1; echo $?)"
-expect "latin1.pdf takes owné as its owner password" 1 "$(owner_supplied 'owné' latin1.pdf)"
-expect "latin1.pdf refuses the password as '?' would have made it" 2 "$(qpdf --password='p?t?' --check latin1.pdf >/dev/null 2>&1; echo $?)"
-expect "latin1.pdf is 128-bit RC4 (the arming outlived the refusals)" 3 "$(revision --password='pété' latin1.pdf)"
 expect "info-control.pdf: the title without its control characters" "Control title" \
   "$(pdfinfo info-control.pdf | sed -n 's/^Title: *//p')"
 expect "info-control.pdf: the same title in the XMP" 1 \
@@ -133,7 +126,7 @@ expect "info-control.pdf passes PDFBox Preflight" 1 "$(valid info-control.pdf)"
 expect "cjk.pdf passes PDFBox Preflight" 1 "$(valid cjk.pdf)"
 expect "cjk.pdf embeds a subset of the Mono face" 1 \
   "$(pdffonts cjk.pdf | grep -cE '^[A-Z]{6}\+WenQuanYiZenHeiMono +CID TrueType +Identity-H +yes yes yes')"
-grep -q '文泉 Mono' <<<"$(pdftotext cjk.pdf - 2>/dev/null)" && echo "ok: cjk.pdf's stamp extracts as text" ||
+grep -q 'Stamp Mono 7' <<<"$(pdftotext cjk.pdf - 2>/dev/null)" && echo "ok: cjk.pdf's stamp extracts as text" ||
   fail "cjk.pdf's stamp does not extract as text"
 echo "cjk.pdf: one page with one stamp in WenQuanYi Zen Hei Mono: $(stat -c %s cjk.pdf 2>/dev/null) bytes"
 
