@@ -334,4 +334,38 @@ TEST_F(DirectScanTest, MergesTheFolderIntoOnePdfWithThePdfSettings)
     Put(L"PDFOutputPDFA", CVar::Bool(false));
 }
 
+// A password the code page cannot carry fails every PDF save, writing nothing, until the
+// passwords are set again; one the code page and the security handler both carry opens the
+// file as typed.
+TEST_F(DirectScanTest, PdfPasswordsAreCarriedAsTypedOrRefused)
+{
+    Put(L"PixelType", CVar(short(0)));
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    const float dpi = Gdiplus::Bitmap(In(L"0000.tif").c_str()).GetHorizontalResolution();
+
+    const auto arm = [&] {
+        Call(L"PDFSetEncryption40bit", {CVar::Bool(true), CVar::Bool(false), CVar::Bool(false), CVar::Bool(false)});
+    };
+    arm();
+    Call(L"PDFSetPassword", {CVar(L""), CVar(L"\u043f\u0430\u0440\u043e\u043b\u044c")});
+    Call(L"DirectMergePDF", {CVar(In(L"cyrillic.pdf").c_str())});
+    EXPECT_FALSE(FileExists(In(L"cyrillic.pdf"))) << "a Cyrillic password under code page " << ::GetACP();
+    Call(L"PDFSetPassword", {CVar(L"owner"), CVar(L"")});
+    Call(L"DirectMergePDF", {CVar(In(L"passwords-set-again.pdf").c_str())});
+    EXPECT_EQ(PdfPageNumbers(In(L"passwords-set-again.pdf"), nullptr, dpi), (std::vector<int>{1, 2, 3}))
+        << "setting the passwords again ends the refusal";
+
+    if (::GetACP() != 1252)
+        GTEST_SKIP() << "the Latin-1 case needs code page 1252; this system has " << ::GetACP();
+    arm();
+    Call(L"PDFSetPassword", {CVar(L""), CVar(L"\u00e9t\u00e9")});
+    const std::wstring output = In(L"latin1.pdf");
+    Call(L"DirectMergePDF", {CVar(output.c_str())});
+    EXPECT_EQ(PdfPageNumbers(output, "\xe9t\xe9", dpi), (std::vector<int>{1, 2, 3})) << "opens with the password typed";
+    EXPECT_TRUE(PdfPageNumbers(output, "?t?", dpi).empty()) << "not with its question-mark form";
+    EXPECT_TRUE(PdfPageNumbers(output, nullptr, dpi).empty()) << "nor without one";
+}
+
 } // namespace
