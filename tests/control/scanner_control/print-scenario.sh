@@ -3,8 +3,8 @@
 # scripted host running the scenario) prints the fixtures of make-print-fixtures.sh; then
 # the jobs' PDF files are read by pdfinfo, pdfimages and pdftoppm. On A4 at 300 dpi the
 # printable area is 2479 x 3508 pixels and 10 mm are 118 pixels. A page of five.tif
-# (600 x 400) reaches the job at the resolution of the file SaveAllPage2TIF writes, under
-# Wine 96 dpi: 1875 x 1250 printer pixels.
+# (600 x 400) reaches the job at the resolution of the file SaveAllPage2TIF writes, the
+# page's own 100 dpi: 1800 x 1200 printer pixels.
 #   print-scenario.sh SCENARIO FIXTURES -- COMMAND [ARG...]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -68,9 +68,9 @@ print-image() {
   j=${jobs[2]}
   expect_job "$j" ScannerA4 1 "595 x 842" && {
     expect_image_equals "$j" 0 "$fixtures/five-4.png"
-    expect_ppi "$j" 96 96
+    expect_ppi "$j" 100 100
     expect_pixel "$j" 1 1239 1754 '#C020C0' "centred"
-    expect_pixel "$j" 1 350 1165 '#000000' "its mark at 302, 1129"
+    expect_pixel "$j" 1 350 1165 '#000000' "its mark at 340, 1154"
     expect_pixel "$j" 1 290 1754 '#FFFFFF' "left of it"
     expect_pixel "$j" 1 2190 1754 '#FFFFFF' "right of it"
     expect_pixel "$j" 1 1239 1115 '#FFFFFF' "above it"

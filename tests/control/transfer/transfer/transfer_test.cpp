@@ -379,7 +379,8 @@ TEST_F(TransferTest, ReadBinaryTakesTheFieldsImageByTheChunkRules)
         std::vector<BYTE> rgb;
         size_t chunkCalls;  // 0: not checked
     } cases[] = {
-        {"a PNG in 100-byte chunks, lower bound 1", png, 100, 1, false, true, 40, 30, 96, shown, 0},
+        // Save keeps the shown page's 150 dpi while DPI is 96.
+        {"a PNG in 100-byte chunks, lower bound 1", png, 100, 1, false, true, 40, 30, 150, shown, 0},
         {"an OLE object header and a BMP", oleObject, 1024, 0, false, true, 60, 20, 254,
          PixelsFrom(60, 20, Stripes), 0},
         {"the OLE header in 30-byte chunks gives no bytes", oleObject, 30, 0, false, false, 0, 0, 0, {}, 1},

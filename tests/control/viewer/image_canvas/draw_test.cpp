@@ -31,11 +31,11 @@ TEST_F(CanvasTest, LoadReadsTheImageAndNeutralAttributes)
     EXPECT_EQ(m_canvas.GetImageSize().cx, 60);
     EXPECT_EQ(m_canvas.GetImageSize().cy, 40);
     EXPECT_STREQ(m_canvas.m_filePath.GetString(), path.c_str());
-    // The file stays open while it is shown, and is let go with the image.
-    EXPECT_FALSE(WriteBytes(path, "overwritten")) << "the shown file can be overwritten";
+    // The canvas holds the decoded pixels, not the file: the file may change under it.
+    EXPECT_TRUE(WriteBytes(path, "overwritten")) << "the shown file is held open";
+    EXPECT_EQ(m_canvas.m_image->GetWidth(), 60u);
 
     m_canvas.Release();
-    EXPECT_TRUE(WriteBytes(path, "overwritten")) << "Release keeps the file";
     EXPECT_EQ(m_canvas.m_image, nullptr);
     EXPECT_EQ(m_canvas.m_attributes, nullptr);
     EXPECT_EQ(m_canvas.GetImageSize().cx, 0);
