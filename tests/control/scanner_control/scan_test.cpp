@@ -83,8 +83,9 @@ TEST_F(InProcessScanTest, GreyAndBlackAndWhiteScansKeepTheirPixels)
         std::sort(levels.begin(), levels.end());
         levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
         EXPECT_GE(levels.size(), 2u) << "the page has something on it";
-        if (c.bpp == 1)
+        if (c.bpp == 1) {
             EXPECT_EQ(levels.size(), 2u);
+        }
 
         Call(L"SetActivePageNo", {CVar(short(1))});
         PumpMessages(50);
