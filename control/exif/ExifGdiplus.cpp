@@ -3,9 +3,7 @@
 #include "ExifFileItems.h"
 #include "ExifReader.h"
 #include "ExifUserTags.h"
-
-#include <fstream>
-#include <iterator>
+#include "FileBytes.h"
 
 namespace {
 
@@ -31,15 +29,6 @@ bool KeepsEvery(Gdiplus::Bitmap& bitmap, const std::vector<ExifTextItem>& items)
         if (bitmap.GetPropertyItemSize(item.id) == 0)
             return false;
     return true;
-}
-
-std::vector<uint8_t> ReadFileBytes(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    std::ifstream in(path, std::ios::binary);
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return bytes;
 }
 
 } // namespace
@@ -130,7 +119,8 @@ std::vector<ExifTextItem> FileExifItems(const char* path)
     }
     if (!items.empty())
         return items;
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    std::vector<uint8_t> bytes;
+    ReadFileBytes(path, bytes);
     return ReadJpegExifItems(bytes.data(), bytes.size());
 }
 

@@ -1,14 +1,13 @@
 #include "ExportWriter.h"
 
 #include "ExifFileItems.h"
+#include "FileBytes.h"
 #include "TempFolder.h"
 #include "UniqueFile.h"
 #include "clstring.h"
 #include "image.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -45,16 +44,10 @@ bool PutExifItemsIntoFile(const std::string& path, const std::vector<ExifTextIte
     if (items.empty())
         return true;
     std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in)
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    ReadFileBytes(path, bytes);
     const bool taken = kind == ExifFileKind::Jpeg ? PutJpegExifItems(bytes, items) : PutTiffExifItems(bytes, items);
     const bool written = taken && WriteBesideTarget(path, [&bytes](const std::string& attempt) {
-        std::ofstream out(attempt, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out.flush());
+        return WriteFileBytes(attempt, bytes);
     });
     if (!written) {
         char line[64];

@@ -8,14 +8,13 @@
 #include "Clipboard.h"
 #include "ComRef.h"
 #include "ExportWriter.h"
+#include "FileBytes.h"
 #include "KitBitmap.h"
 #include "PackedDib.h"
 #include "ScribbleView.h"
 #include "UniqueFile.h"
 #include "clpict.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -35,16 +34,6 @@ template <class Handle>
 Handle HandleFromOle(OLE_HANDLE handle)
 {
     return reinterpret_cast<Handle>(static_cast<LONG_PTR>(static_cast<LONG>(handle)));
-}
-
-// The file's bytes; false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 // A memory stream at its start, holding the bytes.
@@ -176,7 +165,7 @@ BOOL CParvexCtrl::WriteBinary(IUnknown* pField)
         return 0;
     const std::string base = jpeg.Path().substr(0, jpeg.Path().size() - 4);
     std::vector<BYTE> bytes;
-    if (Save(base.c_str(), "jpg") != 1 || !ReadWholeFile(jpeg.Path(), bytes))
+    if (Save(base.c_str(), "jpg") != 1 || !ReadFileBytes(jpeg.Path(), bytes))
         return 0;
     return WriteBytesToField(bytes, pField) ? 1 : 0;
 }
