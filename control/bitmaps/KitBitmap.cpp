@@ -1,8 +1,9 @@
 #include "KitBitmap.h"
 
+#include "clstring.h"
+
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -102,16 +103,6 @@ uint32_t KitDepthOf(Gdiplus::PixelFormat format)
     }
 }
 
-// The path in UTF-16 by the thread's ANSI code page, as GDI+ takes it.
-std::wstring WidePath(const char* path)
-{
-    const int units = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    std::wstring wide(units > 0 ? static_cast<size_t>(units) : 1, L'\0');
-    if (units > 0)
-        ::MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], units);
-    return wide;
-}
-
 } // namespace
 
 Gdiplus::Bitmap* BitmapFromKitImage(const CxImage& source)
@@ -155,7 +146,7 @@ Gdiplus::Bitmap* ReadImageFile(const char* path)
     } catch (...) {
         // Out of memory in the kit: GDI+ tries below.
     }
-    return new Gdiplus::Bitmap(WidePath(path).c_str());
+    return new Gdiplus::Bitmap(CA2W(path));
 }
 
 bool KitImageFromBitmap(Gdiplus::Bitmap& bitmap, CxImage& image)
