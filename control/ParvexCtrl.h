@@ -69,10 +69,9 @@ public:
 
     // The EXIF lists (ParvexCtrlExif.cpp): the loads, the view's cached page, crops and
     // exports read and write them.
-    void ReadExifTags(Gdiplus::Bitmap* bitmap);
     // The tags of a bitmap read from a file (fileName; NULL or "" when it was not), or when
     // GDI+ gives the bitmap none, those of the file (FileExifItemsOf).
-    void ReadExifTags(Gdiplus::Bitmap* bitmap, const char* fileName);
+    void ReadExifTags(Gdiplus::Bitmap* bitmap, const char* fileName = nullptr);
     // The file's EXIF items: those held for it, else read from it and held.
     const std::vector<ExifTextItem>& FileExifItemsOf(const char* fileName);
     // Drops the file's items held, before the viewer reads a file anew.

@@ -102,10 +102,7 @@ void UseExifPropertySeam(CExifPropertySeam* seam)
 
 std::vector<CExifTag> CExifReader::ReadAll(Gdiplus::Bitmap* bitmap)
 {
-    m_makerNoteTags.clear();
-    if (bitmap == nullptr)
-        return {};
-    return ReadItems(BitmapExifItems(*bitmap));
+    return ReadItems(bitmap != nullptr ? BitmapExifItems(*bitmap) : std::vector<ExifTextItem>());
 }
 
 std::vector<ExifTextItem> FileExifItems(const char* path)

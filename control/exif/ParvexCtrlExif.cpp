@@ -33,11 +33,6 @@ BOOL CParvexCtrl::AppendExifEntry(const CString& name, const CString& value, int
     return TRUE;
 }
 
-void CParvexCtrl::ReadExifTags(Gdiplus::Bitmap* bitmap)
-{
-    ReadExifTags(bitmap, nullptr);
-}
-
 void CParvexCtrl::ReadExifTags(Gdiplus::Bitmap* bitmap, const char* fileName)
 {
     CExifReader reader;
