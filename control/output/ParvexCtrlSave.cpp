@@ -111,16 +111,18 @@ short CParvexCtrl::SaveShownPicture(CScribbleView& viewer, const CString& fileNa
                                          : 0.0f);
     // The shown image's own pixels when nothing changes them; a one-bit TIFF thresholds the
     // render.
-    HBITMAP shown = oneBit ? nullptr : CopyShownPixels(viewer, width, height);
+    HBITMAP shown = nullptr;
     std::unique_ptr<Gdiplus::Bitmap> oneBitCopy;
-    if (shown == nullptr) {
+    if (oneBit) {
         std::unique_ptr<Gdiplus::Bitmap> render(RenderExportBitmap(viewer, width, height));
         if (render == nullptr)
             return 0;
-        oneBitCopy.reset(oneBit ? MakeOneBitCopy(*render, dpi, dpi) : nullptr);
-        if (oneBit && oneBitCopy == nullptr)
+        oneBitCopy.reset(MakeOneBitCopy(*render, dpi, dpi));
+        if (oneBitCopy == nullptr)
             return 0;
         shown = ConvertToShownFormat(viewer, *render);
+    } else {
+        shown = RenderForExport(viewer, width, height);
     }
     CBitmapHandle converted(shown);
     if (converted.Get() == nullptr)
