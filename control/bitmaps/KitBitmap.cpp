@@ -85,13 +85,9 @@ void CopyPaletteToImage(Gdiplus::Bitmap& bitmap, CxImage& image)
 
 uint32_t KitDepthOf(Gdiplus::PixelFormat format)
 {
+    if (Gdiplus::IsIndexedPixelFormat(format))
+        return Gdiplus::GetPixelFormatSize(format);
     switch (format) {
-    case PixelFormat1bppIndexed:
-        return 1;
-    case PixelFormat4bppIndexed:
-        return 4;
-    case PixelFormat8bppIndexed:
-        return 8;
     case PixelFormat32bppARGB:
     case PixelFormat32bppPARGB:
     case PixelFormat64bppARGB:

@@ -27,16 +27,7 @@ uint32_t SaveKitFormat(const std::string& extension, bool kitWbmp)
 // The TIFF colour depth of the shown image: its own for the indexed formats, else 24.
 ULONG ShownColorDepth(Gdiplus::PixelFormat format)
 {
-    switch (format) {
-    case PixelFormat1bppIndexed:
-        return 1;
-    case PixelFormat4bppIndexed:
-        return 4;
-    case PixelFormat8bppIndexed:
-        return 8;
-    default:
-        return 24;
-    }
+    return Gdiplus::IsIndexedPixelFormat(format) ? Gdiplus::GetPixelFormatSize(format) : 24;
 }
 
 }  // namespace
