@@ -6,6 +6,7 @@
 // earlier file as it was.
 #include "ParvexCtrl.h"
 
+#include "BitmapCopy.h"
 #include "EncoderLookup.h"
 #include "ExportWriter.h"
 #include "KitBitmap.h"
@@ -80,11 +81,8 @@ bool TiffFrameOf(Gdiplus::Bitmap& page, const TiffChoice& choice, int dpi, std::
         return copy != nullptr;
     }
     if (choice.colorDepth == 24 && (page.GetPixelFormat() & PixelFormatIndexed) != 0) {
-        copy.reset(page.Clone(0, 0, static_cast<INT>(page.GetWidth()), static_cast<INT>(page.GetHeight()),
-                              PixelFormat24bppRGB));
-        if (copy == nullptr)
-            return false;
-        copy->SetResolution(page.GetHorizontalResolution(), page.GetVerticalResolution());
+        copy.reset(CopyBitmapAs(page, PixelFormat24bppRGB));
+        return copy != nullptr;
     }
     return true;
 }
