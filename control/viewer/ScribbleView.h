@@ -8,6 +8,8 @@
 
 #include <gdiplus.h>
 
+#include <memory>
+
 class CParvexCtrl;
 class CScanImage;
 struct ViewRect;
@@ -194,13 +196,14 @@ private:
     void AppendPage(Gdiplus::Bitmap* bitmap, const CString& path, BOOL pdfPending, int documentPage);
     void LoadTiffPages(const CString& path);
     void LoadDocumentPages(const CString& path);
+    void LoadImagePage(const CString& path);
     // Hands the current page to the canvas when it is one of the pages taken in.
     void ShowCurrentPage();
     void CopyPageToCanvas(const CScanImage& page);
     // The page's GDI+ bitmap: the file itself, or its copy scaled by BufferResizeScale
     // when the page is wider than BufferResizeMaxWidth (the file when scaling fails);
-    // scaled tells which.
-    Gdiplus::Bitmap* ScannedPageBitmap(const CString& path, bool& scaled);
+    // full receives the file's full-size read when the page was scaled, else NULL.
+    Gdiplus::Bitmap* ScannedPageBitmap(const CString& path, std::unique_ptr<Gdiplus::Bitmap>& full);
     // Press of the left button, or of the right one acting as it.
     void StartPan(UINT nFlags, CPoint point);
     void EndPan();

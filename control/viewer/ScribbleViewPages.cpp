@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -125,22 +126,34 @@ void CScribbleView::LoadPages()
     if (path.IsEmpty())
         return;
     m_pageCounter = 0;
-    // Until a page is made current the view shows the file as GDI+ reads it.
-    m_canvas.Load(path);
     m_shownPage = nullptr;
     switch (ChoosePageRoad(path)) {
     case PageRoad::Tiff:
+        // Until a page is made current the view shows the file's first image.
+        m_canvas.Load(path);
         LoadTiffPages(path);
         break;
     case PageRoad::Document:
+        m_canvas.Load(path);
         LoadDocumentPages(path);
         break;
     case PageRoad::Image:
-        // The one page is the file the canvas shows.
-        AppendPage(ReadImageFile(path), path, FALSE, 0);
-        m_shownPage = PageAt(m_currentPage);
+        LoadImagePage(path);
         break;
     }
+}
+
+// The one page is the file, read once; the canvas shows a copy of it. A file that
+// cannot be read leaves the page and the canvas each an image of size 0.
+void CScribbleView::LoadImagePage(const CString& path)
+{
+    AppendPage(ReadImageFile(path), path, FALSE, 0);
+    CScanImage* page = PageAt(m_currentPage);
+    if (page->m_bitmap->GetLastStatus() == Gdiplus::Ok)
+        CopyPageToCanvas(*page);
+    else
+        m_canvas.Load(path);
+    m_shownPage = page;
 }
 
 // Every frame is decoded now into an in-memory bitmap; the last one ends as the current
@@ -245,14 +258,14 @@ void CScribbleView::DeletePage(int pageNo)
 
 // The view shows the arrived file at full size; the page joins the list (scaled when
 // asked) and becomes the shown one only through a page change. The file is read once:
-// the view shows a copy of the page's bitmap unless the page was scaled.
+// the view shows a copy of the page's bitmap, or the full-size read of a scaled page.
 BOOL CScribbleView::TakeInPage(const CString& path)
 {
     // Without the control no page is made, but the arrival is counted.
     Gdiplus::Bitmap* bitmap = nullptr;
-    bool scaled = false;
+    std::unique_ptr<Gdiplus::Bitmap> full;
     if (m_control != nullptr)
-        bitmap = ScannedPageBitmap(path, scaled);
+        bitmap = ScannedPageBitmap(path, full);
     const bool added = bitmap != nullptr && bitmap->GetWidth() > 0;
     if (added) {
         CScanImage* page = new CScanImage;
@@ -263,10 +276,12 @@ BOOL CScribbleView::TakeInPage(const CString& path)
         page->m_pdfPending = FALSE;
         m_pages.AddTail(page);
         // The canvas shows the arrived file, which is this page.
-        if (scaled)
-            m_canvas.Load(path);
-        else
+        if (full != nullptr) {
+            m_canvas.SetAttributes(new Gdiplus::ImageAttributes);
+            m_canvas.SetImage(full.release());
+        } else {
             CopyPageToCanvas(*page);
+        }
         m_shownPage = page;
     } else {
         delete bitmap;
@@ -285,22 +300,23 @@ BOOL CScribbleView::TakeInPage(const CString& path)
 
 // The page is read by the kit into a bitmap of its own, which holds no decoder or file
 // behind it; a scaled page keeps the size on paper of its file, its resolution scaled too.
-Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path, bool& scaled)
+Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path, std::unique_ptr<Gdiplus::Bitmap>& full)
 {
     std::unique_ptr<Gdiplus::Bitmap> file(ReadImageFile(path));
-    scaled = false;
+    full.reset();
     if (file->GetLastStatus() != Gdiplus::Ok || !m_control->m_bufferResizeMode ||
         static_cast<long>(file->GetWidth()) <= static_cast<long>(m_control->m_bufferResizeMaxWidth))
         return file.release();
-    HBITMAP full = nullptr;
-    if (file->GetHBITMAP(Gdiplus::Color(0), &full) != Gdiplus::Ok)
-        full = nullptr;
+    HBITMAP fullHandle = nullptr;
+    if (file->GetHBITMAP(Gdiplus::Color(0), &fullHandle) != Gdiplus::Ok)
+        fullHandle = nullptr;
     const double scale = m_control->m_bufferResizeScale;
-    HBITMAP small = ScaleBitmap(full, scale);
-    if (full != nullptr)
-        ::DeleteObject(full);
+    HBITMAP small = ScaleBitmap(fullHandle, scale);
+    if (fullHandle != nullptr)
+        ::DeleteObject(fullHandle);
     if (small == nullptr)
         return file.release();
-    scaled = true;
-    return TakeBitmap(small, static_cast<Gdiplus::REAL>(file->GetHorizontalResolution() * scale));
+    const Gdiplus::REAL dpi = static_cast<Gdiplus::REAL>(file->GetHorizontalResolution() * scale);
+    full = std::move(file);
+    return TakeBitmap(small, dpi);
 }
