@@ -772,6 +772,9 @@ private:
     // file is deleted either way.
     BOOL KeepDirectScanBridgePage(const CString& pagePath);
     BOOL KeepDirectScanImage(CxImage& page);
+    // The end-of-batch events of either road: EndAllScan, then DirectScanedAllPage in
+    // direct-scan mode.
+    void FireBatchEnd();
     // Merges the folder's files into tiffPath, leaving out m_mergeOutputPath; false when
     // no page was written.
     bool MergeFolderTiffs(const CString& tiffPath);

@@ -358,9 +358,7 @@ LRESULT CParvexCtrl::OnScanFinished(WPARAM, LPARAM)
         FireScanningError();
     m_bridgePageLost = FALSE;
     m_bridgeFailureReported = FALSE;
-    FireEndAllScan();
-    if (m_directScanEnabled)
-        FireDirectScanedAllPage();
+    FireBatchEnd();
     return 0;
 }
 

@@ -287,10 +287,15 @@ void CParvexCtrl::OnTransferFailed()
 
 int CParvexCtrl::OnTransfersFinished()
 {
+    FireBatchEnd();
+    return 0;
+}
+
+void CParvexCtrl::FireBatchEnd()
+{
     FireEndAllScan();
     if (m_directScanEnabled)
         FireDirectScanedAllPage();
-    return 0;
 }
 
 BOOL CParvexCtrl::GetAutoFeedEnabled()
