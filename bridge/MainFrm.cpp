@@ -254,7 +254,7 @@ void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
     }
     const CString path(reserved.c_str());
     CxImage image(0);
-    if (!image.CreateFromHANDLE(dib) || !image.Save(path, 1)) {
+    if (!image.CreateFromHANDLE(dib) || !image.Save(path, imaging::FormatBmp)) {
         ::DeleteFileA(path);
         m_transferFailed = TRUE;
         return;

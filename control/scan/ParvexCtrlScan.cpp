@@ -15,10 +15,6 @@
 
 namespace {
 
-// The imaging kit's format numbers of the page files.
-const uint32_t kBmpFormat = 1;
-const uint32_t kTiffFormat = 6;
-
 bool ReadDib(HANDLE dib, CxImage& image)
 {
     try {
@@ -31,7 +27,7 @@ bool ReadDib(HANDLE dib, CxImage& image)
 bool ReadBmpFile(const CString& path, CxImage& image)
 {
     try {
-        return image.Load(path, kBmpFormat);
+        return image.Load(path, imaging::FormatBmp);
     } catch (...) {
         return false;
     }
@@ -221,7 +217,7 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
         return FALSE;
     const CString path(reserved.c_str());
     CxImage image(0);
-    if (!ReadDib(dib, image) || !WriteImage(image, path, kBmpFormat)) {
+    if (!ReadDib(dib, image) || !WriteImage(image, path, imaging::FormatBmp)) {
         ::DeleteFileA(path);
         return FALSE;
     }
@@ -264,7 +260,7 @@ BOOL CParvexCtrl::KeepDirectScanImage(CxImage& page)
             return FALSE;
         }
         ::CloseHandle(file);
-        if (!WriteImage(page, path, kTiffFormat)) {
+        if (!WriteImage(page, path, imaging::FormatTif)) {
             ::DeleteFileA(path);
             return FALSE;
         }
