@@ -259,7 +259,6 @@ void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
         m_transferFailed = TRUE;
         return;
     }
-    m_pagePath = path;
     BridgeMessage message;
     message.code = BRIDGE_PAGE;
     message.pagePath = static_cast<LPCSTR>(path);

@@ -58,7 +58,6 @@ private:
     int m_pixelType = -1;
     int m_resolution = 96;
     BOOL m_hideIndicators = FALSE;
-    CString m_pagePath;
     int m_requestedSource = 0;
     HWND m_controlWindow = nullptr;
     // The process of the window that connected last; a new peer window must belong to it.
