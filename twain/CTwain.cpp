@@ -112,8 +112,7 @@ CTwain::CTwain(HWND parent)
       m_transferCount(-1),
       m_feederInUse(FALSE),
       m_batchImageCount(0),
-      m_inTransferLoop(FALSE),
-      m_imageHeld(FALSE)
+      m_inTransferLoop(FALSE)
 {
     std::memset(&m_appIdentity, 0, sizeof(m_appIdentity));
     std::memset(&m_source, 0, sizeof(m_source));
@@ -581,7 +580,6 @@ int CTwain::RunTransferLoop()
 int CTwain::TransferAll()
 {
     m_transferFailed = FALSE;
-    m_imageHeld = FALSE;
     m_batchImageCount = 0;
     BOOL go = TRUE;
     while (go) {
@@ -625,21 +623,18 @@ BOOL CTwain::TransferNativeImage(TW_IMAGEINFO* info)
     case TWRC_CANCEL:
         // A cancelled transfer leaves the session in state 7: MSG_ENDXFER must come first, and
         // MSG_RESET is allowed only when that leaves transfers pending (state 6).
-        m_imageHeld = TRUE;
-        if (FinishTransfer())
+        if (FinishTransfer(TRUE))
             ResetTransfers();
         return FALSE;
     case TWRC_XFERDONE:
-        m_imageHeld = TRUE;
         OnImageReady(handle, info);
         if (handle)
             GlobalFree(handle);
-        return FinishTransfer();
+        return FinishTransfer(TRUE);
     default:
-        m_imageHeld = TRUE;
         if (handle)
             GlobalFree(handle);
-        return FinishTransfer();
+        return FinishTransfer(TRUE);
     }
 }
 
@@ -650,7 +645,7 @@ BOOL CTwain::ReadImageInfo(TW_IMAGEINFO* info)
     return CallManager(&m_appIdentity, &m_source, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, info);
 }
 
-BOOL CTwain::FinishTransfer()
+BOOL CTwain::FinishTransfer(BOOL imageHeld)
 {
     TW_PENDINGXFERS pending;
     std::memset(&pending, 0, sizeof(pending));
@@ -659,11 +654,10 @@ BOOL CTwain::FinishTransfer()
         // The batch has failed and nothing more is taken. After a transfer the source stays
         // in state 7, where MSG_RESET is not allowed; a skipped image leaves it in state 6.
         m_transferFailed = TRUE;
-        if (!m_imageHeld)
+        if (!imageHeld)
             ResetTransfers();
         return FALSE;
     }
-    m_imageHeld = FALSE;
     ++m_batchImageCount;
     const TW_INT16 count = static_cast<TW_INT16>(pending.Count);
     if (count >= 0)

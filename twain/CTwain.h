@@ -94,11 +94,12 @@ public:
     int RunTransferLoop();
     BOOL TransferNativeImage(TW_IMAGEINFO* info);
     BOOL ReadImageInfo(TW_IMAGEINFO* info);
-    // MSG_ENDXFER: TRUE when another image follows. A refused MSG_ENDXFER marks the batch
+    // MSG_ENDXFER: TRUE when another image follows; imageHeld tells that an image was
+    // transferred and not yet ended (state 7). A refused MSG_ENDXFER marks the batch
     // failed and resets what is pending only for a skipped image (state 6): after a
     // transfer the source stays in state 7, where MSG_RESET is out of order. A batch that
     // must end (see above) resets what is pending.
-    BOOL FinishTransfer();
+    BOOL FinishTransfer(BOOL imageHeld = FALSE);
     BOOL ResetTransfers();
 
     // Manager calls.
@@ -128,7 +129,6 @@ public:
     BOOL m_feederInUse;      // CAP_FEEDERENABLED TRUE accepted since the source was opened
     int m_batchImageCount;   // images ended (MSG_ENDXFER) in the current transfer loop
     BOOL m_inTransferLoop;   // RunTransferLoop is running
-    BOOL m_imageHeld;        // state 7: an image was transferred and not yet ended
 
 protected:
     // LoadSourceManager with the manager library named; tests load a scripted stand-in.
