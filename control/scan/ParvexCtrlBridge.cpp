@@ -41,9 +41,12 @@ BOOL CALLBACK MatchBridgeWindow(HWND window, LPARAM param)
 }
 
 // Waits up to ms for the process to end; messages sent to this thread meanwhile (by
-// other windows, the host's included) are answered. TRUE when the process ended.
+// other windows, the host's included) are answered. TRUE when the process ended; with
+// 0 ms it is looked at once.
 bool WaitForProcessEnd(HANDLE process, DWORD ms)
 {
+    if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0)
+        return true;
     const DWORD start = ::GetTickCount();
     for (;;) {
         const DWORD elapsed = ::GetTickCount() - start;
@@ -147,8 +150,7 @@ void CParvexCtrl::DisconnectKelvane()
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (m_bridgeProcess == nullptr)
         ::Sleep(1000);
-    EndOwnBridge(1000);
-    m_bridgeConnected = FALSE;
+    QuitBridge();
 }
 
 void CParvexCtrl::EndOwnBridge(DWORD ms)
@@ -159,7 +161,7 @@ void CParvexCtrl::EndOwnBridge(DWORD ms)
     if (m_bridgeProcess != nullptr) {
         if (IsBridgeLive())
             ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
-        if (::WaitForSingleObject(m_bridgeProcess, 0) != WAIT_OBJECT_0 && !WaitForProcessEnd(m_bridgeProcess, ms))
+        if (!WaitForProcessEnd(m_bridgeProcess, ms))
             ::TerminateProcess(m_bridgeProcess, 1);
         ::CloseHandle(m_bridgeProcess);
         m_bridgeProcess = nullptr;
@@ -215,7 +217,7 @@ void CParvexCtrl::WatchBridge()
         KillTimer(kBridgeWatchTimer);
         return;
     }
-    if (::WaitForSingleObject(m_bridgeProcess, 0) == WAIT_OBJECT_0 || !IsBridgeLive()) {
+    if (WaitForProcessEnd(m_bridgeProcess, 0) || !IsBridgeLive()) {
         LoseBridge();
         return;
     }
