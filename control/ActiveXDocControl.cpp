@@ -122,8 +122,12 @@ int CActiveXDocControl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CActiveXDocControl::OnSize(UINT nType, int cx, int cy)
 {
     COleControl::OnSize(nType, cx, cy);
-    if (m_frame == nullptr)
-        return;
+    if (m_frame != nullptr)
+        FitFrameToClient();
+}
+
+void CActiveXDocControl::FitFrameToClient()
+{
     CRect rc;
     COleControl::GetClientRect(&rc);
     m_frame->MoveWindow(rc.left, rc.top, rc.right, rc.bottom, TRUE);
@@ -172,9 +176,7 @@ void CActiveXDocControl::TakeBackWaitingFrame()
     CWinApp* app = AfxGetApp();
     if (app != nullptr && app->m_pMainWnd == nullptr)
         app->m_pMainWnd = m_frame;
-    CRect rc;
-    COleControl::GetClientRect(&rc);
-    m_frame->MoveWindow(rc.left, rc.top, rc.right, rc.bottom, TRUE);
+    FitFrameToClient();
     m_frame->ShowWindow(SW_SHOWNORMAL);
 }
 

@@ -67,4 +67,6 @@ private:
     // The waiting frame becomes the child that fills the new window; one that cannot is
     // destroyed, and a new frame is made instead.
     void TakeBackWaitingFrame();
+    // Moves the frame over the whole client area.
+    void FitFrameToClient();
 };
