@@ -12,11 +12,10 @@ namespace {
 // zbar's own rule for EAN, UPC, DataBar and Codabar in a still image.
 constexpr int kAccurateQuality = 4;
 
-// The Data Matrix search's bounds: zones up to kFullSizeDmtxPixels are searched at full
-// size, larger ones at half; what each bound costs is told in README.md.
+// The Data Matrix search keeps DmtxBounds' edge threshold and timeout; zones up to
+// kFullSizeDmtxPixels are searched at full size, larger ones at half; what each bound
+// costs is told in README.md.
 constexpr long long kFullSizeDmtxPixels = 4LL * 1024 * 1024;
-constexpr int kDmtxEdgeThreshold = 10;
-constexpr int kDmtxTimeoutMs = 1000;
 
 struct Pass
 {
@@ -96,31 +95,27 @@ bool ReadsTwoDimensional(const Pass& pass)
     return pass.lines.horizontal && pass.lines.vertical;
 }
 
-// The zone with the symbols found so far painted white: libdmtx follows every edge it
+// Paints the symbols found so far white in the zone: libdmtx follows every edge it
 // meets, and the bars of a 1-D code cost it seconds.
-GreyImage Unclaimed(const GreyImage& zone, const PixelZone& place, const std::vector<BarcodeSymbol>& claimed)
+void PaintClaimedWhite(GreyImage& zone, const PixelZone& place, const std::vector<BarcodeSymbol>& claimed)
 {
-    GreyImage unclaimed = zone;
     for (const BarcodeSymbol& symbol : claimed) {
         const int left = std::max(symbol.bounds.left - place.left, 0);
         const int top = std::max(symbol.bounds.top - place.top, 0);
         const int right = std::min(symbol.bounds.right - place.left, zone.width);
         const int bottom = std::min(symbol.bounds.bottom - place.top, zone.height);
         for (int y = top; y < bottom; ++y) {
-            uint8_t* row = unclaimed.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(zone.width);
+            uint8_t* row = zone.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(zone.width);
             for (int x = left; x < right; ++x)
                 row[x] = 255;
         }
     }
-    return unclaimed;
 }
 
 DmtxBounds DmtxBoundsFor(const GreyImage& zone)
 {
     DmtxBounds bounds;
     bounds.shrink = static_cast<long long>(zone.width) * zone.height > kFullSizeDmtxPixels ? 2 : 1;
-    bounds.edgeThreshold = kDmtxEdgeThreshold;
-    bounds.timeoutMs = kDmtxTimeoutMs;
     return bounds;
 }
 
@@ -173,7 +168,7 @@ std::optional<std::vector<BarcodeSymbol>> ReadBarcodes(const GreyView& page, con
     const std::optional<PixelZone> clipped = ClipZone(zone, page.width, page.height);
     if (!clipped)
         return std::nullopt;
-    const GreyImage pixels = CopyZone(page, *clipped);
+    GreyImage pixels = CopyZone(page, *clipped);
 
     CZbarScanner scanner;
     std::vector<BarcodeSymbol> symbols;
@@ -193,8 +188,8 @@ std::optional<std::vector<BarcodeSymbol>> ReadBarcodes(const GreyView& page, con
     // libdmtx finds a Data Matrix at any angle in the zone as it is, so it searches once,
     // after zbar's passes and where they found nothing, when one of them reads 2-D codes.
     if (twoDimensional && (options.multiple || symbols.empty())) {
-        const GreyImage unclaimed = Unclaimed(pixels, *clipped, symbols);
-        for (FoundSymbol& symbol : FindDataMatrixSymbols(unclaimed, DmtxBoundsFor(unclaimed)))
+        PaintClaimedWhite(pixels, *clipped, symbols);
+        for (FoundSymbol& symbol : FindDataMatrixSymbols(pixels, DmtxBoundsFor(pixels)))
             AddUnique(symbols, OnPage(std::move(symbol), *clipped));
     }
     SortInReadingOrder(symbols);
