@@ -312,6 +312,8 @@ private:
     enum class StorageState { Uninitialized, Normal, NoScribble, HandsOffAfterSave, HandsOffFromNormal };
     StorageState m_storageState = StorageState::Uninitialized;
     IStorage* m_pStorage = nullptr;
+    // Holds pStorage (NULL for none) in place of the storage held until now.
+    void HoldStorage(IStorage* pStorage);
 
     // The ambient properties of QuickActivate (QACONTAINER_xxx flags, colours, appearance,
     // locale), valid until the container reports an ambient change or the site changes.

@@ -70,8 +70,7 @@ COleControl::~COleControl()
         m_pInPlaceDoc->Release();
     if (m_pClientSite != nullptr)
         m_pClientSite->Release();
-    if (m_pStorage != nullptr)
-        m_pStorage->Release();
+    HoldStorage(nullptr);
     if (m_pLockedCache != nullptr)
         m_pLockedCache->Unlock();
     delete m_pInterfaces;

@@ -38,8 +38,6 @@ LPVOID COleControlInterfaces::Find(REFIID iid)
     return nullptr;
 }
 
-#define CL_CONTROL_ENTRY() CL_OLE_ENTRY(m_pControl->m_pModuleState)
-
 // IUnknown
 
 STDMETHODIMP COleControlInterfaces::QueryInterface(REFIID iid, LPVOID* ppvObj)

@@ -7,6 +7,9 @@
 
 #include "olinternal.h"
 
+// Every COM method of COleControlInterfaces starts with this, in the control's module.
+#define CL_CONTROL_ENTRY() CL_OLE_ENTRY(m_pControl->m_pModuleState)
+
 // A connection point of the control: sinks of one interface, advised by cookie.
 class CLConnectionPoint : public IConnectionPoint
 {
@@ -177,6 +180,10 @@ private:
     HRESULT SaveProperties(IStream* pStm);
     // The properties' defaults, as a new control has them.
     void ResetProperties();
+    // IPersistStorage's InitNew (the defaults) and Load (the properties of the storage's
+    // "Contents" stream): once, before any other, and the storage is held from then on.
+    HRESULT BeginStorage(IStorage* pStg, BOOL bLoad);
+    HRESULT LoadContents(IStorage* pStg);
 
     COleControl* m_pControl;
 };

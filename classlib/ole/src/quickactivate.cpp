@@ -5,8 +5,6 @@
 
 #include "ctlcom.h"
 
-#define CL_CONTROL_ENTRY() CL_OLE_ENTRY(m_pControl->m_pModuleState)
-
 // Older containers pass a shorter structure: a member counts only when it lies inside.
 #define CL_QA_HAS(pQa, member) ((pQa)->cbSize >= offsetof(QACONTAINER, member) + sizeof((pQa)->member))
 

@@ -9,9 +9,26 @@ const WCHAR kContentsStream[] = L"Contents";
 
 } // namespace
 
-#define CL_CONTROL_ENTRY() CL_OLE_ENTRY(m_pControl->m_pModuleState)
+void COleControl::HoldStorage(IStorage* pStorage)
+{
+    if (pStorage != nullptr)
+        pStorage->AddRef();
+    if (m_pStorage != nullptr)
+        m_pStorage->Release();
+    m_pStorage = pStorage;
+}
 
 STDMETHODIMP COleControlInterfaces::InitNew(IStorage* pStg)
+{
+    return BeginStorage(pStg, FALSE);
+}
+
+STDMETHODIMP COleControlInterfaces::Load(IStorage* pStg)
+{
+    return BeginStorage(pStg, TRUE);
+}
+
+HRESULT COleControlInterfaces::BeginStorage(IStorage* pStg, BOOL bLoad)
 {
     if (pStg == nullptr)
         return E_POINTER;
@@ -19,35 +36,28 @@ STDMETHODIMP COleControlInterfaces::InitNew(IStorage* pStg)
     if (m_pControl->m_storageState != COleControl::StorageState::Uninitialized)
         return CO_E_ALREADYINITIALIZED;
     return AfxOleGuard([&]() -> HRESULT {
-        ResetProperties();
-        pStg->AddRef();
-        m_pControl->m_pStorage = pStg;
+        HRESULT hr = S_OK;
+        if (bLoad)
+            hr = LoadContents(pStg);
+        else
+            ResetProperties();
+        if (FAILED(hr))
+            return hr;
+        m_pControl->HoldStorage(pStg);
         m_pControl->m_storageState = COleControl::StorageState::Normal;
         return S_OK;
     });
 }
 
-STDMETHODIMP COleControlInterfaces::Load(IStorage* pStg)
+HRESULT COleControlInterfaces::LoadContents(IStorage* pStg)
 {
-    if (pStg == nullptr)
-        return E_POINTER;
-    CL_CONTROL_ENTRY();
-    if (m_pControl->m_storageState != COleControl::StorageState::Uninitialized)
-        return CO_E_ALREADYINITIALIZED;
-    return AfxOleGuard([&]() -> HRESULT {
-        IStream* pStm = nullptr;
-        HRESULT hr = pStg->OpenStream(kContentsStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStm);
-        if (FAILED(hr))
-            return hr;
-        hr = LoadProperties(pStm);
-        pStm->Release();
-        if (FAILED(hr))
-            return hr;
-        pStg->AddRef();
-        m_pControl->m_pStorage = pStg;
-        m_pControl->m_storageState = COleControl::StorageState::Normal;
-        return S_OK;
-    });
+    IStream* pStm = nullptr;
+    HRESULT hr = pStg->OpenStream(kContentsStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStm);
+    if (FAILED(hr))
+        return hr;
+    hr = LoadProperties(pStm);
+    pStm->Release();
+    return hr;
 }
 
 // Until SaveCompleted the control writes nothing more into any storage. A save into the
@@ -90,10 +100,7 @@ STDMETHODIMP COleControlInterfaces::SaveCompleted(IStorage* pStgNew)
         return E_INVALIDARG;
     return AfxOleGuard([&]() -> HRESULT {
         if (pStgNew != nullptr) {
-            pStgNew->AddRef();
-            if (m_pControl->m_pStorage != nullptr)
-                m_pControl->m_pStorage->Release();
-            m_pControl->m_pStorage = pStgNew;
+            m_pControl->HoldStorage(pStgNew);
             if (state != COleControl::StorageState::HandsOffFromNormal)
                 m_pControl->SetModifiedFlag(FALSE);
         }
@@ -114,8 +121,6 @@ STDMETHODIMP COleControlInterfaces::HandsOffStorage()
         state = COleControl::StorageState::HandsOffAfterSave;
     else
         return E_UNEXPECTED;
-    if (m_pControl->m_pStorage != nullptr)
-        m_pControl->m_pStorage->Release();
-    m_pControl->m_pStorage = nullptr;
+    m_pControl->HoldStorage(nullptr);
     return S_OK;
 }
