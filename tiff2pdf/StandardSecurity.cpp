@@ -29,24 +29,27 @@ std::string XorKey(const std::string& key, int value) {
 // As many random bytes as the handler takes of a password.
 const size_t kRandomOwnerBytes = 32;
 
+// Both passwords as PDFDocEncoding bytes; "" or the reason one cannot be encoded.
+std::string EncodePasswords(const EncryptionSettings& settings, std::string& owner, std::string& user) {
+  if (!PdfDocEncodingBytes(settings.ownerPassword, owner))
+    return "the owner password holds a character that PDFDocEncoding lacks";
+  if (!PdfDocEncodingBytes(settings.userPassword, user))
+    return "the user password holds a character that PDFDocEncoding lacks";
+  return "";
+}
+
 }  // namespace
 
 std::string PasswordRefusal(const EncryptionSettings& settings) {
-  std::string bytes;
-  if (!PdfDocEncodingBytes(settings.ownerPassword, bytes))
-    return "the owner password holds a character that PDFDocEncoding lacks";
-  if (!PdfDocEncodingBytes(settings.userPassword, bytes))
-    return "the user password holds a character that PDFDocEncoding lacks";
-  return "";
+  std::string owner, user;
+  return EncodePasswords(settings, owner, user);
 }
 
 std::unique_ptr<StandardSecurity> StandardSecurity::Create(const EncryptionSettings& settings,
                                                            const std::string& fileId, std::string& error) {
   std::string owner, user;
-  error = PasswordRefusal(settings);
+  error = EncodePasswords(settings, owner, user);
   if (!error.empty()) return nullptr;
-  PdfDocEncodingBytes(settings.userPassword, user);
-  PdfDocEncodingBytes(settings.ownerPassword, owner);
   if (owner.empty() && !SecureRandomBytes(kRandomOwnerBytes, owner)) {
     error = "no random owner password can be drawn";
     return nullptr;

@@ -3,11 +3,27 @@
 #include <cstring>
 
 namespace tiff2pdf {
+namespace {
+
+// The caller has checked that the four bytes are there.
+uint32_t BigEndian32(const std::string& bytes, uint64_t at) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+}  // namespace
+
+bool CollectionFaceOffset(const std::string& collection, uint32_t face, uint64_t& offset) {
+  if (collection.size() < 12) return false;
+  uint32_t faces = BigEndian32(collection, 8);
+  if (face >= faces || uint64_t(faces) * 4 > collection.size() - 12) return false;
+  offset = BigEndian32(collection, 12 + uint64_t(face) * 4);
+  return true;
+}
 
 uint32_t TrueTypeFont::U32(uint64_t at) const {
   if (!Has(at, 4)) return 0;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(m_bytes.data()) + at;
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  return BigEndian32(m_bytes, at);
 }
 
 uint16_t TrueTypeFont::U16(uint64_t at) const {
@@ -24,10 +40,7 @@ bool TrueTypeFont::FindFace(uint32_t face) {
     m_directory = 0;
     return face == 0;
   }
-  uint32_t faces = U32(8);
-  if (face >= faces || !Has(12, uint64_t(faces) * 4)) return false;
-  m_directory = U32(12 + uint64_t(face) * 4);
-  return Has(m_directory, 12);
+  return CollectionFaceOffset(m_bytes, face, m_directory) && Has(m_directory, 12);
 }
 
 bool TrueTypeFont::FindTable(const char* tag, Table& table) const {

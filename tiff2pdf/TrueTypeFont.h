@@ -10,6 +10,10 @@
 
 namespace tiff2pdf {
 
+// Where face's table directory starts in a font collection (a .ttc, whose bytes begin
+// with 'ttcf'; faces numbered from 0); false when the collection has no such face.
+bool CollectionFaceOffset(const std::string& collection, uint32_t face, uint64_t& offset);
+
 class TrueTypeFont {
  public:
   // False when the face is no TrueType font with glyph outlines and a Unicode

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "TrueTypeFont.h"
+
 namespace tiff2pdf {
 namespace {
 
@@ -29,11 +31,6 @@ class SelectedFont {
 // GetFontData's table tag of a whole collection, 'ttcf' read as a little-endian number.
 const DWORD kCollectionTag = 0x66637474;
 
-uint32_t BigEndian32(const std::string& bytes, size_t at) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 bool ReadFontData(HDC dc, DWORD table, std::string& bytes) {
   DWORD size = GetFontData(dc, table, 0, nullptr, 0);
   if (size == GDI_ERROR || size == 0) return false;
@@ -49,10 +46,8 @@ bool FindCollectionFace(HDC dc, const std::string& collection, uint32_t& faceInd
   size_t tables = size_t(uint8_t(head[4])) << 8 | uint8_t(head[5]);
   std::string directory(12 + tables * 16, '\0');
   if (GetFontData(dc, 0, 0, &directory[0], DWORD(directory.size())) != directory.size()) return false;
-  if (collection.size() < 12) return false;
-  uint32_t faces = BigEndian32(collection, 8);
-  for (uint32_t i = 0; i < faces && 12 + uint64_t(i) * 4 + 4 <= collection.size(); ++i) {
-    uint64_t at = BigEndian32(collection, 12 + size_t(i) * 4);
+  uint64_t at = 0;
+  for (uint32_t i = 0; CollectionFaceOffset(collection, i, at); ++i) {
     if (at + directory.size() <= collection.size() && collection.compare(size_t(at), directory.size(), directory) == 0) {
       faceIndex = i;
       return true;
