@@ -13,6 +13,7 @@
 #include "PdfObjectWriter.h"
 #include "TextStrings.h"
 #include "TiffFrameReader.h"
+#include "stream_buffer.h"
 
 namespace tiff2pdf {
 namespace {
@@ -223,14 +224,14 @@ int ConvertTiffFile(FileAccess& files, const std::string& tiffPath, const std::s
     if (error) *error = "cannot open " + tiffPath;
     return 0;
   }
-  UseLargeBuffer(tiff);
+  imaging::UseLargeBuffer(tiff);
   std::string temporary;
   FILE* pdf = CreateBeside(files, pdfPath, temporary);
   bool written = false;
   if (!pdf) {
     message = "cannot create a file beside " + pdfPath;
   } else {
-    UseLargeBuffer(pdf);
+    imaging::UseLargeBuffer(pdf);
     written = WriteTiffAsPdf(tiff, pdf, settings, drawing, message);
     if (fclose(pdf) != 0 && written) {
       written = false;

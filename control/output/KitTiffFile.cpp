@@ -1,24 +1,17 @@
 #include "KitTiffFile.h"
 
+#include "stream_buffer.h"
 #include "tiff_page_writer.h"
-
-namespace {
-
-// The rows reach the file through a stream buffer of this size: with the C runtime's
-// default of a few kilobytes every strip would be a call into the system.
-const size_t kStreamBufferBytes = size_t(1) << 20;
-
-} // namespace
 
 CKitTiffFile::CKitTiffFile(const char* path, int pageCount) : m_file(std::fopen(path, "w+b"), &std::fclose)
 {
-    if (m_file)
-        std::setvbuf(m_file.get(), nullptr, _IOFBF, kStreamBufferBytes);
+    if (!m_file)
+        return;
+    imaging::UseLargeBuffer(m_file.get());
     try {
-        if (m_file)
-            m_pages = std::make_unique<imaging::TiffPageWriter>(m_file.get(), pageCount);
+        m_pages = std::make_unique<imaging::TiffPageWriter>(m_file.get(), pageCount);
     } catch (...) {
-        m_pages.reset();
+        // m_pages stays null, and every later call fails.
     }
 }
 
@@ -39,7 +32,7 @@ bool CKitTiffFile::Finish()
     try {
         finished = m_pages != nullptr && m_pages->Finish();
     } catch (...) {
-        finished = false;
+        // Not finished; the file is closed all the same.
     }
     m_pages.reset();
     FILE* file = m_file.release();

@@ -1,5 +1,6 @@
 // One multi-page TIFF file written page by page through the imaging kit, which holds only
-// the page at hand in memory. Never throws.
+// the page at hand in memory (GDI+'s multi-frame encoder keeps every added frame in memory
+// under Wine). Never throws.
 #pragma once
 
 #include <cstdio>

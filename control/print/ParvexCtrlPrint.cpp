@@ -481,8 +481,6 @@ int CParvexCtrl::PrepareTiffForPrint()
     const int count = static_cast<int>(std::min<long>(frames, kMaxPreparedPages));
     bool written = false;
     try {
-        // The kit holds only the page at hand: GDI+'s multi-frame encoder keeps every added
-        // frame in memory under Wine.
         CKitTiffFile writer(m_printTempPath, count);
         written = true;
         // A frame too large or not readable fails the job: no part of it prints.
@@ -541,8 +539,6 @@ int CParvexCtrl::PreparePdfForPrint()
     const long dpi = m_pdfRenderDPIX;
     bool written = false;
     try {
-        // The kit holds only the page at hand: GDI+'s multi-frame encoder keeps every added
-        // frame in memory under Wine.
         CKitTiffFile writer(m_printTempPath, count);
         written = true;
         for (int i = 0; i < count && written; ++i) {

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "FileStreams.h"
 #include "PageImageEncoder.h"
 #include "TiffFrameReader.h"
 #include "omviratiff2pdf.h"
+#include "stream_buffer.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool TimePhases(const char* path, const tiff2pdf::ImageEncoding& encoding, Phase
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return false;
-    tiff2pdf::UseLargeBuffer(file);
+    imaging::UseLargeBuffer(file);
     bool ok = true;
     {
         tiff2pdf::TiffFrameReader reader(file, uint64_t(1) << 31);
