@@ -115,6 +115,15 @@ public:
     std::vector<Event> events;
     std::function<void(DISPID, DISPPARAMS*)> onEvent;
 
+    // How many of the events recorded are id.
+    size_t Count(DISPID id) const
+    {
+        size_t n = 0;
+        for (const Event& event : events)
+            n += event.id == id ? 1 : 0;
+        return n;
+    }
+
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
     STDMETHODIMP_(ULONG) Release() override { return --m_refs; }

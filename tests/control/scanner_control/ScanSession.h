@@ -20,6 +20,29 @@ const DISPID kDirectScanedPage = 6;
 const DISPID kScanningError = 7;
 const DISPID kConnectedKelvane = 8;
 
+// Pumps until the condition holds or ms have passed; the condition's last answer.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD ms = 15000)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > ms)
+            return false;
+        PumpMessages(20);
+    }
+    PumpMessages(100);
+    return true;
+}
+
+// The files the DirectScanedPage events named, in their order.
+inline std::vector<std::wstring> DirectScanPaths(const CEventRecorder& events)
+{
+    std::vector<std::wstring> paths;
+    for (const auto& event : events.events)
+        if (event.id == kDirectScanedPage && !event.args.empty() && event.args[0].v.vt == VT_BSTR)
+            paths.push_back(event.args[0].v.bstrVal);
+    return paths;
+}
+
 // Three devices; 8.5 x 11 inch pages at 50 dpi unless a test asks otherwise.
 const char kThreeDevices[] = "device=Alpha\ndevice=Beta\ndevice=Gamma\nresolutions=50,100,200\nresolution=50\n";
 
@@ -52,21 +75,6 @@ protected:
             ids.push_back(event.id);
         return ids;
     }
-    size_t Count(DISPID id) const
-    {
-        size_t n = 0;
-        for (const auto& event : m_events.events)
-            n += event.id == id ? 1 : 0;
-        return n;
-    }
-    std::vector<std::wstring> DirectScanPaths() const
-    {
-        std::vector<std::wstring> paths;
-        for (const auto& event : m_events.events)
-            if (event.id == kDirectScanedPage && !event.args.empty() && event.args[0].v.vt == VT_BSTR)
-                paths.push_back(event.args[0].v.bstrVal);
-        return paths;
-    }
     void ClearEvents() { m_events.events.clear(); }
 
     // The index of a device in the list the control has (the manager's order may vary).
@@ -92,7 +100,7 @@ protected:
     {
         if (Call(L"ConnectKelvane").v.boolVal != VARIANT_TRUE)
             return false;
-        return PumpUntil([&] { return Count(kConnectedKelvane) >= 1; });
+        return PumpUntil([&] { return m_events.Count(kConnectedKelvane) >= 1; });
     }
     void DisconnectBridge()
     {
@@ -100,22 +108,10 @@ protected:
             Call(L"DisconnectKelvane");
     }
 
-    // Pumps until the condition holds or ms have passed; the condition's last answer.
-    bool PumpUntil(const std::function<bool()>& done, DWORD ms = 15000)
-    {
-        const DWORD start = ::GetTickCount();
-        while (!done()) {
-            if (::GetTickCount() - start > ms)
-                return false;
-            PumpMessages(20);
-        }
-        PumpMessages(100);
-        return true;
-    }
     // One batch: EndAllScan and then `pages` EndScan (or as the caller counts).
     bool WaitForBatch(size_t endScans)
     {
-        return PumpUntil([&] { return Count(kEndAllScan) >= 1 && Count(kEndScan) >= endScans; });
+        return PumpUntil([&] { return m_events.Count(kEndAllScan) >= 1 && m_events.Count(kEndScan) >= endScans; });
     }
 
     // The number the source drew on page n, read from the viewer showing the page at a

@@ -133,8 +133,8 @@ protected:
 TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
 {
     ASSERT_EQ(Call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
-    EXPECT_EQ(Count(kConnectedKelvane), 0u) << "the source list arrives after the call returned";
-    ASSERT_TRUE(PumpUntil([&] { return Count(kConnectedKelvane) >= 1; }));
+    EXPECT_EQ(m_events.Count(kConnectedKelvane), 0u) << "the source list arrives after the call returned";
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kConnectedKelvane) >= 1; }));
     EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
     const short gamma = SourceIndex(L"Gamma");
     ASSERT_GE(gamma, 0);
@@ -143,7 +143,7 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
 
     ASSERT_EQ(Call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
     PumpMessages(500);
-    EXPECT_EQ(Count(kConnectedKelvane), 1u) << "a second connect sends nothing";
+    EXPECT_EQ(m_events.Count(kConnectedKelvane), 1u) << "a second connect sends nothing";
 
     EXPECT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(3))}).v.boolVal, VARIANT_FALSE);
     EXPECT_EQ(Call(L"SelectImageSourceByIndex", {CVar(short(-1))}).v.boolVal, VARIANT_FALSE);
@@ -151,9 +151,9 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
     ClearEvents();
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
     ASSERT_TRUE(WaitForBatch(3));
-    EXPECT_EQ(Count(kEndScan), 3u);
-    EXPECT_EQ(Count(kEndAllScan), 1u);
-    EXPECT_EQ(Count(kScanningError), 0u);
+    EXPECT_EQ(m_events.Count(kEndScan), 3u);
+    EXPECT_EQ(m_events.Count(kEndAllScan), 1u);
+    EXPECT_EQ(m_events.Count(kScanningError), 0u);
     EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 3}));
     const std::vector<std::string> opened = OpenedDevices();
     ASSERT_FALSE(opened.empty());
@@ -164,7 +164,7 @@ TEST_F(BridgeClientTest, ConnectsListsTheSourcesAndScansThreePagesInOrder)
     EXPECT_TRUE(PumpUntil([&] { return FindBridge() == nullptr; }, 5000)) << "the bridge ended";
     ClearEvents();
     ASSERT_TRUE(Connect());
-    EXPECT_EQ(Count(kConnectedKelvane), 1u);
+    EXPECT_EQ(m_events.Count(kConnectedKelvane), 1u);
 }
 
 // An idle bridge that ends: no event, the source list is emptied, Scan answers 0.
@@ -178,7 +178,7 @@ TEST_F(BridgeClientTest, ScanAnswersZeroOnceTheBridgeIsGone)
     EXPECT_TRUE(PumpUntil([&] { return Call(L"GetNumImageSources").v.iVal == 0; }, 5000))
         << "the dead bridge's sources are still listed";
     EXPECT_EQ(Call(L"Scan").v.iVal, 0);
-    EXPECT_EQ(Count(kScanningError) + Count(kEndAllScan), 0u);
+    EXPECT_EQ(m_events.Count(kScanningError) + m_events.Count(kEndAllScan), 0u);
 }
 
 // A bridge that ends or stops answering in the middle of a batch: ScanningError, then
@@ -198,13 +198,13 @@ TEST_F(BridgeClientTest, ABridgeLostMidBatchFailsTheBatchAndAReconnectScans)
         HANDLE process = ConnectOwnBridge();
         ASSERT_NE(process, nullptr);
         ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-        ASSERT_TRUE(PumpUntil([&] { return Count(kEndScan) >= 1; })) << "no page arrived";
+        ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kEndScan) >= 1; })) << "no page arrived";
         const DWORD lost = ::GetTickCount();
         if (c.hang)
             SuspendBridge(process);
         else
             ::TerminateProcess(process, 1);
-        EXPECT_TRUE(PumpUntil([&] { return Count(kEndAllScan) >= 1; }, 15000)) << "no EndAllScan within 15 s";
+        EXPECT_TRUE(PumpUntil([&] { return m_events.Count(kEndAllScan) >= 1; }, 15000)) << "no EndAllScan within 15 s";
         const DWORD took = ::GetTickCount() - lost;
         std::printf("%s: EndAllScan %lu ms after the bridge was lost\n", c.how, took);
         EXPECT_LE(took, 15000u);
@@ -226,8 +226,8 @@ TEST_F(BridgeClientTest, ABridgeLostMidBatchFailsTheBatchAndAReconnectScans)
         EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
         ASSERT_EQ(Call(L"Scan").v.iVal, 1);
         ASSERT_TRUE(WaitForBatch(3));
-        EXPECT_EQ(Count(kEndScan), 3u);
-        EXPECT_EQ(Count(kScanningError), 0u);
+        EXPECT_EQ(m_events.Count(kEndScan), 3u);
+        EXPECT_EQ(m_events.Count(kScanningError), 0u);
         Call(L"DeleteAllPages");
         Call(L"DisconnectKelvane");
     }
@@ -251,16 +251,10 @@ TEST_F(BridgeClientTest, DisconnectReachesOnlyTheBridgeOfItsControl)
         Invoke(c, other.Get(), IdOf(other.Get(), name), DISPATCH_METHOD);
         return c.result;
     };
-    auto otherCount = [&](DISPID id) {
-        size_t n = 0;
-        for (const auto& event : otherEvents.events)
-            n += event.id == id ? 1 : 0;
-        return n;
-    };
     PumpMessages(100);
     HANDLE otherBridge = OpenStartedBridge([&] {
         return callOther(L"ConnectKelvane").v.boolVal == VARIANT_TRUE &&
-               PumpUntil([&] { return otherCount(kConnectedKelvane) >= 1; });
+               PumpUntil([&] { return otherEvents.Count(kConnectedKelvane) >= 1; });
     });
     ASSERT_NE(otherBridge, nullptr);
     HANDLE ownBridge = ConnectOwnBridge();
@@ -275,9 +269,9 @@ TEST_F(BridgeClientTest, DisconnectReachesOnlyTheBridgeOfItsControl)
     Configure("pages=2\n");
     otherEvents.events.clear();
     ASSERT_EQ(callOther(L"Scan").v.iVal, 1);
-    EXPECT_TRUE(PumpUntil([&] { return otherCount(kEndAllScan) >= 1 && otherCount(kEndScan) >= 2; }));
-    EXPECT_EQ(otherCount(kEndScan), 2u);
-    EXPECT_EQ(Count(kEndScan), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return otherEvents.Count(kEndAllScan) >= 1 && otherEvents.Count(kEndScan) >= 2; }));
+    EXPECT_EQ(otherEvents.Count(kEndScan), 2u);
+    EXPECT_EQ(m_events.Count(kEndScan), 0u);
 
     callOther(L"DisconnectKelvane");
     EXPECT_EQ(::WaitForSingleObject(otherBridge, 5000), WAIT_OBJECT_0);
@@ -298,7 +292,7 @@ TEST_F(BridgeClientTest, ConnectWithoutTheProgramAnswersFalse)
     ::MoveFileW(away.c_str(), program.c_str());
     EXPECT_EQ(result.v.boolVal, VARIANT_FALSE);
     PumpMessages(300);
-    EXPECT_EQ(Count(kConnectedKelvane), 0u);
+    EXPECT_EQ(m_events.Count(kConnectedKelvane), 0u);
     EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3) << "still the in-process list";
 }
 
@@ -328,7 +322,7 @@ TEST_F(BridgeClientTest, RecordsPosingAsTheBridgeLoadOnlyItsPageFiles)
     EXPECT_EQ(SendAsBridge(BRIDGE_PAGE, nullptr, 0), TRUE);
     PumpMessages(300);
     EXPECT_EQ(Short(L"TotalPage"), 0) << "nothing was loaded";
-    EXPECT_EQ(Count(kEndScan), 0u);
+    EXPECT_EQ(m_events.Count(kEndScan), 0u);
     EXPECT_TRUE(FileExists(sentinel)) << "nor deleted";
     EXPECT_TRUE(FileExists(wrongName));
     EXPECT_TRUE(FileExists(outOfRange));
@@ -339,7 +333,7 @@ TEST_F(BridgeClientTest, RecordsPosingAsTheBridgeLoadOnlyItsPageFiles)
     WriteBmp(second, 60);
     SendPage(Narrow(good));
     SendPage(Narrow(second));
-    ASSERT_TRUE(PumpUntil([&] { return Count(kEndScan) >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kEndScan) >= 2; }));
     EXPECT_EQ(Short(L"TotalPage"), 2);
     ShowPage(1);
     EXPECT_EQ(Short(L"FileWidth"), 40);
@@ -365,7 +359,7 @@ TEST_F(BridgeClientTest, SourceNamesKeepTheirSlotsEvenWhenOneIsEmpty)
     unsigned char record[BRIDGE_RECORD_SIZE];
     ASSERT_TRUE(EncodeBridgeRecord(sources, record));
     SendAsBridge(BRIDGE_SOURCES, record, BRIDGE_RECORD_SIZE);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kConnectedKelvane) >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kConnectedKelvane) >= 2; }));
     EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
     EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(1))}).v.bstrVal), L"");
     EXPECT_EQ(std::wstring(Call(L"GetImageSourceName", {CVar(short(2))}).v.bstrVal), L"C") << "slot 2 is entry 2";
@@ -411,15 +405,9 @@ TEST_F(ScannerTest, BridgeFollowsTheControlToItsNewWindow)
     events.events.clear();
     ASSERT_EQ(call(L"Scan").v.iVal, 1);
     const DWORD start = ::GetTickCount();
-    auto endScans = [&] {
-        size_t n = 0;
-        for (const auto& event : events.events)
-            n += event.id == kEndScan ? 1 : 0;
-        return n;
-    };
-    while (endScans() < 2 && ::GetTickCount() - start < 15000)
+    while (events.Count(kEndScan) < 2 && ::GetTickCount() - start < 15000)
         PumpMessages(50);
-    EXPECT_EQ(endScans(), 2u) << "the pages reached the new window";
+    EXPECT_EQ(events.Count(kEndScan), 2u) << "the pages reached the new window";
     EXPECT_EQ(GetProperty(control.Get(), IdOf(control.Get(), L"TotalPage")).v.iVal, 2);
 
     call(L"DisconnectKelvane");
@@ -451,12 +439,6 @@ TEST_F(ScannerTest, ABridgeThatMissesThePeerMessageIsEnded)
         Invoke(c, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD);
         return c.result;
     };
-    auto count = [&](DISPID id) {
-        size_t n = 0;
-        for (const auto& event : events.events)
-            n += event.id == id ? 1 : 0;
-        return n;
-    };
     PumpMessages(100);
     HANDLE process = OpenStartedBridge([&] { return call(L"ConnectKelvane").v.boolVal == VARIANT_TRUE; });
     ASSERT_NE(process, nullptr);
@@ -475,13 +457,13 @@ TEST_F(ScannerTest, ABridgeThatMissesThePeerMessageIsEnded)
 
     ASSERT_EQ(call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
     const DWORD start = ::GetTickCount();
-    while (count(kConnectedKelvane) < 1 && ::GetTickCount() - start < 15000)
+    while (events.Count(kConnectedKelvane) < 1 && ::GetTickCount() - start < 15000)
         PumpMessages(50);
-    ASSERT_EQ(count(kConnectedKelvane), 1u);
+    ASSERT_EQ(events.Count(kConnectedKelvane), 1u);
     ASSERT_EQ(call(L"Scan").v.iVal, 1);
-    while ((count(kEndAllScan) < 1 || count(kEndScan) < 2) && ::GetTickCount() - start < 30000)
+    while ((events.Count(kEndAllScan) < 1 || events.Count(kEndScan) < 2) && ::GetTickCount() - start < 30000)
         PumpMessages(50);
-    EXPECT_EQ(count(kEndScan), 2u) << "the pages reached the new window";
+    EXPECT_EQ(events.Count(kEndScan), 2u) << "the pages reached the new window";
 
     call(L"DisconnectKelvane");
     point->Unadvise(cookie);

@@ -2,28 +2,17 @@
 // that holds the i686 kelvane.exe, named by SCANNER_I686_OCX (with-i686-bridge.sh makes it
 // where this machine runs 32-bit programs). The bridge scans the virtual scanner built for
 // i686, which the prefix holds as its 32-bit source.
-#include "BridgeRecord.h"
-#include "PageNumber.h"
-#include "ScannerControl.h"
-#include "SourceSetup.h"
+#include "ScanSession.h"
 
 #include <gdiplus.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-const DISPID kEndScan = 3;
-const DISPID kEndAllScan = 4;
-const DISPID kDirectScanedAllPage = 5;
-const DISPID kDirectScanedPage = 6;
-const DISPID kScanningError = 7;
-const DISPID kConnectedKelvane = 8;
 
 // The bridge process this control started, found by its window.
 HANDLE OpenBridgeProcess(DWORD access)
@@ -68,24 +57,6 @@ protected:
         EXPECT_EQ(call.hr, S_OK) << Narrow(name) << ": " << Narrow(call.Description());
         return call.result;
     }
-    size_t Count(DISPID id) const
-    {
-        size_t n = 0;
-        for (const auto& event : m_events.events)
-            n += event.id == id ? 1 : 0;
-        return n;
-    }
-    bool PumpUntil(const std::function<bool()>& done, DWORD ms = 15000)
-    {
-        const DWORD start = ::GetTickCount();
-        while (!done()) {
-            if (::GetTickCount() - start > ms)
-                return false;
-            PumpMessages(20);
-        }
-        PumpMessages(100);
-        return true;
-    }
 
     CScannerControl m_control{Mode::Run};
     CEventRecorder m_events;
@@ -103,7 +74,7 @@ private:
 TEST_F(I686BridgeTest, ListsScansAndEndsThe32BitBridge)
 {
     ASSERT_EQ(Call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kConnectedKelvane) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kConnectedKelvane) >= 1; }));
     ASSERT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
     std::vector<std::wstring> names;
     for (short i = 0; i < 3; ++i)
@@ -118,9 +89,9 @@ TEST_F(I686BridgeTest, ListsScansAndEndsThe32BitBridge)
     EXPECT_TRUE(wow64) << "the bridge is a 32-bit process";
 
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    EXPECT_TRUE(PumpUntil([&] { return Count(kEndAllScan) >= 1 && Count(kEndScan) >= 3; }, 30000));
-    EXPECT_EQ(Count(kEndScan), 3u);
-    EXPECT_EQ(Count(kScanningError), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return m_events.Count(kEndAllScan) >= 1 && m_events.Count(kEndScan) >= 3; }, 30000));
+    EXPECT_EQ(m_events.Count(kEndScan), 3u);
+    EXPECT_EQ(m_events.Count(kScanningError), 0u);
     EXPECT_EQ(m_control.Get(L"TotalPage").v.iVal, 3);
 
     Call(L"DisconnectKelvane");
@@ -138,16 +109,12 @@ TEST_F(I686BridgeTest, DirectScanWritesNumberedTiffsThatMerge)
     const std::wstring folder = std::wstring(temp) + L"i686-direct";
     ::CreateDirectoryW(folder.c_str(), nullptr);
     ASSERT_EQ(Call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kConnectedKelvane) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kConnectedKelvane) >= 1; }));
     m_control.Put(L"PixelType", CVar(short(0)));
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(folder.c_str()), CVar(L"tif")});
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }, 30000));
-    std::vector<std::wstring> paths;
-    for (const auto& event : m_events.events)
-        if (event.id == kDirectScanedPage && !event.args.empty() && event.args[0].v.vt == VT_BSTR)
-            paths.push_back(event.args[0].v.bstrVal);
-    EXPECT_EQ(paths, (std::vector<std::wstring>{folder + L"\\0000.tif", folder + L"\\0001.tif",
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }, 30000));
+    EXPECT_EQ(DirectScanPaths(m_events), (std::vector<std::wstring>{folder + L"\\0000.tif", folder + L"\\0001.tif",
                                                 folder + L"\\0002.tif"}));
     const std::wstring merged = folder + L"\\all.tif";
     Call(L"DirectMergeTIF", {CVar(merged.c_str())});

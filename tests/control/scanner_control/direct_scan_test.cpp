@@ -12,9 +12,14 @@
 
 namespace {
 
-bool IsWine()
+// The number drawn on the bitmap (its active frame), -1 when it cannot be read.
+int DrawnNumber(Gdiplus::Bitmap& bitmap)
 {
-    return ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return page_number::Read(bitmap.GetWidth(), bitmap.GetHeight(), [&](int x, int y) {
+        Gdiplus::Color c;
+        bitmap.GetPixel(x, y, &c);
+        return c.GetR() + c.GetG() + c.GetB() < 3 * 128;
+    });
 }
 
 // The numbers drawn on the frames of a TIFF file, in frame order (-1 for an unreadable frame).
@@ -28,11 +33,7 @@ std::vector<int> FrameNumbers(const std::wstring& path)
     const UINT frames = file.GetFrameCount(&dimension);
     for (UINT i = 0; i < frames; ++i) {
         file.SelectActiveFrame(&dimension, i);
-        numbers.push_back(page_number::Read(file.GetWidth(), file.GetHeight(), [&](int x, int y) {
-            Gdiplus::Color c;
-            file.GetPixel(x, y, &c);
-            return c.GetR() + c.GetG() + c.GetB() < 3 * 128;
-        }));
+        numbers.push_back(DrawnNumber(file));
     }
     return numbers;
 }
@@ -49,11 +50,7 @@ std::vector<int> PdfPageNumbers(const std::wstring& path, const char* password, 
     for (int i = 0; i < reader.getPageCount(); ++i) {
         HBITMAP handle = reader.getPDFHBITMAP(i, dpi);
         std::unique_ptr<Gdiplus::Bitmap> page(Gdiplus::Bitmap::FromHBITMAP(handle, nullptr));
-        numbers.push_back(page == nullptr ? -1 : page_number::Read(page->GetWidth(), page->GetHeight(), [&](int x, int y) {
-            Gdiplus::Color c;
-            page->GetPixel(x, y, &c);
-            return c.GetR() + c.GetG() + c.GetB() < 3 * 128;
-        }));
+        numbers.push_back(page == nullptr ? -1 : DrawnNumber(*page));
         page.reset();
         ::DeleteObject(handle);
     }
@@ -118,10 +115,10 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     Put(L"PixelType", CVar(short(0)));
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
     PumpMessages(300);
     const std::vector<std::wstring> first = {In(L"0000.tif"), In(L"0001.tif"), In(L"0002.tif")};
-    EXPECT_EQ(DirectScanPaths(), first) << "DirectScanedPage names each file written";
+    EXPECT_EQ(DirectScanPaths(m_events), first) << "DirectScanedPage names each file written";
     EXPECT_EQ(Events(), (std::vector<DISPID>{kDirectScanedPage, kDirectScanedPage, kDirectScanedPage, kEndAllScan,
                                              kDirectScanedAllPage}))
         << "no EndScan: no page joins the list";
@@ -134,8 +131,8 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     ClearEvents();
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
-    EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0003.tif"), In(L"0004.tif"), In(L"0005.tif")}));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
+    EXPECT_EQ(DirectScanPaths(m_events), (std::vector<std::wstring>{In(L"0003.tif"), In(L"0004.tif"), In(L"0005.tif")}));
     EXPECT_EQ(Short(L"TotalPage"), 3);
 
     // The merge takes every "*tif" file but its own output, whatever the case of its name.
@@ -146,7 +143,7 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3}));
     Call(L"DirectMergeTIF", {CVar(In(L"-ALL.tif").c_str())});
     EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3})) << "the output was not merged into itself";
-    if (IsWine()) {
+    if (RunningOnWine()) {
         std::printf("skipped: Wine's GDI+ TIFF encoder ignores EncoderCompression and EncoderColorDepth, so LZW "
                     "and 24 bits of the merged file are not checked\n");
         std::printf("skipped: Wine's GDI+ reads no JPEG-compressed TIFF, so the merge of RGB direct-scan files "
@@ -194,8 +191,8 @@ TEST_F(DirectScanTest, LeavesFilesForTheTiffTools)
         Put(L"PixelType", CVar(depth.pixelType));
         Call(L"DirectScanInit", {CVar::Bool(true), CVar(folder.c_str()), CVar(L"pdf")});
         ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-        ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
-        EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{folder + L"\\0000.tif", folder + L"\\0001.tif",
+        ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
+        EXPECT_EQ(DirectScanPaths(m_events), (std::vector<std::wstring>{folder + L"\\0000.tif", folder + L"\\0001.tif",
                                                                 folder + L"\\0002.tif"}));
     }
 }
@@ -215,16 +212,16 @@ TEST_F(DirectScanTest, ScanFromAPageHandlerIsRefusedAndTheNextScanWorks)
         answers.push_back(Call(L"SelectImageSource").v.boolVal == VARIANT_TRUE);
     };
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
     m_events.onEvent = nullptr;
     EXPECT_EQ(answers, std::vector<int>(9, 0)) << "Scan 0, both selections FALSE, for each of the 3 pages";
-    EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0000.tif"), In(L"0001.tif"), In(L"0002.tif")}));
-    EXPECT_EQ(Count(kScanningError), 0u);
+    EXPECT_EQ(DirectScanPaths(m_events), (std::vector<std::wstring>{In(L"0000.tif"), In(L"0001.tif"), In(L"0002.tif")}));
+    EXPECT_EQ(m_events.Count(kScanningError), 0u);
 
     ClearEvents();
     ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the session is not wedged";
-    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
-    EXPECT_EQ(DirectScanPaths(), (std::vector<std::wstring>{In(L"0003.tif"), In(L"0004.tif"), In(L"0005.tif")}));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
+    EXPECT_EQ(DirectScanPaths(m_events), (std::vector<std::wstring>{In(L"0003.tif"), In(L"0004.tif"), In(L"0005.tif")}));
 }
 
 // A folder that is empty or not absolute would put the files wherever the current folder
@@ -239,14 +236,14 @@ TEST_F(DirectScanTest, RefusesAFolderThatIsEmptyOrNotAbsolute)
     }
     ClearEvents();
     Call(L"DirectScanInit", {CVar::Bool(false), CVar(L""), CVar(L"")});
-    EXPECT_EQ(Count(kScanningError), 0u) << "turning the mode off takes any folder";
+    EXPECT_EQ(m_events.Count(kScanningError), 0u) << "turning the mode off takes any folder";
 
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(L"relative"), CVar(L"tif")});
     ClearEvents();
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
     ASSERT_TRUE(WaitForBatch(3));
-    EXPECT_EQ(Count(kEndScan), 3u);
-    EXPECT_EQ(Count(kDirectScanedPage) + Count(kDirectScanedAllPage), 0u);
+    EXPECT_EQ(m_events.Count(kEndScan), 3u);
+    EXPECT_EQ(m_events.Count(kDirectScanedPage) + m_events.Count(kDirectScanedAllPage), 0u);
     Call(L"DeleteAllPages");
 }
 
@@ -271,10 +268,10 @@ TEST_F(BridgeDirectScanTest, ThreePagesBecomeNumberedTiffsThatMerge)
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
     ClearEvents();
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
     PumpMessages(300);
     const std::vector<std::wstring> files = {In(L"0000.tif"), In(L"0001.tif"), In(L"0002.tif")};
-    EXPECT_EQ(DirectScanPaths(), files);
+    EXPECT_EQ(DirectScanPaths(m_events), files);
     EXPECT_EQ(Events(), (std::vector<DISPID>{kDirectScanedPage, kDirectScanedPage, kDirectScanedPage, kEndAllScan,
                                              kDirectScanedAllPage}));
     for (const std::wstring& file : files)
@@ -303,7 +300,7 @@ TEST_F(DirectScanTest, MergesTheFolderIntoOnePdfWithThePdfSettings)
     Put(L"PixelType", CVar(short(0)));
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
     ASSERT_TRUE(::CopyFileW(In(L"0001.tif").c_str(), In(L"0003.tif").c_str(), FALSE));
     const float dpi = Gdiplus::Bitmap(In(L"0000.tif").c_str()).GetHorizontalResolution();
 
@@ -342,7 +339,7 @@ TEST_F(DirectScanTest, PdfPasswordsAreCarriedAsTypedOrRefused)
     Put(L"PixelType", CVar(short(0)));
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(kDirectScanedAllPage) >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
     const float dpi = Gdiplus::Bitmap(In(L"0000.tif").c_str()).GetHorizontalResolution();
 
     const auto arm = [&] {

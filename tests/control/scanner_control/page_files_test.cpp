@@ -47,8 +47,8 @@ struct PageFilesCase
 class PageFilesTest : public ScannerTest, public ::testing::WithParamInterface<PageFilesCase>
 {
 public:
-    bool Connected() const { return Count(kConnectedKelvane) >= 1; }
-    bool BatchDone() const { return Count(kEndAllScan) >= 1 && Count(kEndScan) >= 3; }
+    bool Connected() const { return m_events.Count(kConnectedKelvane) >= 1; }
+    bool BatchDone() const { return m_events.Count(kEndAllScan) >= 1 && m_events.Count(kEndScan) >= 3; }
 
 protected:
     CVar Call(const wchar_t* name, std::vector<CVar> args = {})
@@ -62,24 +62,6 @@ protected:
     void Put(const wchar_t* name, const CVar& value)
     {
         EXPECT_EQ(PutProperty(m_control.Get(), IdOf(m_control.Get(), name), value), S_OK) << Narrow(name);
-    }
-    size_t Count(DISPID id) const
-    {
-        size_t n = 0;
-        for (const auto& event : m_events.events)
-            n += event.id == id ? 1 : 0;
-        return n;
-    }
-    bool PumpUntil(bool (PageFilesTest::*done)() const)
-    {
-        const DWORD start = ::GetTickCount();
-        while (!(this->*done)()) {
-            if (::GetTickCount() - start > 15000)
-                return false;
-            PumpMessages(20);
-        }
-        PumpMessages(100);
-        return true;
     }
 
     // The container deactivates the control, which loses its window, and activates it again.
@@ -118,10 +100,10 @@ TEST_P(PageFilesTest, EndingTheHostLeavesNoPageFile)
     PumpMessages(100);
     if (row.bridge) {
         ASSERT_EQ(Call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
-        ASSERT_TRUE(PumpUntil(&PageFilesTest::Connected));
+        ASSERT_TRUE(PumpUntil([&] { return Connected(); }));
     }
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-    ASSERT_TRUE(PumpUntil(&PageFilesTest::BatchDone));
+    ASSERT_TRUE(PumpUntil([&] { return BatchDone(); }));
     ASSERT_EQ(Short(L"TotalPage"), 3);
     const size_t pageFiles = TempFiles().size() - before.size();
     EXPECT_GE(pageFiles, 3u) << "each page has its file while it is in the list";

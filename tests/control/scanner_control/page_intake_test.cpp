@@ -33,13 +33,7 @@ protected:
     }
     void Queue(const std::wstring& path) { Call(L"QueuePageFile", {CVar(path.c_str())}); }
     short Short(const wchar_t* name) { return m_control.Get(name).v.iVal; }
-    size_t EndScans() const
-    {
-        size_t n = 0;
-        for (const auto& event : m_events.events)
-            n += event.id == kEndScan ? 1 : 0;
-        return n;
-    }
+    size_t EndScans() const { return m_events.Count(kEndScan); }
 
 private:
     CEventRecorder m_events;

@@ -217,14 +217,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms)
     return true;
 }
 
-size_t Count(const CEventRecorder& events, DISPID id)
-{
-    size_t n = 0;
-    for (const auto& event : events.events)
-        n += event.id == id ? 1 : 0;
-    return n;
-}
-
 bool Invoked(IDispatch* control, const wchar_t* name)
 {
     CCall call;
@@ -249,11 +241,11 @@ double ControlScan(bool bridge)
     PutProperty(control.Get(), IdOf(control.Get(), L"DPI"), CVar(short(300)));
     PutProperty(control.Get(), IdOf(control.Get(), L"PixelType"), CVar(short(2)));
     const bool connected = !bridge || (Invoked(control.Get(), L"ConnectKelvane") &&
-                                       PumpUntil([&] { return Count(events, kConnectedKelvane) >= 1; }, 15000));
+                                       PumpUntil([&] { return events.Count(kConnectedKelvane) >= 1; }, 15000));
     if (cookie != 0 && connected) {
         const double start = Now();
         if (Invoked(control.Get(), L"Scan") &&
-            PumpUntil([&] { return Count(events, kEndScan) >= kPages; }, 300000))
+            PumpUntil([&] { return events.Count(kEndScan) >= kPages; }, 300000))
             elapsed = Now() - start;
     }
     // A control's end leaves its page files; 20 pages are half a gigabyte.

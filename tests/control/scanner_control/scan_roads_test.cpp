@@ -170,9 +170,9 @@ TEST_P(FaultTest, PagesAndEventsOfTheBatchThenTheNextScanWorks)
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
     ASSERT_TRUE(WaitForBatch(pages));
     PumpMessages(300);
-    EXPECT_EQ(Count(kEndScan), pages);
-    EXPECT_EQ(Count(kScanningError), Row().scanningError ? 1u : 0u);
-    EXPECT_EQ(Count(kEndAllScan), 1u);
+    EXPECT_EQ(m_events.Count(kEndScan), pages);
+    EXPECT_EQ(m_events.Count(kScanningError), Row().scanningError ? 1u : 0u);
+    EXPECT_EQ(m_events.Count(kEndAllScan), 1u);
     EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(pages));
     EXPECT_EQ(ShownPageNumbers(), Row().shown);
 
@@ -180,7 +180,7 @@ TEST_P(FaultTest, PagesAndEventsOfTheBatchThenTheNextScanWorks)
     Configure("pages=2\n");
     ASSERT_EQ(Call(L"Scan").v.iVal, 1) << "the session is not wedged";
     ASSERT_TRUE(WaitForBatch(2));
-    EXPECT_EQ(Count(kScanningError), 0u);
+    EXPECT_EQ(m_events.Count(kScanningError), 0u);
     EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(pages + 2));
 }
 

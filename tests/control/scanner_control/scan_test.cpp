@@ -285,8 +285,8 @@ TEST_F(InProcessScanTest, OldFilesInTheTemporaryFolderNeverStopAScan)
 
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(ended);
-    EXPECT_EQ(Count(kScanningError), 0u);
-    EXPECT_EQ(Count(kEndScan), 2u);
+    EXPECT_EQ(m_events.Count(kScanningError), 0u);
+    EXPECT_EQ(m_events.Count(kEndScan), 2u);
     EXPECT_EQ(Short(L"TotalPage"), 2);
     EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2}));
     EXPECT_EQ(FilesIn(folder), 3002u) << "the two pages are files beside the old ones";
