@@ -14,6 +14,7 @@
 #include <vector>
 
 class CBarcodeReaderDLL;
+class COutputPages;
 class CPrintJob;
 class CxImage;
 struct BarcodeConfig;
@@ -624,10 +625,9 @@ private:
     int ConvertTiffToPdfWith(const CString& tiffPath, const CString& pdfPath, const PdfEncryption& encryption);
     int ConvertWithConverterClass(const CString& tiffPath, const CString& pdfPath, const PdfEncryption& encryption);
     int ConvertWithFunctions(const CString& tiffPath, const CString& pdfPath, const PdfEncryption& encryption);
-    // The bitmaps of the page list for the multi-page output, pending document pages
-    // rendered first, NULL for a page without an image; empty without a viewer, with an
-    // empty list or after the viewer's reset.
-    std::vector<Gdiplus::Bitmap*> PagesForOutput();
+    // The page list for the multi-page output, pending document pages rendered first;
+    // no pages without a viewer, with an empty list or after the viewer's reset.
+    COutputPages PagesForOutput();
     // The viewer when the frame has one (run mode after the window exists), else NULL.
     CScribbleView* GetViewer() const;
     // The viewer's grab cursor for a cursor file name: icon 201 for an empty name.

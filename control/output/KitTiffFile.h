@@ -3,10 +3,17 @@
 // under Wine). Never throws.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 class CxImage;
+
+// The kit's TIFF codec options a page is written with: the kit's own choice for its depth,
+// none, and LZW (libtiff's compression numbers).
+const uint32_t kKitTiffOwnChoice = 0;
+const uint32_t kKitTiffUncompressed = 1;
+const uint32_t kKitTiffLzw = 5;
 namespace imaging {
 class TiffPageWriter;
 }

@@ -1,7 +1,9 @@
 // The multi-page output: every page of the page list as one multi-page TIFF or PDF file,
-// or as one numbered file per page. TIFF goes through the GDI+ encoder with the
-// compression TIFCompression chooses, or page by page through the imaging kit's writer;
-// PDF converts a temporary TIFF of the same pages. Each file is written under an attempt
+// or as one numbered file per page. TIFF goes page by page through the imaging kit's
+// writer with the compression TIFCompression chooses, or through the GDI+ encoder for
+// the one-bit choices; PDF converts a temporary TIFF of the same pages. Pages are read
+// one at a time as they are written, so pages waiting on their files stay unread until
+// their turn and are let go after it. Each file is written under an attempt
 // name beside its target and replaces it only when complete, so a failed save leaves the
 // earlier file as it was.
 #include "ParvexCtrl.h"
@@ -12,6 +14,7 @@
 #include "KitBitmap.h"
 #include "KitTiffFile.h"
 #include "OneBitThreshold.h"
+#include "OutputPages.h"
 #include "ScanImage.h"
 #include "ScribbleView.h"
 #include "TiffFrameWriter.h"
@@ -20,130 +23,131 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// libtiff's number of an uncompressed frame, as the kit's TIFF codec option.
-const uint32_t kTiffUncompressed = 1;
-
-// What a TIFCompression value writes: the GDI+ encoder with a compression and depth,
-// handed the page bitmap or its 1-bpp copy; or the imaging kit's writer.
+// What a TIFCompression value writes: the one-bit choices go to the GDI+ encoder with a
+// compression, handed the page's 1-bpp copy; the others to the imaging kit's writer with
+// its codec option, in 24 bits or (colorDepth 0) in the page's own depth.
 struct TiffChoice
 {
-    bool kit;
     bool oneBit;
     LONG compression;
     LONG colorDepth;
 };
 
-// Values outside 0..5, and 5 where the kit's writer does not serve, write as 0.
-TiffChoice ChooseTiff(short tifCompression, bool kitServes)
+// Values outside 0..5 write as 0: LZW in 24 bits.
+TiffChoice ChooseTiff(short tifCompression)
 {
     switch (tifCompression) {
     case 1:
-        return {false, true, Gdiplus::EncoderValueCompressionCCITT3, 1};
+        return {true, Gdiplus::EncoderValueCompressionCCITT3, 1};
     case 2:
-        return {false, true, Gdiplus::EncoderValueCompressionCCITT4, 1};
+        return {true, Gdiplus::EncoderValueCompressionCCITT4, 1};
     case 3:
-        return {false, true, Gdiplus::EncoderValueCompressionRle, 1};
+        return {true, Gdiplus::EncoderValueCompressionRle, 1};
     case 4:
-        return {false, false, Gdiplus::EncoderValueCompressionNone, 24};
+        return {false, kKitTiffUncompressed, 24};
     case 5:
-        if (kitServes)
-            return {true, false, 0, 0};
-        break;
+        return {false, kKitTiffOwnChoice, 0};
     }
-    return {false, false, Gdiplus::EncoderValueCompressionLZW, 24};
+    return {false, kKitTiffLzw, 24};
 }
 
-// A page the encoders can be handed: a PDF page the reader could not render has none.
-Gdiplus::Bitmap* PageImage(const CScanImage& page)
+// The page's 1-bpp copy as the GDI+ encoder is handed it; NULL when it cannot be made.
+std::unique_ptr<Gdiplus::Bitmap> OneBitFrameOf(Gdiplus::Bitmap& page, int dpi)
 {
-    Gdiplus::Bitmap* bitmap = page.m_bitmap;
-    // Not GetLastStatus: it reports a failure of any earlier call on the bitmap, such as a
-    // save that could not be written.
-    if (bitmap == nullptr || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)
-        return nullptr;
-    return bitmap;
+    return std::unique_ptr<Gdiplus::Bitmap>(MakeOneBitCopy(page, OutputDpi(dpi, page.GetHorizontalResolution()),
+                                                           OutputDpi(dpi, page.GetVerticalResolution())));
 }
 
-// The page as the encoder is handed it: itself, or its 1-bpp copy when the choice writes
-// one bit; false when the copy could not be made.
-// An indexed page written at 24 bits goes to the encoder as a 24-bit copy: Wine's TIFF
-// encoder ignores the depth asked for and writes a corrupt colour map for indexed bitmaps.
-bool TiffFrameOf(Gdiplus::Bitmap& page, const TiffChoice& choice, int dpi, std::unique_ptr<Gdiplus::Bitmap>& copy)
+// One page as a one-page one-bit TIFF through the GDI+ encoder.
+bool SaveOneBitTiffPage(Gdiplus::Bitmap& page, const CString& path, const CLSID& encoder, const TiffChoice& choice,
+                        int dpi)
 {
-    if (choice.oneBit) {
-        copy.reset(MakeOneBitCopy(page, OutputDpi(dpi, page.GetHorizontalResolution()),
-                                  OutputDpi(dpi, page.GetVerticalResolution())));
-        return copy != nullptr;
-    }
-    if (choice.colorDepth == 24 && (page.GetPixelFormat() & PixelFormatIndexed) != 0) {
-        copy.reset(CopyBitmapAs(page, PixelFormat24bppRGB));
-        return copy != nullptr;
-    }
-    return true;
-}
-
-// One page as a one-page TIFF through the GDI+ encoder.
-bool SaveTiffPage(Gdiplus::Bitmap& page, const CString& path, const CLSID& encoder, const TiffChoice& choice,
-                  int dpi)
-{
-    std::unique_ptr<Gdiplus::Bitmap> copy;
-    if (!TiffFrameOf(page, choice, dpi, copy))
+    const std::unique_ptr<Gdiplus::Bitmap> frame = OneBitFrameOf(page, dpi);
+    if (frame == nullptr)
         return false;
     ExportParameters parameters;
     parameters.Add(Gdiplus::EncoderCompression, static_cast<ULONG>(choice.compression));
     parameters.Add(Gdiplus::EncoderColorDepth, static_cast<ULONG>(choice.colorDepth));
-    return (copy ? *copy : page).Save(CA2W(path), &encoder, parameters.Get()) == Gdiplus::Ok;
+    return frame->Save(CA2W(path), &encoder, parameters.Get()) == Gdiplus::Ok;
 }
 
-// The page's pixels, depth, palette and resolution for an uncompressed frame of the
-// temporary TIFF; false when GDI+ cannot give them.
-bool CopyPageForPdf(Gdiplus::Bitmap& page, CxImage& kit)
-{
-    if (!KitImageFromBitmap(page, kit))
-        return false;
-    kit.SetCodecOption(kTiffUncompressed, imaging::FormatTif);
-    return true;
-}
-
-// Writes the pages with an image into one TIFF file through the GDI+ encoder; false when
-// the file could not be written. A page left out clears complete.
-bool WriteGdiplusTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, const TiffChoice& choice,
-                      int dpi, bool& complete)
+// Writes the pages with an image into one one-bit TIFF file through the GDI+ encoder;
+// false when the file could not be written. A page left out clears complete.
+bool WriteOneBitTiff(const COutputPages& pages, const CString& path, const TiffChoice& choice, int dpi,
+                     bool& complete)
 {
     CTiffFrameWriter file(path, static_cast<ULONG>(choice.compression), static_cast<ULONG>(choice.colorDepth));
-    for (Gdiplus::Bitmap* page : pages) {
-        if (page == nullptr) {
+    for (size_t i = 0; i < pages.Count(); ++i) {
+        const CPagePixels page = pages.Image(i);
+        if (page.Get() == nullptr) {
             complete = false;
             continue;
         }
-        std::unique_ptr<Gdiplus::Bitmap> copy;
-        if (!TiffFrameOf(*page, choice, dpi, copy))
-            return false;
-        if (!(copy ? file.Add(std::move(copy)) : file.Add(*page)))
+        if (!file.Add(OneBitFrameOf(*page.Get(), dpi)))
             return false;
     }
     return file.Flush();
 }
 
+// How the kit writes a page: its pixels, depth, palette and resolution, compressed as the
+// codec option says.
+using KitPageMaker = std::function<bool(Gdiplus::Bitmap&, CxImage&)>;
+
+// The page in its own depth (alpha kept as 32 bits).
+KitPageMaker OwnDepthPage(uint32_t codecOption)
+{
+    return [codecOption](Gdiplus::Bitmap& page, CxImage& kit) {
+        if (!KitImageFromBitmap(page, kit))
+            return false;
+        kit.SetCodecOption(codecOption, imaging::FormatTif);
+        return true;
+    };
+}
+
+// The page in 24 bits: indexed pages through their palette, an alpha channel dropped as
+// GDI+ drops it when it converts to 24 bits.
+KitPageMaker TwentyFourBitPage(uint32_t codecOption)
+{
+    return [codecOption](Gdiplus::Bitmap& page, CxImage& kit) {
+        std::unique_ptr<Gdiplus::Bitmap> opaque;
+        if (Gdiplus::IsAlphaPixelFormat(page.GetPixelFormat())) {
+            opaque.reset(CopyBitmapAs(page, PixelFormat24bppRGB));
+            if (opaque == nullptr)
+                return false;
+        }
+        if (!KitImageFromBitmap(opaque ? *opaque : page, kit) || (kit.GetBpp() != 24 && !kit.IncreaseBpp(24)))
+            return false;
+        kit.SetCodecOption(codecOption, imaging::FormatTif);
+        return true;
+    };
+}
+
+KitPageMaker KitPageFor(const TiffChoice& choice)
+{
+    const uint32_t codecOption = static_cast<uint32_t>(choice.compression);
+    return choice.colorDepth == 24 ? TwentyFourBitPage(codecOption) : OwnDepthPage(codecOption);
+}
+
 // The same through the imaging kit, which holds one page at a time, made by makePage, and
 // writes it at once.
-bool WriteKitTiff(const std::vector<Gdiplus::Bitmap*>& pages, const CString& path, bool& complete,
-                  bool (*makePage)(Gdiplus::Bitmap&, CxImage&))
+bool WriteKitTiff(const COutputPages& pages, const CString& path, bool& complete, const KitPageMaker& makePage)
 {
     int withImage = 0;
-    for (Gdiplus::Bitmap* page : pages)
-        withImage += page != nullptr ? 1 : 0;
+    for (size_t i = 0; i < pages.Count(); ++i)
+        withImage += pages.HasImage(i) ? 1 : 0;
     try {
         CKitTiffFile file(path, withImage);
-        for (Gdiplus::Bitmap* page : pages) {
-            // The kit writes the page at its depth, palette and resolution.
+        for (size_t i = 0; i < pages.Count(); ++i) {
+            const CPagePixels page = pages.Image(i);
             CxImage kit;
-            if (page == nullptr || !makePage(*page, kit)) {
+            if (page.Get() == nullptr || !makePage(*page.Get(), kit)) {
                 complete = false;
                 continue;
             }
@@ -186,18 +190,18 @@ int CParvexCtrl::PreparePdfPages()
     return 1;
 }
 
-std::vector<Gdiplus::Bitmap*> CParvexCtrl::PagesForOutput()
+COutputPages CParvexCtrl::PagesForOutput()
 {
-    std::vector<Gdiplus::Bitmap*> pages;
     CScribbleView* viewer = GetViewer();
     if (viewer == nullptr)
-        return pages;
+        return COutputPages();
     PreparePdfPages();
     if (viewer->m_pageCounter == 0)
-        return pages;
+        return COutputPages();
+    std::vector<const CScanImage*> records;
     for (POSITION pos = viewer->m_pages.GetHeadPosition(); pos != nullptr;)
-        pages.push_back(PageImage(*static_cast<CScanImage*>(viewer->m_pages.GetNext(pos))));
-    return pages;
+        records.push_back(static_cast<const CScanImage*>(viewer->m_pages.GetNext(pos)));
+    return COutputPages(*viewer, std::move(records));
 }
 
 short CParvexCtrl::GetTIFCompression()
@@ -218,32 +222,35 @@ void CParvexCtrl::SetTIFCompression(short value)
 BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const std::vector<Gdiplus::Bitmap*> pages = PagesForOutput();
-    if (pages.empty())
+    const COutputPages pages = PagesForOutput();
+    if (pages.Count() == 0)
         return FALSE;
     const CString base = WithoutEnding(strFileName, ".tif", ".TIF");
-    const TiffChoice choice = ChooseTiff(m_tifCompression, true);
+    const TiffChoice choice = ChooseTiff(m_tifCompression);
+    CLSID encoder;
+    if (choice.oneBit && GetEncoderClsidByMime(L"image/tiff", &encoder) != 1)
+        return FALSE;
+    const KitPageMaker makePage = KitPageFor(choice);
     bool complete = true;
     if (bSaveMultiPage2OneFile) {
         const bool written = WriteBesideTarget((base + ".tif").GetString(), [&](const std::string& attempt) {
             const CString path = attempt.c_str();
-            return choice.kit ? WriteKitTiff(pages, path, complete, KitImageFromBitmap)
-                              : WriteGdiplusTiff(pages, path, choice, m_dpi, complete);
+            return choice.oneBit ? WriteOneBitTiff(pages, path, choice, m_dpi, complete)
+                                 : WriteKitTiff(pages, path, complete, makePage);
         });
         return written && complete ? TRUE : FALSE;
     }
-    CLSID encoder;
-    if (!choice.kit && GetEncoderClsidByMime(L"image/tiff", &encoder) != 1)
-        return FALSE;
-    for (size_t i = 0; i < pages.size(); ++i) {
+    for (size_t i = 0; i < pages.Count(); ++i) {
         // A page whose file cannot be written still uses up its number.
         const CString target = base + SerialText(static_cast<short>(iStartSerialno + i)) + ".tif";
-        bool pageKept = pages[i] != nullptr;
-        const std::vector<Gdiplus::Bitmap*> one(1, pages[i]);
+        const COutputPages one = pages.Only(i);
+        bool pageKept = one.HasImage(0);
         const bool written = pageKept && WriteBesideTarget(target.GetString(), [&](const std::string& attempt) {
             const CString path = attempt.c_str();
-            return choice.kit ? WriteKitTiff(one, path, pageKept, KitImageFromBitmap)
-                              : SaveTiffPage(*pages[i], path, encoder, choice, m_dpi);
+            if (!choice.oneBit)
+                return WriteKitTiff(one, path, pageKept, makePage);
+            const CPagePixels page = one.Image(0);
+            return page.Get() != nullptr && SaveOneBitTiffPage(*page.Get(), path, encoder, choice, m_dpi);
         });
         if (!written)
             complete = false;
@@ -259,24 +266,28 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
 BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const std::vector<Gdiplus::Bitmap*> pages = PagesForOutput();
-    if (pages.empty())
+    const COutputPages pages = PagesForOutput();
+    if (pages.Count() == 0)
         return FALSE;
     CScopedFile temp(CreateTempFile("pdf", ".tif"));
     if (temp.Empty())
         return FALSE;
     m_exportTempPath = temp.Path().c_str();
-    const TiffChoice choice = ChooseTiff(m_tifCompression, false);
+    const TiffChoice choice = ChooseTiff(m_tifCompression);
     const PdfEncryption encryption = ArmedPdfEncryption();
     CLSID encoder;
     const bool haveEncoder = choice.oneBit && GetEncoderClsidByMime(L"image/tiff", &encoder) == 1;
+    const KitPageMaker makePage = OwnDepthPage(kKitTiffUncompressed);
     // One TIFF of the pages; a page without an image clears written.
-    const auto writeTiff = [&](const std::vector<Gdiplus::Bitmap*>& some, bool& written) {
+    const auto writeTiff = [&](const COutputPages& some, bool& written) {
         if (!choice.oneBit)
-            return WriteKitTiff(some, m_exportTempPath, written, CopyPageForPdf);
-        if (some.size() == 1)
-            return haveEncoder && some[0] != nullptr && SaveTiffPage(*some[0], m_exportTempPath, encoder, choice, m_dpi);
-        return WriteGdiplusTiff(some, m_exportTempPath, choice, m_dpi, written);
+            return WriteKitTiff(some, m_exportTempPath, written, makePage);
+        if (some.Count() == 1) {
+            const CPagePixels page = some.Image(0);
+            return haveEncoder && page.Get() != nullptr &&
+                   SaveOneBitTiffPage(*page.Get(), m_exportTempPath, encoder, choice, m_dpi);
+        }
+        return WriteOneBitTiff(some, m_exportTempPath, choice, m_dpi, written);
     };
     bool complete = true;
     if (bSaveMultiPage2OneFile) {
@@ -285,11 +296,11 @@ BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
             complete = false;
     } else {
         const CString base = WithoutEnding(strFileName, ".pdf", ".PDF");
-        for (size_t i = 0; i < pages.size(); ++i) {
+        for (size_t i = 0; i < pages.Count(); ++i) {
             const CString pdfPath = base + SerialText(static_cast<short>(iStartSerialno + i)) + ".pdf";
             // A page whose TIFF was not written is not converted: the file holds another page.
-            bool pageKept = pages[i] != nullptr;
-            const bool converted = pageKept && writeTiff({pages[i]}, pageKept) && pageKept &&
+            bool pageKept = pages.HasImage(i);
+            const bool converted = pageKept && writeTiff(pages.Only(i), pageKept) && pageKept &&
                                    ConvertTiffToPdfWith(m_exportTempPath, pdfPath, encryption) == 1;
             if (!converted)
                 complete = false;

@@ -27,8 +27,6 @@ bool IsTiffName(const CString& name)
     return EndsWith(name, "TIF") || EndsWith(name, "tif") || EndsWith(name, "TIFF") || EndsWith(name, "tiff");
 }
 
-const uint32_t kTiffLzw = 5;
-
 // A frame as the print file holds it: 24 bits or more, LZW (which GDI+ reads on every
 // platform), at the resolution given (none when not positive).
 bool MakePrintFrame(CxImage& frame, long resolutionX, long resolutionY)
@@ -39,7 +37,7 @@ bool MakePrintFrame(CxImage& frame, long resolutionX, long resolutionY)
         frame.SetXDPI(resolutionX);
         frame.SetYDPI(resolutionY);
     }
-    frame.SetCodecOption(kTiffLzw, kTiffFormat);
+    frame.SetCodecOption(kKitTiffLzw, kTiffFormat);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "ViewGeometry.h"
 #include "scanner_res.h"
 
+#include <utility>
+
 IMPLEMENT_DYNCREATE(CScribbleView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CScribbleView, CScrollView)
@@ -113,13 +115,18 @@ void CScribbleView::ShowCurrentPage()
     UpdateScrollSizes();
 }
 
-// The canvas takes copies of the page's bitmap and attributes, so the page itself is
-// never changed by what the display does to them.
+// The canvas takes copies of the page's bitmap and attributes, or the read of the file a
+// waiting page lies in, so the page itself is never changed by what the display does.
 void CScribbleView::CopyPageToCanvas(const CScanImage& page)
+{
+    ShowPagePixels(page, PagePixels(page));
+}
+
+void CScribbleView::ShowPagePixels(const CScanImage& page, CPagePixels pixels)
 {
     m_shownPage = &page;
     m_canvas.SetAttributes(page.m_attributes != nullptr ? page.m_attributes->Clone() : nullptr);
-    m_canvas.SetImage(page.m_bitmap != nullptr ? CopyBitmap(*page.m_bitmap) : nullptr);
+    m_canvas.SetImage(pixels.Take().release());
 }
 
 CSize CScribbleView::ClientSize() const
@@ -233,10 +240,13 @@ HBITMAP CScribbleView::ScaleBitmap(HBITMAP source, double factor)
 void CScribbleView::RotateAt(double angle)
 {
     CScanImage* page = PageAt(m_currentPage);
-    if (page == nullptr || page->m_bitmap == nullptr || page->m_bitmap->GetWidth() == 0 ||
-        page->m_bitmap->GetHeight() == 0)
+    if (page == nullptr)
         return;
-    CopyPageToCanvas(*page);
+    CPagePixels pixels = PagePixels(*page);
+    Gdiplus::Bitmap* bitmap = pixels.Get();
+    if (bitmap == nullptr || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)
+        return;
+    ShowPagePixels(*page, std::move(pixels));
     m_canvas.RotateAt(angle, m_backgroundColor.red, m_backgroundColor.green, m_backgroundColor.blue);
     UpdateScrollSizes();
 }

@@ -5,6 +5,7 @@
 
 #include "cldoc.h"
 #include "ImageCanvas.h"
+#include "PagePixels.h"
 
 #include <gdiplus.h>
 
@@ -77,6 +78,12 @@ public:
     static bool IsPdfPath(const CString& path);
     // The record at the 0-based index, NULL when there is none.
     CScanImage* PageAt(int index) const;
+    // The page's pixels for one use: its own bitmap, or a read of its file while it waits
+    // on it (an image of size 0 when the file cannot be read).
+    CPagePixels PagePixels(const CScanImage& page) const;
+    // The bitmap, baked or converted from the page, becomes the page's own in place of
+    // the one it held; a page waiting on its file holds it from then on.
+    static void HoldPageBitmap(CScanImage& page, Gdiplus::Bitmap* bitmap);
     // Renders a pending document page now; the page then holds a bitmap, empty when
     // the render failed, and is not rendered again.
     void RenderPendingPage(CScanImage* page);
@@ -200,10 +207,11 @@ private:
     // Hands the current page to the canvas when it is one of the pages taken in.
     void ShowCurrentPage();
     void CopyPageToCanvas(const CScanImage& page);
-    // The page's GDI+ bitmap: the file itself, or its copy scaled by BufferResizeScale
-    // when the page is wider than BufferResizeMaxWidth (the file when scaling fails);
-    // full receives the file's full-size read when the page was scaled, else NULL.
-    Gdiplus::Bitmap* ScannedPageBitmap(const CString& path, std::unique_ptr<Gdiplus::Bitmap>& full);
+    void ShowPagePixels(const CScanImage& page, CPagePixels pixels);
+    // The arrived file's copy scaled by BufferResizeScale when it is wider than
+    // BufferResizeMaxWidth; NULL when it is not scaled or scaling fails (the page is then
+    // the file itself).
+    Gdiplus::Bitmap* ScaledPageBitmap(Gdiplus::Bitmap& file);
     // Press of the left button, or of the right one acting as it.
     void StartPan(UINT nFlags, CPoint point);
     void EndPan();
@@ -214,7 +222,7 @@ private:
     struct PageConversion;
     void ConvertPages(const PageConversion& conversion);
     // The page at its own size scaled as the shown image is, converted; NULL on failure.
-    Gdiplus::Bitmap* ConvertPage(const CScanImage& page, const PageConversion& conversion);
+    Gdiplus::Bitmap* ConvertPage(Gdiplus::Bitmap& source, const PageConversion& conversion);
     // A new 32-bit ARGB bitmap of the image drawn whole into width x height through the
     // canvas attributes, with the overlay when asked; NULL when it cannot be made.
     Gdiplus::Bitmap* DrawThroughAttributes(Gdiplus::Image& image, int width, int height, bool overlay);

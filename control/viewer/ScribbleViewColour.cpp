@@ -109,8 +109,7 @@ BOOL CScribbleView::ApplyChange()
     Gdiplus::Bitmap* baked = DrawThroughAttributes(*m_canvas.m_image, width, height, m_canvas.m_showText != FALSE);
     if (baked == nullptr)
         return FALSE;
-    delete page->m_bitmap;
-    page->m_bitmap = baked;
+    HoldPageBitmap(*page, baked);
     return TRUE;
 }
 
@@ -140,24 +139,23 @@ void CScribbleView::ConvertPages(const PageConversion& conversion)
     for (POSITION pos = m_pages.GetHeadPosition(); pos != nullptr;) {
         CScanImage* page = static_cast<CScanImage*>(m_pages.GetNext(pos));
         RenderPendingPage(page);
-        Gdiplus::Bitmap* converted = ConvertPage(*page, conversion);
+        const CPagePixels pixels = PagePixels(*page);
+        Gdiplus::Bitmap* converted = pixels.Get() != nullptr ? ConvertPage(*pixels.Get(), conversion) : nullptr;
         if (converted == nullptr)
             continue;
-        delete page->m_bitmap;
-        page->m_bitmap = converted;
+        HoldPageBitmap(*page, converted);
         m_grayPalette = conversion.grayPalette;
     }
 }
 
-Gdiplus::Bitmap* CScribbleView::ConvertPage(const CScanImage& page, const PageConversion& conversion)
+Gdiplus::Bitmap* CScribbleView::ConvertPage(Gdiplus::Bitmap& source, const PageConversion& conversion)
 {
-    Gdiplus::Bitmap* source = page.m_bitmap;
-    if (source == nullptr || source->GetWidth() == 0 || source->GetHeight() == 0)
+    if (source.GetWidth() == 0 || source.GetHeight() == 0)
         return nullptr;
     const SIZE shown = m_canvas.GetImageSize();
-    const int width = ScaledLength(source->GetWidth(), m_lastDrawnRect.right - m_lastDrawnRect.left, shown.cx);
-    const int height = ScaledLength(source->GetHeight(), m_lastDrawnRect.bottom - m_lastDrawnRect.top, shown.cy);
-    Gdiplus::Bitmap* drawn = DrawThroughAttributes(*source, width, height, false);
+    const int width = ScaledLength(source.GetWidth(), m_lastDrawnRect.right - m_lastDrawnRect.left, shown.cx);
+    const int height = ScaledLength(source.GetHeight(), m_lastDrawnRect.bottom - m_lastDrawnRect.top, shown.cy);
+    Gdiplus::Bitmap* drawn = DrawThroughAttributes(source, width, height, false);
     if (drawn == nullptr)
         return nullptr;
     HBITMAP handle = nullptr;

@@ -256,39 +256,31 @@ void CScribbleView::DeletePage(int pageNo)
     delete page;
 }
 
-// The view shows the arrived file at full size; the page joins the list (scaled when
-// asked) and becomes the shown one only through a page change. The file is read once:
-// the view shows a copy of the page's bitmap, or the full-size read of a scaled page.
+// The view shows the arrived file at full size, read once; the page joins the list and
+// becomes the shown one only through a page change. A page scaled by BufferResizeMode
+// holds its scaled bitmap; any other page waits on its file, holding no pixels.
 BOOL CScribbleView::TakeInPage(const CString& path)
 {
     // Without the control no page is made, but the arrival is counted.
-    Gdiplus::Bitmap* bitmap = nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> full;
+    std::unique_ptr<Gdiplus::Bitmap> file;
     if (m_control != nullptr)
-        bitmap = ScannedPageBitmap(path, full);
-    const bool added = bitmap != nullptr && bitmap->GetWidth() > 0;
+        file.reset(ReadImageFile(path));
+    const bool added = file != nullptr && file->GetLastStatus() == Gdiplus::Ok && file->GetWidth() > 0;
     if (added) {
         CScanImage* page = new CScanImage;
-        page->m_bitmap = bitmap;
+        page->m_bitmap = ScaledPageBitmap(*file);
+        page->m_fileWaiting = page->m_bitmap == nullptr;
         page->m_attributes = new Gdiplus::ImageAttributes;
         page->m_filePath = path;
         page->m_keepFile = FALSE;
         page->m_pdfPending = FALSE;
         m_pages.AddTail(page);
-        // The canvas shows the arrived file, which is this page.
-        if (full != nullptr) {
-            m_canvas.SetAttributes(new Gdiplus::ImageAttributes);
-            m_canvas.SetImage(full.release());
-        } else {
-            CopyPageToCanvas(*page);
-        }
+        m_canvas.SetAttributes(new Gdiplus::ImageAttributes);
+        m_canvas.SetImage(file.release());
         m_shownPage = page;
-    } else {
-        delete bitmap;
-        if (m_control != nullptr) {
-            m_canvas.Load(path);
-            m_shownPage = nullptr;
-        }
+    } else if (m_control != nullptr) {
+        m_canvas.Load(path);
+        m_shownPage = nullptr;
     }
     m_currentPage = m_pages.IsEmpty() ? 0 : static_cast<int>(m_pages.GetCount()) - 1;
     ++m_pageCounter;
@@ -298,25 +290,34 @@ BOOL CScribbleView::TakeInPage(const CString& path)
     return added ? TRUE : FALSE;
 }
 
-// The page is read by the kit into a bitmap of its own, which holds no decoder or file
-// behind it; a scaled page keeps the size on paper of its file, its resolution scaled too.
-Gdiplus::Bitmap* CScribbleView::ScannedPageBitmap(const CString& path, std::unique_ptr<Gdiplus::Bitmap>& full)
+// A scaled page keeps the size on paper of its file, its resolution scaled too.
+Gdiplus::Bitmap* CScribbleView::ScaledPageBitmap(Gdiplus::Bitmap& file)
 {
-    std::unique_ptr<Gdiplus::Bitmap> file(ReadImageFile(path));
-    full.reset();
-    if (file->GetLastStatus() != Gdiplus::Ok || !m_control->m_bufferResizeMode ||
-        static_cast<long>(file->GetWidth()) <= static_cast<long>(m_control->m_bufferResizeMaxWidth))
-        return file.release();
+    if (!m_control->m_bufferResizeMode ||
+        static_cast<long>(file.GetWidth()) <= static_cast<long>(m_control->m_bufferResizeMaxWidth))
+        return nullptr;
     HBITMAP fullHandle = nullptr;
-    if (file->GetHBITMAP(Gdiplus::Color(0), &fullHandle) != Gdiplus::Ok)
+    if (file.GetHBITMAP(Gdiplus::Color(0), &fullHandle) != Gdiplus::Ok)
         fullHandle = nullptr;
     const double scale = m_control->m_bufferResizeScale;
     HBITMAP small = ScaleBitmap(fullHandle, scale);
     if (fullHandle != nullptr)
         ::DeleteObject(fullHandle);
     if (small == nullptr)
-        return file.release();
-    const Gdiplus::REAL dpi = static_cast<Gdiplus::REAL>(file->GetHorizontalResolution() * scale);
-    full = std::move(file);
-    return TakeBitmap(small, dpi);
+        return nullptr;
+    return TakeBitmap(small, static_cast<Gdiplus::REAL>(file.GetHorizontalResolution() * scale));
+}
+
+CPagePixels CScribbleView::PagePixels(const CScanImage& page) const
+{
+    if (page.m_fileWaiting)
+        return CPagePixels::Read(ReadImageFile(page.m_filePath));
+    return CPagePixels::Held(page.m_bitmap);
+}
+
+void CScribbleView::HoldPageBitmap(CScanImage& page, Gdiplus::Bitmap* bitmap)
+{
+    delete page.m_bitmap;
+    page.m_bitmap = bitmap;
+    page.m_fileWaiting = FALSE;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The compression of the GDI+ TIFF files the output scenario wrote for TIFCompression 0
-# to 4, as tiffinfo reads it. Wine's GDI+ TIFF encoder ignores EncoderCompression and
-# writes every file uncompressed: then the check reports itself skipped.
+# The compression of the TIFF files the output scenario wrote for TIFCompression 0 to 4,
+# as tiffinfo reads it. 0 (LZW) and 4 (none) are written by the imaging kit and checked
+# everywhere. The one-bit choices 1 to 3 go through the GDI+ TIFF encoder; Wine's ignores
+# EncoderCompression and writes them uncompressed: then that part reports itself skipped.
 #   output-compression-check.sh FILES_DIR
 set -u
 files=$1
@@ -13,10 +14,16 @@ for c in 0 1 2 3 4; do
   got="$got$c:$(scheme comp$c.tif) "
 done
 echo "schemes: $got"
-if [ "$got" = "0:None| 1:None| 2:None| 3:None| 4:None| " ]; then
-  echo "skipped: the GDI+ TIFF encoder ignores EncoderCompression (Wine writes every file uncompressed)"
+case "$got" in
+  "0:LZW| "*"4:None| ") echo "the kit's choices 0 (LZW) and 4 (none): passed" ;;
+  *) echo "FAILED: TIFCompression 0 is not LZW or 4 is not None"; exit 1 ;;
+esac
+one_bit=${got#0:LZW| }
+one_bit=${one_bit% 4:None| }
+if [ "$one_bit" = "1:None| 2:None| 3:None|" ]; then
+  echo "skipped: the one-bit choices 1 to 3: the GDI+ TIFF encoder ignores EncoderCompression (Wine writes them uncompressed)"
   exit 77
 fi
-[ "$got" = "0:LZW| 1:CCITT Group 3| 2:CCITT Group 4| 3:CCITT RLE| 4:None| " ] && { echo "compressions: passed"; exit 0; }
-echo "FAILED: the compressions are not LZW, CCITT Group 3, CCITT Group 4, CCITT RLE, None"
+[ "$one_bit" = "1:CCITT Group 3| 2:CCITT Group 4| 3:CCITT RLE|" ] && { echo "compressions: passed"; exit 0; }
+echo "FAILED: the one-bit choices are not CCITT Group 3, CCITT Group 4, CCITT RLE"
 exit 1

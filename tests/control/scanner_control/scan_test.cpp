@@ -4,7 +4,10 @@
 #include "ScanSession.h"
 #include "image.h"
 
+#include <psapi.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -101,6 +104,96 @@ TEST_F(InProcessScanTest, GreyAndBlackAndWhiteScansKeepTheirPixels)
         ::DeleteFileW((out + L"saved.bmp").c_str());
         ::DeleteFileW((out + L"pages.tif").c_str());
     }
+}
+
+// The process's working set now, in bytes.
+SIZE_T WorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.WorkingSetSize;
+}
+
+// The frames of a TIFF file as the kit reads them.
+std::vector<KitPixels> ReadKitFrames(const std::wstring& path)
+{
+    std::vector<KitPixels> frames;
+    const CxImage file(Narrow(path).c_str(), imaging::FormatTif);
+    for (int32_t i = 0; i < file.GetNumFrames(); ++i) {
+        CxImage frame;
+        frame.SetFrame(i);
+        frame.Load(Narrow(path).c_str(), imaging::FormatTif);
+        KitPixels pixels;
+        pixels.bpp = frame.GetBpp();
+        for (uint32_t y = 0; frame.IsValid() && y < frame.GetHeight(); ++y)
+            for (uint32_t x = 0; x < frame.GetWidth(); ++x) {
+                const imaging::ImageColor c = frame.GetPixelColor(x, y);
+                pixels.colours.push_back((uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue);
+            }
+        frames.push_back(std::move(pixels));
+    }
+    return frames;
+}
+
+// Scanned pages wait on their page files: six more 200-dpi colour pages (11 MB of pixels
+// each) grow the host by far less than one page each, and every use still sees each
+// page: paging, SaveAllPage2TIF (every frame the pixels of one page file) and a change
+// baked into one page, which that page keeps.
+TEST_F(InProcessScanTest, ScannedPagesWaitOnTheirFilesAndEveryUseSeesThem)
+{
+    const std::vector<std::wstring> earlierFiles = PageFiles();
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(SourceIndex(L"Alpha"))}).v.boolVal, VARIANT_TRUE);
+    Put(L"PixelType", CVar(short(2)));
+    Put(L"DPI", CVar(short(200)));
+    Put(L"ClearImageBuffer", CVar::Bool(true));
+    Configure("pages=2\n");
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(2));
+    const SIZE_T twoPages = WorkingSet();
+    ClearEvents();
+    Put(L"ClearImageBuffer", CVar::Bool(false));
+    Configure("pages=6\n");
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(6));
+    ASSERT_EQ(Short(L"TotalPage"), 8);
+    const SIZE_T pageBytes = SIZE_T(1700) * 2200 * 3;
+    const long long grown = static_cast<long long>(WorkingSet()) - static_cast<long long>(twoPages);
+    std::printf("six more pages of %zu MB grew the working set by %lld MB\n", pageBytes >> 20, grown >> 20);
+    EXPECT_LT(grown, static_cast<long long>(2 * pageBytes)) << "the pages hold their pixels";
+
+    EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2, 1, 2, 3, 4, 5, 6}));
+
+    const wchar_t* folder = _wgetenv(L"SCANNER_TEST_TEMP");
+    const std::wstring written = std::wstring(folder != nullptr ? folder : L".") + L"\\waiting.tif";
+    ASSERT_EQ(Call(L"SaveAllPage2TIF", {CVar(written.c_str()), CVar::Bool(true), CVar(short(1))}).v.boolVal,
+              VARIANT_TRUE);
+    const std::vector<KitPixels> frames = ReadKitFrames(written);
+    ::DeleteFileW(written.c_str());
+    const std::vector<std::wstring> files = NewFiles(earlierFiles, PageFiles());
+    ASSERT_EQ(files.size(), 8u);
+    ASSERT_EQ(frames.size(), 8u);
+    std::vector<std::vector<uint32_t>> framePixels, filePixels;
+    for (const KitPixels& frame : frames) {
+        EXPECT_EQ(frame.bpp, 24u);
+        framePixels.push_back(frame.colours);
+    }
+    for (const std::wstring& file : files)
+        filePixels.push_back(ReadKitPixels(file).colours);
+    std::sort(framePixels.begin(), framePixels.end());
+    std::sort(filePixels.begin(), filePixels.end());
+    EXPECT_TRUE(framePixels == filePixels) << "each frame holds the pixels of one page file";
+
+    ShowPage(2);
+    Put(L"View", CVar(short(3)));
+    PumpMessages(100);
+    ASSERT_EQ(Call(L"ApplyChange").v.boolVal, VARIANT_TRUE);
+    Put(L"View", CVar(short(0)));
+    ShowPage(1);
+    EXPECT_EQ(Short(L"FileWidth"), 1700);
+    ShowPage(2);
+    EXPECT_EQ(Short(L"FileWidth"), 850) << "page 2 keeps the half size baked into it";
+    EXPECT_EQ(Short(L"FileHeight"), 1100);
 }
 
 TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndClears)
