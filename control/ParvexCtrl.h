@@ -764,9 +764,10 @@ private:
     // Writes one transferred page as a page file and hands it to the viewer; FALSE
     // when no file could be written or the viewer did not take it.
     BOOL KeepScannedPage(HANDLE dib);
-    // The viewer takes a scanned page file in; a file it cannot take (or with no viewer)
-    // is deleted and FALSE returned.
-    BOOL HandPageToViewer(const CString& path);
+    // The viewer takes a scanned page file in, with its pixels when they are at hand
+    // (taken either way); a file it cannot take (or with no viewer) is deleted and FALSE
+    // returned.
+    BOOL HandPageToViewer(const CString& path, Gdiplus::Bitmap* pixels = nullptr);
     BOOL KeepDirectScanPage(HANDLE dib);
     // A bridge page file becomes the next numbered TIFF of the direct-scan folder; the page
     // file is deleted either way.

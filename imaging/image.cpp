@@ -14,12 +14,16 @@ constexpr uint64_t kMaxBufferBytes = 0x7FFFFFFF;
 constexpr size_t kMaxFileBytes = 0x7FFFFFFF;
 
 bool ReadWholeFile(FILE* file, std::vector<uint8_t>& out) {
-  // The rest of the file from where it stands, sized up front when it can be.
+  // The rest of the file from where it stands, read straight into a buffer of its size when
+  // the size can be told; what follows a short read (a file still growing) in chunks.
   long start = std::ftell(file);
   if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
     long end = std::ftell(file);
-    if (end > start && size_t(end - start) <= kMaxFileBytes) out.reserve(size_t(end - start));
     std::fseek(file, start, SEEK_SET);
+    if (end > start && size_t(end - start) <= kMaxFileBytes) {
+      out.resize(size_t(end - start));
+      out.resize(std::fread(out.data(), 1, out.size(), file));
+    }
   }
   uint8_t chunk[65536];
   for (;;) {

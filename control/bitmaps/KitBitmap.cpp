@@ -2,7 +2,6 @@
 
 #include "clstring.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -120,13 +119,18 @@ Gdiplus::Bitmap* BitmapFromKitImage(const CxImage& source)
         return nullptr;
     if (image.IsIndexed() && !CopyPaletteToBitmap(image, *bitmap))
         return nullptr;
+    // The kit's rows are top-down with a stride that is a multiple of 4, as GDI+ lays out
+    // its own: GDI+ copies them once from the kit's buffer, with no lock buffer between.
     const Gdiplus::Rect all(0, 0, static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()));
-    Gdiplus::BitmapData data;
-    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, format, &data) != Gdiplus::Ok)
+    Gdiplus::BitmapData data = {};
+    data.Width = image.GetWidth();
+    data.Height = image.GetHeight();
+    data.Stride = static_cast<INT>(image.GetStride());
+    data.PixelFormat = format;
+    data.Scan0 = const_cast<uint8_t*>(image.GetRow(0));
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf, format, &data) !=
+        Gdiplus::Ok)
         return nullptr;
-    const size_t rowBytes = (size_t(image.GetWidth()) * image.GetBpp() + 7) / 8;
-    for (uint32_t y = 0; y < image.GetHeight(); ++y)
-        std::memcpy(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, image.GetRow(y), rowBytes);
     bitmap->UnlockBits(&data);
     bitmap->SetResolution(static_cast<Gdiplus::REAL>(image.GetXDPI()), static_cast<Gdiplus::REAL>(image.GetYDPI()));
     return bitmap.release();
@@ -153,15 +157,19 @@ bool KitImageFromBitmap(Gdiplus::Bitmap& bitmap, CxImage& image)
         return false;
     if (image.IsIndexed())
         CopyPaletteToImage(bitmap, image);
+    // GDI+ writes the rows straight into the kit's buffer, laid out as its own.
     const Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    Gdiplus::BitmapData data;
-    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, FormatOfDepth(bpp), &data) != Gdiplus::Ok) {
+    Gdiplus::BitmapData data = {};
+    data.Width = width;
+    data.Height = height;
+    data.Stride = static_cast<INT>(image.GetStride());
+    data.PixelFormat = FormatOfDepth(bpp);
+    data.Scan0 = image.GetRow(0);
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, FormatOfDepth(bpp),
+                        &data) != Gdiplus::Ok) {
         image.Destroy();
         return false;
     }
-    const size_t rowBytes = (size_t(width) * bpp + 7) / 8;
-    for (UINT y = 0; y < height; ++y)
-        std::memcpy(image.GetRow(y), static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride, rowBytes);
     bitmap.UnlockBits(&data);
     image.SetXDPI(RoundedDpi(bitmap.GetHorizontalResolution()));
     image.SetYDPI(RoundedDpi(bitmap.GetVerticalResolution()));

@@ -4,6 +4,7 @@
 #include "ParvexCtrl.h"
 
 #include "NameEnding.h"
+#include "PackedDib.h"
 #include "PageFileName.h"
 #include "PageFileReserve.h"
 #include "ScribbleView.h"
@@ -205,7 +206,7 @@ void CParvexCtrl::OnImageReady(HANDLE dib, TW_IMAGEINFO*)
 }
 
 // The page becomes a BMP page file of the temporary folder, in the page list before
-// the next transfer starts.
+// the next transfer starts: the block written as it is where a BMP file can hold it.
 BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
 {
     CScribbleView* viewer = GetViewer();
@@ -216,13 +217,17 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
     if (ReservePageFile(static_cast<LPCSTR>(folder), "", &reserved) != PageFileReservation::Reserved)
         return FALSE;
     const CString path(reserved.c_str());
-    CxImage image(0);
-    if (!ReadDib(dib, image) || !WriteImage(image, path, imaging::FormatBmp)) {
-        ::DeleteFileA(path);
-        return FALSE;
+    if (!WritePackedDIBAsBmp(dib, path)) {
+        // A block the file cannot take as it is goes through the kit, which decodes it.
+        CxImage image(0);
+        if (!ReadDib(dib, image) || !WriteImage(image, path, imaging::FormatBmp)) {
+            ::DeleteFileA(path);
+            return FALSE;
+        }
     }
     m_pageFilePath = path;
-    return HandPageToViewer(path);
+    // The viewer takes the pixels from the transfer rather than reading the file back.
+    return HandPageToViewer(path, BitmapFromPackedDIB(dib));
 }
 
 BOOL CParvexCtrl::KeepDirectScanPage(HANDLE dib)

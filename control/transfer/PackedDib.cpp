@@ -1,6 +1,10 @@
 #include "PackedDib.h"
 
+#include "KitBitmap.h"
+#include "codec.h"
 #include "image.h"
+
+#include <memory>
 
 namespace {
 
@@ -157,4 +161,101 @@ HGLOBAL BitmapToPackedDIB(HBITMAP bitmap)
     if (screen.Get() == nullptr)
         return nullptr;
     return ReadBits(screen.Get(), bitmap, header, static_cast<UINT>(bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight));
+}
+
+namespace {
+
+// The bytes of a plain block (header, colour table and rows), which a BMP file takes as
+// they are; 0 for any other block.
+SIZE_T PlainBlockSize(const BITMAPINFOHEADER& header, SIZE_T blockSize)
+{
+    if (blockSize < sizeof header || header.biSize != sizeof header || header.biWidth <= 0 || header.biHeight <= 0 ||
+        header.biPlanes != 1 || (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS))
+        return 0;
+    switch (header.biBitCount) {
+    case 1: case 4: case 8: case 16: case 24: case 32:
+        break;
+    default:
+        return 0;
+    }
+    const ULONGLONG rowBytes = (ULONGLONG(header.biBitCount) * ULONGLONG(header.biWidth) + 31) / 32 * 4;
+    const ULONGLONG body = sizeof header + ULONGLONG(PackedDIBPaletteSize(&header)) + rowBytes * ULONGLONG(header.biHeight);
+    return body <= blockSize && body < MAXDWORD - sizeof(BITMAPFILEHEADER) ? static_cast<SIZE_T>(body) : 0;
+}
+
+} // namespace
+
+bool WritePackedDIBAsBmp(HGLOBAL block, const char* path)
+{
+    const auto* header = block != nullptr ? static_cast<const BITMAPINFOHEADER*>(::GlobalLock(block)) : nullptr;
+    if (header == nullptr)
+        return false;
+    const SIZE_T body = PlainBlockSize(*header, ::GlobalSize(block));
+    bool written = false;
+    if (body != 0) {
+        BITMAPFILEHEADER file = {};
+        file.bfType = 0x4D42;
+        file.bfSize = static_cast<DWORD>(sizeof file + body);
+        file.bfOffBits = static_cast<DWORD>(sizeof file + header->biSize + PackedDIBPaletteSize(header));
+        HANDLE handle =
+            ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            DWORD head = 0, rest = 0;
+            written = ::WriteFile(handle, &file, sizeof file, &head, nullptr) && head == sizeof file &&
+                      ::WriteFile(handle, header, static_cast<DWORD>(body), &rest, nullptr) && rest == body;
+            written = ::CloseHandle(handle) && written;
+        }
+    }
+    ::GlobalUnlock(block);
+    return written;
+}
+
+namespace {
+
+// A plain 24-bit block's rows copied once into a new bitmap: GDI+ reads them from the
+// block, bottom row last, through a negative stride.
+Gdiplus::Bitmap* BitmapFromPlainRgbBlock(const BITMAPINFOHEADER& header)
+{
+    const INT width = header.biWidth, height = header.biHeight;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(width, height, PixelFormat24bppRGB));
+    if (bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    const INT stride = (24 * width + 31) / 32 * 4;
+    BYTE* rows = reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(&header)) + header.biSize;
+    Gdiplus::BitmapData data = {};
+    data.Width = static_cast<UINT>(width);
+    data.Height = static_cast<UINT>(height);
+    data.Stride = -stride;
+    data.PixelFormat = PixelFormat24bppRGB;
+    data.Scan0 = rows + ptrdiff_t(height - 1) * stride;
+    const Gdiplus::Rect all(0, 0, width, height);
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf,
+                         PixelFormat24bppRGB, &data) != Gdiplus::Ok)
+        return nullptr;
+    bitmap->UnlockBits(&data);
+    bitmap->SetResolution(static_cast<Gdiplus::REAL>(imaging::DpiFromPixelsPerMeter(header.biXPelsPerMeter)),
+                          static_cast<Gdiplus::REAL>(imaging::DpiFromPixelsPerMeter(header.biYPelsPerMeter)));
+    return bitmap.release();
+}
+
+} // namespace
+
+Gdiplus::Bitmap* BitmapFromPackedDIB(HGLOBAL block)
+{
+    const auto* header = block != nullptr ? static_cast<const BITMAPINFOHEADER*>(::GlobalLock(block)) : nullptr;
+    if (header == nullptr)
+        return nullptr;
+    Gdiplus::Bitmap* bitmap = nullptr;
+    if (PlainBlockSize(*header, ::GlobalSize(block)) != 0 && header->biBitCount == 24 &&
+        header->biCompression == BI_RGB)
+        bitmap = BitmapFromPlainRgbBlock(*header);
+    ::GlobalUnlock(block);
+    if (bitmap != nullptr)
+        return bitmap;
+    try {
+        CxImage image(0);
+        return image.CreateFromHANDLE(block) ? BitmapFromKitImage(image) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }

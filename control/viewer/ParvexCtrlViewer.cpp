@@ -224,11 +224,12 @@ void CParvexCtrl::QueuePageFile(LPCTSTR strFileName)
 }
 #endif
 
-BOOL CParvexCtrl::HandPageToViewer(const CString& path)
+BOOL CParvexCtrl::HandPageToViewer(const CString& path, Gdiplus::Bitmap* pixels)
 {
     CScribbleView* viewer = GetViewer();
-    if (viewer != nullptr && viewer->TakeInPage(path))
+    if (viewer != nullptr && viewer->TakeInPage(path, pixels))
         return TRUE;
+    delete pixels;
     ::DeleteFileA(path);
     return FALSE;
 }

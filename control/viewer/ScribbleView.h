@@ -41,9 +41,10 @@ public:
     void RotateAt(double angle);
     // Takes a scanned page file into the page list at once (the scan roads hand every
     // page over here): scaled when BufferResizeMode asks, posted to the control as
-    // WM_SCAN_PAGE_ADDED. FALSE when the page did not join the list (a file GDI+ cannot
-    // read); the file is then left to the caller.
-    BOOL TakeInPage(const CString& path);
+    // WM_SCAN_PAGE_ADDED. pixels, which the viewer takes, are the file's pixels when the
+    // caller has them in memory; NULL: the file is read. FALSE when the page did not join
+    // the list (a file that cannot be read); the file is then left to the caller.
+    BOOL TakeInPage(const CString& path, Gdiplus::Bitmap* pixels = nullptr);
 
     // The page bitmap (ScribbleViewImage.cpp). LoadImageFile reads the file's first page
     // through GDI+, unless it is the file last read and the page bitmap is still there,

@@ -256,14 +256,17 @@ void CScribbleView::DeletePage(int pageNo)
     delete page;
 }
 
-// The view shows the arrived file at full size, read once; the page joins the list and
-// becomes the shown one only through a page change. A page scaled by BufferResizeMode
-// holds its scaled bitmap; any other page waits on its file, holding no pixels.
-BOOL CScribbleView::TakeInPage(const CString& path)
+// The view shows the arrived file at full size, read once (or not at all when its pixels
+// come along); the page joins the list and becomes the shown one only through a page
+// change. A page scaled by BufferResizeMode holds its scaled bitmap; any other page waits
+// on its file, holding no pixels.
+BOOL CScribbleView::TakeInPage(const CString& path, Gdiplus::Bitmap* pixels)
 {
+    std::unique_ptr<Gdiplus::Bitmap> file(pixels);
     // Without the control no page is made, but the arrival is counted.
-    std::unique_ptr<Gdiplus::Bitmap> file;
-    if (m_control != nullptr)
+    if (m_control == nullptr)
+        file.reset();
+    else if (file == nullptr)
         file.reset(ReadImageFile(path));
     const bool added = file != nullptr && file->GetLastStatus() == Gdiplus::Ok && file->GetWidth() > 0;
     if (added) {
