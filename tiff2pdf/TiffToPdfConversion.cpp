@@ -110,14 +110,13 @@ class PdfBuilder {
   }
 
   bool WritePage(const PageImage& page, std::string& error) {
-    EncodedImage encoded;
-    if (!EncodePageImage(page, m_settings.encoding, encoded, error)) return false;
+    if (!EncodePageImage(page, m_settings.encoding, m_encoded, error)) return false;
     int image = m_writer.Reserve();
     std::string entries = "/Type /XObject /Subtype /Image /Width " + std::to_string(page.width) + " /Height " +
                           std::to_string(page.height) + " /ColorSpace " + ColourSpace(m_writer, image, page) +
                           " /BitsPerComponent " + std::to_string(page.bitsPerComponent);
-    if (!encoded.filter.empty()) entries += " /Filter " + encoded.filter;
-    m_writer.WriteStream(image, entries, encoded.data.data(), encoded.data.size());
+    if (!m_encoded.filter.empty()) entries += " /Filter " + m_encoded.filter;
+    m_writer.WriteStream(image, entries, m_encoded.data.data(), m_encoded.data.size());
 
     PageLayout layout = LayoutPage(page.width * 72.0 / page.xdpi, page.height * 72.0 / page.ydpi,
                                    m_settings.paperSize);
@@ -182,6 +181,10 @@ class PdfBuilder {
   int m_catalog = 0, m_pages = 0, m_info = 0, m_encrypt = 0;
   int m_pageCount = 0;
   std::string m_kids;
+  // The encoded image of the page at hand, kept from page to page: a buffer made afresh
+  // for every page costs its first touch of every memory page again, which under Wine is
+  // as dear as the copy.
+  EncodedImage m_encoded;
 };
 
 // A name beside the target that no file holds yet, created empty.
