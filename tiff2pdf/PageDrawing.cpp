@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "Deflate.h"
 #include "FontSubset.h"
 #include "Md5.h"
 #include "PageImageEncoder.h"

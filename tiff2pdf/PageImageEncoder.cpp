@@ -1,6 +1,7 @@
 #include "PageImageEncoder.h"
 
-#include <zlib.h>
+#include "Deflate.h"
+
 // libjpeg's header needs the standard stream types declared first.
 #include <cstdio>
 #include <jpeglib.h>
@@ -62,39 +63,6 @@ bool CanEncodeJpeg(const PageImage& page) {
 }
 
 }  // namespace
-
-// Level 3 compresses scanned pages about twice as fast as zlib's default 6, and
-// only a few percent larger.
-const int kFlateLevel = 3;
-
-bool DeflateBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-  z_stream stream{};
-  if (deflateInit(&stream, kFlateLevel) != Z_OK) return false;
-  out.resize(deflateBound(&stream, uLong(size)));
-  stream.next_in = const_cast<Bytef*>(data);
-  stream.next_out = out.data();
-  stream.avail_out = uInt(out.size());
-  // Fed in slices: avail_in is 32-bit, a frame may be larger.
-  size_t left = size;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    if (stream.avail_in == 0 && left > 0) {
-      uInt slice = left > (1u << 30) ? (1u << 30) : uInt(left);
-      stream.avail_in = slice;
-      left -= slice;
-    }
-    if (stream.avail_out == 0) {
-      size_t used = out.size();
-      out.resize(used * 2);
-      stream.next_out = out.data() + used;
-      stream.avail_out = uInt(out.size() - used);
-    }
-    status = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-  }
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return status == Z_STREAM_END;
-}
 
 bool EncodePageImage(const PageImage& page, const ImageEncoding& encoding, EncodedImage& out, std::string& error) {
   if (encoding.jpeg && CanEncodeJpeg(page)) {

@@ -23,6 +23,5 @@ struct ImageEncoding {
 // JPEG applies only to 8-bit grey and RGB pages; the others take Flate, or are stored
 // as they are when Flate is off.
 bool EncodePageImage(const PageImage& page, const ImageEncoding& encoding, EncodedImage& out, std::string& error);
-bool DeflateBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
 
 }  // namespace tiff2pdf

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 
+#include "Deflate.h"
 #include "FileStreams.h"
 #include "Md5.h"
 #include "PageDrawing.h"

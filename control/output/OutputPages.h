@@ -10,6 +10,7 @@
 #include "PagePixels.h"
 #include "ScanImage.h"
 #include "ScribbleView.h"
+#include "image.h"
 
 class COutputPages
 {
@@ -34,6 +35,17 @@ public:
     {
         CPagePixels pixels = m_viewer->PagePixels(*m_pages[i]);
         return IsImage(pixels.Get()) ? std::move(pixels) : CPagePixels::Held(nullptr);
+    }
+    // Page i read by the imaging kit straight from the file it waits on, with no GDI+
+    // bitmap between; false when it does not wait on a file or the kit cannot read it.
+    bool ReadWaitingPage(size_t i, CxImage& kit) const
+    {
+        const CScanImage& page = *m_pages[i];
+        try {
+            return page.m_fileWaiting && kit.Load(page.m_filePath, imaging::FormatUnknown);
+        } catch (...) {
+            return false;
+        }
     }
     // Page i alone.
     COutputPages Only(size_t i) const { return COutputPages(*m_viewer, {m_pages[i]}); }

@@ -23,7 +23,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -96,48 +95,50 @@ bool WriteOneBitTiff(const COutputPages& pages, const CString& path, const TiffC
     return file.Flush();
 }
 
-// How the kit writes a page: its pixels, depth, palette and resolution, compressed as the
-// codec option says.
-using KitPageMaker = std::function<bool(Gdiplus::Bitmap&, CxImage&)>;
-
-// The page in its own depth (alpha kept as 32 bits).
-KitPageMaker OwnDepthPage(uint32_t codecOption)
+// How the kit writes a page: in its own depth (alpha kept as 32 bits) or in 24 bits,
+// compressed as the codec option says; its pixels, palette and resolution as they are.
+struct KitPageFormat
 {
-    return [codecOption](Gdiplus::Bitmap& page, CxImage& kit) {
-        if (!KitImageFromBitmap(page, kit))
+    bool twentyFourBits;
+    uint32_t codecOption;
+};
+
+KitPageFormat KitFormatFor(const TiffChoice& choice)
+{
+    return {choice.colorDepth == 24, static_cast<uint32_t>(choice.compression)};
+}
+
+// The held page as a kit image; 24 bits drop an alpha channel as GDI+ drops it.
+bool KitImageOfBitmap(Gdiplus::Bitmap& page, bool twentyFourBits, CxImage& kit)
+{
+    std::unique_ptr<Gdiplus::Bitmap> opaque;
+    if (twentyFourBits && Gdiplus::IsAlphaPixelFormat(page.GetPixelFormat())) {
+        opaque.reset(CopyBitmapAs(page, PixelFormat24bppRGB));
+        if (opaque == nullptr)
             return false;
-        kit.SetCodecOption(codecOption, imaging::FormatTif);
-        return true;
-    };
+    }
+    return KitImageFromBitmap(opaque ? *opaque : page, kit);
 }
 
-// The page in 24 bits: indexed pages through their palette, an alpha channel dropped as
-// GDI+ drops it when it converts to 24 bits.
-KitPageMaker TwentyFourBitPage(uint32_t codecOption)
+// Page i as the kit writes it: a page waiting on its file read by the kit from it (one
+// with alpha goes the GDI+ way, as a held page), any other copied from its bitmap;
+// indexed pages widened through their palette when 24 bits are asked. False when the page
+// has no image.
+bool MakeKitPage(const COutputPages& pages, size_t i, const KitPageFormat& format, CxImage& kit)
 {
-    return [codecOption](Gdiplus::Bitmap& page, CxImage& kit) {
-        std::unique_ptr<Gdiplus::Bitmap> opaque;
-        if (Gdiplus::IsAlphaPixelFormat(page.GetPixelFormat())) {
-            opaque.reset(CopyBitmapAs(page, PixelFormat24bppRGB));
-            if (opaque == nullptr)
-                return false;
-        }
-        if (!KitImageFromBitmap(opaque ? *opaque : page, kit) || (kit.GetBpp() != 24 && !kit.IncreaseBpp(24)))
+    if (!pages.ReadWaitingPage(i, kit) || kit.GetBpp() == 32) {
+        const CPagePixels page = pages.Image(i);
+        if (page.Get() == nullptr || !KitImageOfBitmap(*page.Get(), format.twentyFourBits, kit))
             return false;
-        kit.SetCodecOption(codecOption, imaging::FormatTif);
-        return true;
-    };
+    }
+    if (format.twentyFourBits && kit.GetBpp() < 24 && !kit.IncreaseBpp(24))
+        return false;
+    kit.SetCodecOption(format.codecOption, imaging::FormatTif);
+    return true;
 }
 
-KitPageMaker KitPageFor(const TiffChoice& choice)
-{
-    const uint32_t codecOption = static_cast<uint32_t>(choice.compression);
-    return choice.colorDepth == 24 ? TwentyFourBitPage(codecOption) : OwnDepthPage(codecOption);
-}
-
-// The same through the imaging kit, which holds one page at a time, made by makePage, and
-// writes it at once.
-bool WriteKitTiff(const COutputPages& pages, const CString& path, bool& complete, const KitPageMaker& makePage)
+// The same through the imaging kit, which holds one page at a time and writes it at once.
+bool WriteKitTiff(const COutputPages& pages, const CString& path, bool& complete, const KitPageFormat& format)
 {
     int withImage = 0;
     for (size_t i = 0; i < pages.Count(); ++i)
@@ -145,9 +146,8 @@ bool WriteKitTiff(const COutputPages& pages, const CString& path, bool& complete
     try {
         CKitTiffFile file(path, withImage);
         for (size_t i = 0; i < pages.Count(); ++i) {
-            const CPagePixels page = pages.Image(i);
             CxImage kit;
-            if (page.Get() == nullptr || !makePage(*page.Get(), kit)) {
+            if (!MakeKitPage(pages, i, format, kit)) {
                 complete = false;
                 continue;
             }
@@ -230,13 +230,13 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
     CLSID encoder;
     if (choice.oneBit && GetEncoderClsidByMime(L"image/tiff", &encoder) != 1)
         return FALSE;
-    const KitPageMaker makePage = KitPageFor(choice);
+    const KitPageFormat format = KitFormatFor(choice);
     bool complete = true;
     if (bSaveMultiPage2OneFile) {
         const bool written = WriteBesideTarget((base + ".tif").GetString(), [&](const std::string& attempt) {
             const CString path = attempt.c_str();
             return choice.oneBit ? WriteOneBitTiff(pages, path, choice, m_dpi, complete)
-                                 : WriteKitTiff(pages, path, complete, makePage);
+                                 : WriteKitTiff(pages, path, complete, format);
         });
         return written && complete ? TRUE : FALSE;
     }
@@ -248,7 +248,7 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
         const bool written = pageKept && WriteBesideTarget(target.GetString(), [&](const std::string& attempt) {
             const CString path = attempt.c_str();
             if (!choice.oneBit)
-                return WriteKitTiff(one, path, pageKept, makePage);
+                return WriteKitTiff(one, path, pageKept, format);
             const CPagePixels page = one.Image(0);
             return page.Get() != nullptr && SaveOneBitTiffPage(*page.Get(), path, encoder, choice, m_dpi);
         });
@@ -277,11 +277,11 @@ BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
     const PdfEncryption encryption = ArmedPdfEncryption();
     CLSID encoder;
     const bool haveEncoder = choice.oneBit && GetEncoderClsidByMime(L"image/tiff", &encoder) == 1;
-    const KitPageMaker makePage = OwnDepthPage(kKitTiffUncompressed);
+    const KitPageFormat format = {false, kKitTiffUncompressed};
     // One TIFF of the pages; a page without an image clears written.
     const auto writeTiff = [&](const COutputPages& some, bool& written) {
         if (!choice.oneBit)
-            return WriteKitTiff(some, m_exportTempPath, written, makePage);
+            return WriteKitTiff(some, m_exportTempPath, written, format);
         if (some.Count() == 1) {
             const CPagePixels page = some.Image(0);
             return haveEncoder && page.Get() != nullptr &&

@@ -45,6 +45,8 @@ std::vector<LayoutCase> Layouts() {
       {"8-bit grey", PatternFrame(50, 31, 8, 1, PHOTOMETRIC_MINISBLACK), "gray", 8, 0},
       {"16-bit grey", PatternFrame(50, 31, 16, 1, PHOTOMETRIC_MINISBLACK), "gray", 8, 0},
       {"RGB", PatternFrame(45, 33, 8, 3, PHOTOMETRIC_RGB), "rgb", 8, 0},
+      // 4.3 MB of samples: Flate compresses them in slices, joined into one stream.
+      {"RGB in Flate slices", PatternFrame(1300, 1100, 8, 3, PHOTOMETRIC_RGB), "rgb", 8, 0},
       {"16-bit RGB", PatternFrame(45, 33, 16, 3, PHOTOMETRIC_RGB), "rgb", 8, 0},
       {"RGBA onto white", WithAlpha(PatternFrame(45, 33, 8, 4, PHOTOMETRIC_RGB), EXTRASAMPLE_UNASSALPHA), "rgb", 8, 1},
       {"RGB LZW", WithCompression(PatternFrame(64, 40, 8, 3, PHOTOMETRIC_RGB), COMPRESSION_LZW), "rgb", 8, 0},
