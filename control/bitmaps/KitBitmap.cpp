@@ -1,7 +1,10 @@
 #include "KitBitmap.h"
 
 #include "clstring.h"
+#include "codec.h"
+#include "stream_buffer.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -136,8 +139,66 @@ Gdiplus::Bitmap* BitmapFromKitImage(const CxImage& source)
     return bitmap.release();
 }
 
+namespace {
+
+uint32_t LittleEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// A plain 24-bit BMP file (a 40-byte info header, uncompressed, bottom-up, every row
+// there), as scanned page files are, read row by row straight into a new bitmap, with no
+// buffer of the whole file or image between; NULL for any other file.
+Gdiplus::Bitmap* ReadPlainRgbBmp(const char* path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    if (file == nullptr)
+        return nullptr;
+    imaging::UseLargeBuffer(file.get());
+    uint8_t head[54];
+    if (std::fread(head, 1, sizeof head, file.get()) != sizeof head || head[0] != 'B' ||
+        head[1] != 'M')
+        return nullptr;
+    const uint32_t offset = LittleEndian32(head + 10), headerSize = LittleEndian32(head + 14);
+    const int32_t width = static_cast<int32_t>(LittleEndian32(head + 18));
+    const int32_t height = static_cast<int32_t>(LittleEndian32(head + 22));
+    const uint16_t planes = uint16_t(head[26] | head[27] << 8), bits = uint16_t(head[28] | head[29] << 8);
+    if (headerSize != 40 || width <= 0 || height <= 0 || planes != 1 || bits != 24 || LittleEndian32(head + 30) != 0 ||
+        offset < sizeof head || !imaging::DimensionsAllowed(uint32_t(width), uint32_t(height)) ||
+        std::fseek(file.get(), long(offset), SEEK_SET) != 0)
+        return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(width, height, PixelFormat24bppRGB));
+    if (bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    const Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData data;
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &data) != Gdiplus::Ok)
+        return nullptr;
+    const size_t rowBytes = (size_t(width) * 3 + 3) / 4 * 4;
+    bool complete = true;
+    for (int32_t row = height - 1; row >= 0 && complete; --row)
+        complete = std::fread(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(row) * data.Stride, 1, rowBytes,
+                              file.get()) == rowBytes;
+    bitmap->UnlockBits(&data);
+    if (!complete)
+        return nullptr;
+    bitmap->SetResolution(ResolutionOfPixelsPerMeter(LittleEndian32(head + 38)),
+                          ResolutionOfPixelsPerMeter(LittleEndian32(head + 42)));
+    return bitmap.release();
+}
+
+} // namespace
+
+Gdiplus::REAL ResolutionOfPixelsPerMeter(uint32_t pixelsPerMeter)
+{
+    const long dpi = imaging::DpiFromPixelsPerMeter(pixelsPerMeter);
+    return static_cast<Gdiplus::REAL>(dpi > 0 ? dpi : 96);
+}
+
 Gdiplus::Bitmap* ReadImageFile(const char* path)
 {
+    if (Gdiplus::Bitmap* bitmap = ReadPlainRgbBmp(path))
+        return bitmap;
     try {
         CxImage image;
         if (image.Load(path, imaging::FormatUnknown))

@@ -30,6 +30,10 @@ bool KitImageFromBitmap(Gdiplus::Bitmap& bitmap, CxImage& image);
 // deletes it.
 HBITMAP SectionInPaletteOf(Gdiplus::Bitmap& bitmap, Gdiplus::Image& shown);
 
+// A BMP or DIB header's pixels a metre as the kit reads them: whole dots per inch, 96
+// where the header gives none.
+Gdiplus::REAL ResolutionOfPixelsPerMeter(uint32_t pixelsPerMeter);
+
 // A GDI+ resolution as whole dots per inch, rounded (299.9994 is 300).
 inline long RoundedDpi(Gdiplus::REAL resolution)
 {

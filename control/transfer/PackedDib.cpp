@@ -1,7 +1,6 @@
 #include "PackedDib.h"
 
 #include "KitBitmap.h"
-#include "codec.h"
 #include "image.h"
 
 #include <memory>
@@ -233,8 +232,8 @@ Gdiplus::Bitmap* BitmapFromPlainRgbBlock(const BITMAPINFOHEADER& header)
                          PixelFormat24bppRGB, &data) != Gdiplus::Ok)
         return nullptr;
     bitmap->UnlockBits(&data);
-    bitmap->SetResolution(static_cast<Gdiplus::REAL>(imaging::DpiFromPixelsPerMeter(header.biXPelsPerMeter)),
-                          static_cast<Gdiplus::REAL>(imaging::DpiFromPixelsPerMeter(header.biYPelsPerMeter)));
+    bitmap->SetResolution(ResolutionOfPixelsPerMeter(static_cast<uint32_t>(header.biXPelsPerMeter)),
+                          ResolutionOfPixelsPerMeter(static_cast<uint32_t>(header.biYPelsPerMeter)));
     return bitmap.release();
 }
 

@@ -192,7 +192,9 @@ TEST_F(BridgeClientTest, ABridgeLostMidBatchFailsTheBatchAndAReconnectScans)
     } cases[] = {{"process ended", false}, {"no answer", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        Configure("endless=1\npage_width=1\npage_height=1\n");
+        // Pages large enough that the batch is still running when the bridge is lost:
+        // small ones all arrive (up to the session's 500) before the first EndScan is seen.
+        Configure("endless=1\nresolution=200\n");
         Put(L"FeederEnabled", CVar::Bool(true));
         ClearEvents();
         HANDLE process = ConnectOwnBridge();
