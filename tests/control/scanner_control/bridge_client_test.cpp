@@ -99,6 +99,61 @@ std::wstring TempPath(const std::wstring& name)
     return std::wstring(temp) + name;
 }
 
+// A control of the test's own on a form of 320 x 240 with its events recorded: a second
+// control beside the fixture's, or one whose window the test re-creates. It goes with its
+// form at the end of the scope.
+class CControlOnForm
+{
+public:
+    ~CControlOnForm()
+    {
+        if (m_cookie != 0)
+            m_point->Unadvise(m_cookie);
+        control.Reset();
+        unknown.Reset();
+        host.DestroyContainer();
+    }
+    // False when the control could not be placed or its events not connected.
+    bool Place()
+    {
+        if (host.Place(kProgId, 320, 240, unknown.Out()) != S_OK ||
+            unknown->QueryInterface(IID_IDispatch, control.OutVoid()) != S_OK)
+            return false;
+        m_cookie = Advise(control.Get(), kDScannerEvents, &events, m_point.Out());
+        return m_cookie != 0;
+    }
+    CVar Call(const wchar_t* name)
+    {
+        CCall c;
+        Invoke(c, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD);
+        return c.result;
+    }
+    // The container takes the control out of its place, which destroys its window, and
+    // activates it again in a new one.
+    HRESULT Deactivate()
+    {
+        CRef<IOleInPlaceObject> inPlace;
+        const HRESULT hr = unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid());
+        return FAILED(hr) ? hr : inPlace->InPlaceDeactivate();
+    }
+    HRESULT Activate()
+    {
+        CRef<IOleObject> ole;
+        const HRESULT hr = unknown->QueryInterface(IID_IOleObject, ole.OutVoid());
+        RECT pos = {0, 0, 320, 240};
+        return FAILED(hr) ? hr : ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host.container, &pos);
+    }
+
+    CAtlHost host;
+    CRef<IUnknown> unknown;
+    CRef<IDispatch> control;
+    CEventRecorder events;
+
+private:
+    CRef<IConnectionPoint> m_point;
+    DWORD m_cookie = 0;
+};
+
 class BridgeClientTest : public ScanSessionTest
 {
 protected:
@@ -239,20 +294,10 @@ TEST_F(BridgeClientTest, ABridgeLostMidBatchFailsTheBatchAndAReconnectScans)
 // often it is called, and the other control still scans.
 TEST_F(BridgeClientTest, DisconnectReachesOnlyTheBridgeOfItsControl)
 {
-    CAtlHost otherHost;
-    CRef<IUnknown> unknown;
-    ASSERT_EQ(otherHost.Place(kProgId, 320, 240, unknown.Out()), S_OK);
-    CRef<IDispatch> other;
-    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, other.OutVoid()), S_OK);
-    CEventRecorder otherEvents;
-    CRef<IConnectionPoint> point;
-    const DWORD cookie = Advise(other.Get(), kDScannerEvents, &otherEvents, point.Out());
-    ASSERT_NE(cookie, 0u);
-    auto callOther = [&](const wchar_t* name) {
-        CCall c;
-        Invoke(c, other.Get(), IdOf(other.Get(), name), DISPATCH_METHOD);
-        return c.result;
-    };
+    CControlOnForm other;
+    ASSERT_TRUE(other.Place());
+    CEventRecorder& otherEvents = other.events;
+    const auto callOther = [&](const wchar_t* name) { return other.Call(name); };
     PumpMessages(100);
     HANDLE otherBridge = OpenStartedBridge([&] {
         return callOther(L"ConnectKelvane").v.boolVal == VARIANT_TRUE &&
@@ -279,10 +324,6 @@ TEST_F(BridgeClientTest, DisconnectReachesOnlyTheBridgeOfItsControl)
     EXPECT_EQ(::WaitForSingleObject(otherBridge, 5000), WAIT_OBJECT_0);
     ::CloseHandle(ownBridge);
     ::CloseHandle(otherBridge);
-    point->Unadvise(cookie);
-    other.Reset();
-    unknown.Reset();
-    otherHost.DestroyContainer();
 }
 
 TEST_F(BridgeClientTest, ConnectWithoutTheProgramAnswersFalse)
@@ -373,35 +414,20 @@ TEST_F(ScannerTest, BridgeFollowsTheControlToItsNewWindow)
 {
     SourceSetup source("recreate");
     source.Configure("pages=2\n");
-    CAtlHost host;
-    CRef<IUnknown> unknown;
-    ASSERT_EQ(host.Place(kProgId, 320, 240, unknown.Out()), S_OK);
-    CRef<IDispatch> control;
-    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
-    CEventRecorder events;
-    CRef<IConnectionPoint> point;
-    const DWORD cookie = Advise(control.Get(), kDScannerEvents, &events, point.Out());
-    ASSERT_NE(cookie, 0u);
+    CControlOnForm placed;
+    ASSERT_TRUE(placed.Place());
+    CEventRecorder& events = placed.events;
+    const auto call = [&](const wchar_t* name) { return placed.Call(name); };
     PumpMessages(100);
-    auto call = [&](const wchar_t* name) {
-        CCall c;
-        Invoke(c, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD);
-        return c.result;
-    };
     ASSERT_EQ(call(L"ConnectKelvane").v.boolVal, VARIANT_TRUE);
     PumpMessages(500);
 
-    CRef<IOleInPlaceObject> inPlace;
-    ASSERT_EQ(unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid()), S_OK);
-    const HWND first = ControlWindow(unknown.Get());
-    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    const HWND first = ControlWindow(placed.unknown.Get());
+    ASSERT_EQ(placed.Deactivate(), S_OK);
     ASSERT_FALSE(::IsWindow(first));
-    CRef<IOleObject> ole;
-    ASSERT_EQ(unknown->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
-    RECT pos = {0, 0, 320, 240};
-    ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host.container, &pos), S_OK);
+    ASSERT_EQ(placed.Activate(), S_OK);
     PumpMessages(200);
-    ASSERT_NE(ControlWindow(unknown.Get()), first);
+    ASSERT_NE(ControlWindow(placed.unknown.Get()), first);
     EXPECT_NE(FindBridge(), nullptr) << "the bridge lives on";
 
     events.events.clear();
@@ -410,15 +436,9 @@ TEST_F(ScannerTest, BridgeFollowsTheControlToItsNewWindow)
     while (events.Count(kEndScan) < 2 && ::GetTickCount() - start < 15000)
         PumpMessages(50);
     EXPECT_EQ(events.Count(kEndScan), 2u) << "the pages reached the new window";
-    EXPECT_EQ(GetProperty(control.Get(), IdOf(control.Get(), L"TotalPage")).v.iVal, 2);
+    EXPECT_EQ(GetProperty(placed.control.Get(), IdOf(placed.control.Get(), L"TotalPage")).v.iVal, 2);
 
     call(L"DisconnectKelvane");
-    point->Unadvise(cookie);
-    ole.Reset();
-    inPlace.Reset();
-    control.Reset();
-    unknown.Reset();
-    host.DestroyContainer();
 }
 
 // The bridge does not answer the new window's peer message: it is ended, not left running
@@ -427,33 +447,18 @@ TEST_F(ScannerTest, ABridgeThatMissesThePeerMessageIsEnded)
 {
     SourceSetup source("peer-lost");
     source.Configure("pages=2\n");
-    CAtlHost host;
-    CRef<IUnknown> unknown;
-    ASSERT_EQ(host.Place(kProgId, 320, 240, unknown.Out()), S_OK);
-    CRef<IDispatch> control;
-    ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, control.OutVoid()), S_OK);
-    CEventRecorder events;
-    CRef<IConnectionPoint> point;
-    const DWORD cookie = Advise(control.Get(), kDScannerEvents, &events, point.Out());
-    ASSERT_NE(cookie, 0u);
-    auto call = [&](const wchar_t* name) {
-        CCall c;
-        Invoke(c, control.Get(), IdOf(control.Get(), name), DISPATCH_METHOD);
-        return c.result;
-    };
+    CControlOnForm placed;
+    ASSERT_TRUE(placed.Place());
+    CEventRecorder& events = placed.events;
+    const auto call = [&](const wchar_t* name) { return placed.Call(name); };
     PumpMessages(100);
     HANDLE process = OpenStartedBridge([&] { return call(L"ConnectKelvane").v.boolVal == VARIANT_TRUE; });
     ASSERT_NE(process, nullptr);
     PumpMessages(500);
     SuspendBridge(process);
 
-    CRef<IOleInPlaceObject> inPlace;
-    ASSERT_EQ(unknown->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid()), S_OK);
-    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
-    CRef<IOleObject> ole;
-    ASSERT_EQ(unknown->QueryInterface(IID_IOleObject, ole.OutVoid()), S_OK);
-    RECT pos = {0, 0, 320, 240};
-    ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host.container, &pos), S_OK);
+    ASSERT_EQ(placed.Deactivate(), S_OK);
+    ASSERT_EQ(placed.Activate(), S_OK);
     EXPECT_EQ(::WaitForSingleObject(process, 10000), WAIT_OBJECT_0) << "the bridge that missed the message runs on";
     ::CloseHandle(process);
 
@@ -468,12 +473,6 @@ TEST_F(ScannerTest, ABridgeThatMissesThePeerMessageIsEnded)
     EXPECT_EQ(events.Count(kEndScan), 2u) << "the pages reached the new window";
 
     call(L"DisconnectKelvane");
-    point->Unadvise(cookie);
-    ole.Reset();
-    inPlace.Reset();
-    control.Reset();
-    unknown.Reset();
-    host.DestroyContainer();
 }
 
 // The container lets go of the control while it is connected: its bridge ends.

@@ -43,10 +43,9 @@ std::string Difference(const KitPixels& expected, const KitPixels& actual)
     return "";
 }
 
-KitPixels ReadKitPixels(const std::wstring& path)
+KitPixels PixelsOf(const CxImage& image)
 {
     KitPixels pixels;
-    CxImage image(Narrow(path).c_str(), imaging::FormatUnknown);
     pixels.bpp = image.GetBpp();
     for (uint32_t y = 0; image.IsValid() && y < image.GetHeight(); ++y)
         for (uint32_t x = 0; x < image.GetWidth(); ++x) {
@@ -54,6 +53,11 @@ KitPixels ReadKitPixels(const std::wstring& path)
             pixels.colours.push_back((uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue);
         }
     return pixels;
+}
+
+KitPixels ReadKitPixels(const std::wstring& path)
+{
+    return PixelsOf(CxImage(Narrow(path).c_str(), imaging::FormatUnknown));
 }
 
 // A grey and a black-and-white scan keep their grey levels and their two colours: the
@@ -124,14 +128,7 @@ std::vector<KitPixels> ReadKitFrames(const std::wstring& path)
         CxImage frame;
         frame.SetFrame(i);
         frame.Load(Narrow(path).c_str(), imaging::FormatTif);
-        KitPixels pixels;
-        pixels.bpp = frame.GetBpp();
-        for (uint32_t y = 0; frame.IsValid() && y < frame.GetHeight(); ++y)
-            for (uint32_t x = 0; x < frame.GetWidth(); ++x) {
-                const imaging::ImageColor c = frame.GetPixelColor(x, y);
-                pixels.colours.push_back((uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue);
-            }
-        frames.push_back(std::move(pixels));
+        frames.push_back(PixelsOf(frame));
     }
     return frames;
 }
