@@ -6,6 +6,8 @@
   document); no header of a subject folder includes them.
 - The subject folders form no cycle: a folder never includes from a folder that
   includes it back, directly or through others.
+- The bridge program (bridge/) includes no header of control/, and the room both build
+  on (handoff/) includes none of either.
 Prints every breach and exits 1 when there is one."""
 import os
 import re
@@ -36,10 +38,36 @@ def main(control):
             if folder != ".":
                 edges.setdefault(folder, {}).setdefault(target, f"{folder}/{name} includes {header}")
     breaches += cycles(edges)
+    root = os.path.dirname(os.path.abspath(control))
+    control_headers = set(folder_of)
+    bridge_headers = headers_in(os.path.join(root, "bridge"))
+    breaches += foreign_includes(os.path.join(root, "bridge"), control_headers, "control/")
+    breaches += foreign_includes(os.path.join(root, "handoff"), control_headers, "control/")
+    breaches += foreign_includes(os.path.join(root, "handoff"), bridge_headers, "bridge/")
     for breach in breaches:
         print("control layout:", breach)
     print(f"control layout: {len(set(folder_of.values())) - 1} subject folders, {len(breaches)} breaches")
     return 1 if breaches else 0
+
+
+def headers_in(folder):
+    return {name for _, _, files in os.walk(folder) for name in files if name.endswith(".h")}
+
+
+def foreign_includes(folder, foreign, foreign_room):
+    """One line for each include in folder of a header that lives in another room."""
+    found = []
+    for base, _, files in os.walk(folder):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            with open(os.path.join(base, name), encoding="utf-8") as source:
+                included = re.findall(r'^\s*#include "([^"]+)"', source.read(), re.M)
+            for header in included:
+                if os.path.basename(header) in foreign:
+                    room = os.path.relpath(base, os.path.dirname(folder))
+                    found.append(f"{room}/{name} includes {header} from {foreign_room}")
+    return found
 
 
 def cycles(edges):
