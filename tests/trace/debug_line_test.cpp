@@ -1,0 +1,145 @@
+// The debug-output lines: nothing at all is written while nobody listens (not even the
+// exception OutputDebugString raises), and a reader of the debug output gets each line
+// whole, in its fixed form, with the values the caller formatted, the Win32 error's text,
+// cut at the length limit, from several threads at once; the caller's last error survives.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DebugLine.h"
+#include "DebugOutputReader.h"
+
+namespace {
+
+// Counts the exceptions OutputDebugString raises in this process, before any handler.
+class CDebugStringCounter {
+public:
+    CDebugStringCounter() : m_handler(AddVectoredExceptionHandler(1, &CDebugStringCounter::Count)) { s_count = 0; }
+    ~CDebugStringCounter() { RemoveVectoredExceptionHandler(m_handler); }
+    long Count() const { return s_count; }
+
+private:
+    static LONG CALLBACK Count(EXCEPTION_POINTERS* pointers)
+    {
+        if (pointers->ExceptionRecord->ExceptionCode == DBG_PRINTEXCEPTION_C)
+            ++s_count;
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    static inline volatile long s_count = 0;
+    PVOID m_handler;
+};
+
+TEST(DebugLine, NothingIsWrittenWhileNobodyListens)
+{
+    ASSERT_FALSE(IsDebuggerPresent());
+    ASSERT_FALSE(IsDebugOutputListened()) << "another reader of the debug output is running";
+    CDebugStringCounter counter;
+    OutputDebugStringA("the counter sees a debug string\n");
+    ASSERT_EQ(counter.Count(), 1) << "the exception of OutputDebugString is not seen here";
+
+    SetLastError(ERROR_ACCESS_DENIED);
+    DebugLine("module", "cause %d", 1);
+    DebugLineWin32("module", ERROR_PATH_NOT_FOUND, "cause %s", "two");
+    EXPECT_EQ(counter.Count(), 1);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+}
+
+class DebugLineRead : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(reader.IsReading()) << "another reader of the debug output is running"; }
+
+    std::vector<std::string> OwnLines() const { return reader.LinesOf(GetCurrentProcessId()); }
+
+    CDebugOutputReader reader;
+};
+
+TEST_F(DebugLineRead, OneLineInTheFixedFormKeepingTheLastError)
+{
+    EXPECT_TRUE(IsDebugOutputListened());
+    CDebugStringCounter counter;
+    SetLastError(ERROR_SHARING_VIOLATION);
+    DebugLine("twain", "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS -> %s", "TWRC_SUCCESS");
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(counter.Count(), 1);
+    EXPECT_EQ(OwnLines(), std::vector<std::string>{"scanner: twain: DG_CONTROL/DAT_IDENTITY/MSG_OPENDS -> TWRC_SUCCESS\n"});
+}
+
+TEST_F(DebugLineRead, ValuesInTheCFormats)
+{
+    struct Case {
+        std::string expected;
+        void (*write)();
+    };
+    const Case cases[] = {
+        {"scanner: m: 1099511627776 bytes\n", [] { DebugLine("m", "%zu bytes", size_t(1) << 40); }},
+        {"scanner: m: -9000000000 at 0x2a\n", [] { DebugLine("m", "%lld at 0x%x", -9000000000LL, 42u); }},
+        {"scanner: m: \"C:\\temp\\Br12\" 50%\n", [] { DebugLine("m", "\"%s\" 50%%", "C:\\temp\\Br12"); }},
+        {"scanner: m: 2.50 inch\n", [] { DebugLine("m", "%.2f inch", 2.5); }},
+    };
+    for (const Case& c : cases) {
+        reader.Clear();
+        c.write();
+        EXPECT_EQ(OwnLines(), std::vector<std::string>{c.expected});
+    }
+}
+
+TEST_F(DebugLineRead, Win32ErrorWithTheSystemText)
+{
+    SetLastError(ERROR_INVALID_HANDLE);
+    DebugLineWin32("Save", ERROR_PATH_NOT_FOUND, "cannot create \"%s\"", "C:\\missing\\a.png");
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    // An error of an application's own range has no system text.
+    DebugLineWin32("Save", 0x20000001ul, "cannot write");
+    const std::vector<std::string> lines = OwnLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string head = "scanner: Save: cannot create \"C:\\missing\\a.png\": Win32 error 3 (";
+    EXPECT_EQ(lines[0].compare(0, head.size(), head), 0) << lines[0];
+    EXPECT_GT(lines[0].size(), head.size() + 3) << "no text of the error: " << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 2), ")\n") << lines[0];
+    EXPECT_EQ(lines[0].find("\r"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "scanner: Save: cannot write: Win32 error 536870913\n");
+}
+
+TEST_F(DebugLineRead, LongLinesAreCutAtTheLimit)
+{
+    const std::string cause(5000, 'x');
+    DebugLine("module", "%s", cause.c_str());
+    DebugLineWin32("module", ERROR_FILE_NOT_FOUND, "%s", cause.c_str());
+    const std::vector<std::string> lines = OwnLines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.size(), DEBUG_LINE_MAX_LENGTH);
+        EXPECT_EQ(line.compare(0, 17, "scanner: module: "), 0);
+        EXPECT_EQ(line.back(), '\n');
+        EXPECT_EQ(line.find_first_not_of('x', 17), line.size() - 1);
+    }
+}
+
+TEST_F(DebugLineRead, LinesOfSeveralThreadsArriveWholeAndInTheirOrder)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLines = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                DebugLine("thread", "%d line %d", t, i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    int next[kThreads] = {};
+    const std::vector<std::string> lines = OwnLines();
+    ASSERT_EQ(lines.size(), size_t(kThreads * kLines));
+    for (const std::string& line : lines) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "scanner: thread: %d line %d\n", &t, &i), 2) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(i, next[t]++) << line;
+        EXPECT_EQ(line, "scanner: thread: " + std::to_string(t) + " line " + std::to_string(i) + "\n");
+    }
+}
+
+}  // namespace

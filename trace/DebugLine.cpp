@@ -1,0 +1,120 @@
+#include "DebugLine.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The caller's last error, back in place when a line has been written.
+class CLastErrorKeeper {
+public:
+    CLastErrorKeeper() : m_error(::GetLastError()) {}
+    ~CLastErrorKeeper() { ::SetLastError(m_error); }
+    CLastErrorKeeper(const CLastErrorKeeper&) = delete;
+    CLastErrorKeeper& operator=(const CLastErrorKeeper&) = delete;
+
+private:
+    DWORD m_error;
+};
+
+// A line under construction; appends stop at the length limit.
+class CLineText {
+public:
+    void Append(const char* text) { AppendFormatted("%s", text); }
+
+    void AppendFormatted(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)))
+    {
+        va_list args;
+        va_start(args, format);
+        AppendArgs(format, args);
+        va_end(args);
+    }
+
+    void AppendArgs(const char* format, va_list args)
+    {
+        // __mingw_vsnprintf keeps the C99 conventions (%zu, %lld) whatever the C run time.
+        const int written = __mingw_vsnprintf(m_text + m_length, sizeof(m_text) - m_length, format, args);
+        if (written > 0)
+            m_length = std::min(m_length + static_cast<size_t>(written), DEBUG_LINE_MAX_LENGTH - 1);
+    }
+
+    void Write()
+    {
+        m_text[m_length++] = '\n';
+        m_text[m_length] = '\0';
+        ::OutputDebugStringA(m_text);
+    }
+
+private:
+    // Room for DEBUG_LINE_MAX_LENGTH characters with the newline, and the terminating NUL.
+    char m_text[DEBUG_LINE_MAX_LENGTH + 1] = {};
+    size_t m_length = 0;
+};
+
+void AppendWin32Error(CLineText& line, DWORD error)
+{
+    char text[512];
+    DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0,
+                                    text, sizeof(text), NULL);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ' ||
+                          text[length - 1] == '.'))
+        --length;
+    text[length] = '\0';
+    if (length > 0)
+        line.AppendFormatted(": Win32 error %lu (%s)", error, text);
+    else
+        line.AppendFormatted(": Win32 error %lu", error);
+}
+
+void BeginLine(CLineText& line, const char* module, const char* format, va_list args)
+{
+    line.Append(DEBUG_LINE_PREFIX);
+    line.Append(module);
+    line.Append(": ");
+    line.AppendArgs(format, args);
+}
+
+}  // namespace
+
+bool IsDebugOutputListened()
+{
+    if (::IsDebuggerPresent())
+        return true;
+    CLastErrorKeeper keeper;
+    HANDLE section = ::OpenFileMappingA(FILE_MAP_READ, FALSE, "DBWIN_BUFFER");
+    if (section == NULL)
+        return false;
+    ::CloseHandle(section);
+    return true;
+}
+
+void DebugLine(const char* module, const char* format, ...)
+{
+    if (!IsDebugOutputListened())
+        return;
+    CLastErrorKeeper keeper;
+    CLineText line;
+    va_list args;
+    va_start(args, format);
+    BeginLine(line, module, format, args);
+    va_end(args);
+    line.Write();
+}
+
+void DebugLineWin32(const char* module, unsigned long error, const char* format, ...)
+{
+    if (!IsDebugOutputListened())
+        return;
+    CLastErrorKeeper keeper;
+    CLineText line;
+    va_list args;
+    va_start(args, format);
+    BeginLine(line, module, format, args);
+    va_end(args);
+    AppendWin32Error(line, error);
+    line.Write();
+}

@@ -1,0 +1,25 @@
+// Lines of debug output at the seams of the control, the bridge program and the libraries
+// they build on, worded as libtiff words its messages: "scanner: <module>: <cause>\n".
+// A line is formatted and written only while a debugger or a reader of the debug output (a
+// program that holds the "DBWIN_BUFFER" section) is there; otherwise a call costs one look-up
+// of that section and writes nothing. Every call keeps the caller's last Win32 error, may be
+// made from any thread and never throws. Lines are cut at DEBUG_LINE_MAX_LENGTH characters.
+#ifndef SCANNER_TRACE_DEBUGLINE_H
+#define SCANNER_TRACE_DEBUGLINE_H
+
+#include <cstddef>
+
+constexpr char DEBUG_LINE_PREFIX[] = "scanner: ";
+constexpr size_t DEBUG_LINE_MAX_LENGTH = 2047;
+
+// TRUE while a debugger or a debug-output reader listens.
+bool IsDebugOutputListened();
+
+// prefix, module, ": ", the cause formatted with the C99 printf conventions, a newline.
+void DebugLine(const char* module, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+
+// The same, with ": Win32 error <error> (<the system's text for it>)" after the cause.
+void DebugLineWin32(const char* module, unsigned long error, const char* format, ...)
+    __attribute__((format(gnu_printf, 3, 4)));
+
+#endif
