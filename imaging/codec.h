@@ -34,6 +34,14 @@ struct Codec {
 // dependency-free core, the full kit) links one codec table.
 const Codec* FindCodec(uint32_t format);
 
+// A decoder that reads the file where it lies rather than a copy of it in memory, for
+// formats whose frames can be read alone; the file stands at its start.
+using DecodeFileFn = bool (*)(FILE* file, long frame, CxImage& out);
+// The format's file decoder in this build, null when it has none (the table says).
+DecodeFileFn FindFileDecoder(uint32_t format);
+
+bool DecodeTiffFile(FILE* file, long frame, CxImage& out);
+
 extern const Codec kBmpCodec, kGifCodec, kJpgCodec, kPngCodec, kIcoCodec, kTifCodec, kTgaCodec, kPcxCodec,
     kWbmpCodec, kWmfCodec, kJp2Codec, kJpcCodec, kPgxCodec, kPnmCodec, kRasCodec, kMngCodec, kSkaCodec,
     kRawCodec, kPsdCodec;

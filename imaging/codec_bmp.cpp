@@ -148,6 +148,10 @@ bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
   uint64_t bitsOffset = info.bitsOffset != UINT64_MAX ? info.bitsOffset : pos + tableBytes;
   if (bitsOffset > size) return Fail(out, "DIB pixel offset beyond the data");
 
+  // Uncompressed rows are checked against the data before the image is made for them.
+  const uint64_t srcStride = RowBytes(uint64_t(width), bitcount, 4);
+  if (!rle && bitsOffset + srcStride * uint64_t(height) > size) return Fail(out, "truncated DIB pixel data");
+
   uint32_t outBpp = bitcount <= 8 ? bitcount : (bitcount == 24 ? 24 : 32);
   if (bitcount == 16 && !maskA) outBpp = 24;
   if (!out.Create(uint32_t(width), uint32_t(height), outBpp, FormatBmp)) return false;
@@ -169,8 +173,6 @@ bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
     return true;
   }
 
-  const uint64_t srcStride = RowBytes(uint64_t(width), bitcount, 4);
-  if (bitsOffset + srcStride * uint64_t(height) > size) return Fail(out, "truncated DIB pixel data");
   info.endOfBits = static_cast<size_t>(bitsOffset + srcStride * uint64_t(height));
   const uint32_t w = uint32_t(width), hgt = uint32_t(height);
   const Channel cr(maskR), cg(maskG), cb(maskB), ca(maskA);

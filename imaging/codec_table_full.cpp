@@ -30,4 +30,6 @@ const Codec* FindCodec(uint32_t format) {
   }
 }
 
+DecodeFileFn FindFileDecoder(uint32_t format) { return format == FormatTif ? DecodeTiffFile : nullptr; }
+
 }  // namespace imaging

@@ -1,4 +1,4 @@
-// TIFF through libtiff, in memory. Every directory is a frame. Bilevel, grey and
+// TIFF through libtiff, in memory or where the file lies. Every directory is a frame. Bilevel, grey and
 // palette images stay indexed, RGB becomes 24 or 32 bits (with alpha); anything
 // else (tiles, planes, CMYK, Lab, old JPEG) goes through libtiff's RGBA reader.
 // Written page by page with the compression the image's TIFF codec option names,
@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "codec.h"
+#include "stream_buffer.h"
+#include "tiff_frames.h"
 #include "tiff_page_writer.h"
 
 namespace imaging {
@@ -113,13 +116,21 @@ int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
 
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// Opens the memory file with quiet, per-handle error reporting and an allocation cap.
-TIFF* Open(const char* mode, thandle_t handle, MemoryFile* errors, bool reading) {
+// Quiet, per-handle error reporting into the kErrorSize bytes at error, and an allocation
+// cap; null when libtiff has no memory for them.
+TIFFOpenOptions* HandleOptions(char* error) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, errors->error);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, error);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, nullptr);
+  return options;
+}
+
+// Opens the memory file with quiet, per-handle error reporting and an allocation cap.
+TIFF* Open(const char* mode, thandle_t handle, MemoryFile* errors, bool reading) {
+  TIFFOpenOptions* options = HandleOptions(errors->error);
+  if (!options) return nullptr;
   TIFF* tif = reading ? TIFFClientOpenExt("memory", mode, handle, ReadProc, NoWrite, ReadSeek, CloseProc, ReadSize,
                                           MapProc, UnmapProc, options)
                       : TIFFClientOpenExt("memory", mode, handle, ReadBackProc, WriteProc, WriteSeek, CloseProc,
@@ -140,12 +151,12 @@ long Dpi(float value, uint16_t unit) {
   return static_cast<long>((unit == RESUNIT_CENTIMETER ? value * 2.54 : value) + 0.5);
 }
 
-bool ReadRgba(TIFF* tif, uint32_t w, uint32_t h, bool alpha, CxImage& out, MemoryFile& file) {
+bool ReadRgba(TIFF* tif, uint32_t w, uint32_t h, bool alpha, CxImage& out, const char* error) {
   char message[1024] = "";
   if (!TIFFRGBAImageOK(tif, message)) return Fail(out, "unsupported TIFF layout");
   std::vector<uint32_t> raster(size_t(w) * h);
   if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 1))
-    return Fail(out, file.error[0] ? file.error : "corrupt TIFF data");
+    return Fail(out, error[0] ? error : "corrupt TIFF data");
   if (!out.Create(w, h, alpha ? 32 : 24, FormatTif)) return false;
   const uint32_t step = alpha ? 4 : 3;
   for (uint32_t y = 0; y < h; ++y) {
@@ -178,14 +189,11 @@ uint8_t Sample(const uint8_t* row, uint32_t index, uint16_t bps) {
   }
 }
 
-bool DecodeTiff(const DecodeInput& in, CxImage& out) {
-  ReadFile file{{in.data, nullptr, 0, ""}, in.size};
-  TiffCloser closer{Open("r", &file, &file.file, true)};
-  TIFF* tif = closer.tif;
-  if (!tif) return Fail(out, file.file.error[0] ? file.file.error : "not a TIFF file");
+// The frame of the open file; libtiff writes its messages to error as it goes.
+bool DecodeFrame(TIFF* tif, long frame, const char* error, CxImage& out) {
   const long frames = TIFFNumberOfDirectories(tif);
   if (frames < 1) return Fail(out, "TIFF without images");
-  if (in.frame >= frames || !TIFFSetDirectory(tif, tdir_t(in.frame))) return Fail(out, "no such frame");
+  if (frame >= frames || !TIFFSetDirectory(tif, tdir_t(frame))) return Fail(out, "no such frame");
 
   uint32_t w = 0, h = 0;
   uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
@@ -223,7 +231,7 @@ bool DecodeTiff(const DecodeInput& in, CxImage& out) {
     direct = true;
     bpp = 24;
   }
-  if (!direct && !ReadRgba(tif, w, h, alpha, out, file.file)) return false;
+  if (!direct && !ReadRgba(tif, w, h, alpha, out, error)) return false;
   if (direct) {
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     if (lineSize <= 0 || uint64_t(lineSize) < RowBytes(uint64_t(w) * spp, bps)) return Fail(out, "bad TIFF scanline size");
@@ -257,7 +265,7 @@ bool DecodeTiff(const DecodeInput& in, CxImage& out) {
     }
     std::vector<uint8_t> line(static_cast<size_t>(lineSize));
     for (uint32_t y = 0; y < h; ++y) {
-      if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return Fail(out, file.file.error[0] ? file.file.error : "corrupt TIFF data");
+      if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return Fail(out, error[0] ? error : "corrupt TIFF data");
       uint8_t* d = out.GetRow(y);
       if (bpp <= 8) {
         if (bps == bpp) {
@@ -286,6 +294,13 @@ bool DecodeTiff(const DecodeInput& in, CxImage& out) {
   out.SetYDPI(Dpi(yres, unit));
   CodecAccess::SetNumFrames(out, frames);
   return true;
+}
+
+bool DecodeTiff(const DecodeInput& in, CxImage& out) {
+  ReadFile file{{in.data, nullptr, 0, ""}, in.size};
+  TiffCloser closer{Open("r", &file, &file.file, true)};
+  if (!closer.tif) return Fail(out, file.file.error[0] ? file.file.error : "not a TIFF file");
+  return DecodeFrame(closer.tif, in.frame, file.file.error, out);
 }
 
 bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error) {
@@ -458,7 +473,63 @@ toff_t StdioSeek(thandle_t h, toff_t off, int whence) {
 
 toff_t StdioSize(thandle_t h) { return static_cast<StdioFile*>(h)->size; }
 
+bool SizeOfStdio(FILE* file, uint64_t& size) {
+#ifdef _WIN32
+  if (_fseeki64(file, 0, SEEK_END) != 0) return false;
+  const int64_t end = _ftelli64(file);
+#else
+  if (fseeko(file, 0, SEEK_END) != 0) return false;
+  const int64_t end = ftello(file);
+#endif
+  if (end < 0) return false;
+  size = uint64_t(end);
+  return true;
+}
+
+// Opens the file where it lies, for reading: libtiff reads only what it asks for, so a
+// frame costs the directory chain before it and its own strips, whatever the file's size.
+TIFF* OpenStdioReading(StdioFile& f) {
+  if (!f.file || !SizeOfStdio(f.file, f.size)) return nullptr;
+  TIFFOpenOptions* options = HandleOptions(f.error);
+  if (!options) return nullptr;
+  TIFF* tif = TIFFClientOpenExt("file", "r", &f, StdioRead, NoWrite, StdioSeek, CloseProc, StdioSize, NoMap,
+                                UnmapProc, options);
+  TIFFOpenOptionsFree(options);
+  return tif;
+}
+
 }  // namespace
+
+bool DecodeTiffFile(FILE* file, long frame, CxImage& out) {
+  StdioFile f{file, 0, 0, ""};
+  TiffCloser closer{OpenStdioReading(f)};
+  if (!closer.tif) return Fail(out, f.error[0] ? f.error : "not a TIFF file");
+  return DecodeFrame(closer.tif, frame, f.error, out);
+}
+
+bool LoadTiffFrame(const char* path, long frame, CxImage& out) {
+  out.Destroy();
+  std::unique_ptr<FILE, int (*)(FILE*)> file(path ? std::fopen(path, "rb") : nullptr, std::fclose);
+  if (!file) return Fail(out, "cannot open the file");
+  UseSeekingBuffer(file.get());
+  bool ok = false;
+  try {
+    ok = DecodeTiffFile(file.get(), frame < 0 ? 0 : frame, out);
+  } catch (const std::bad_alloc&) {
+    Fail(out, "out of memory");
+  }
+  if (!ok) out.Destroy();
+  return ok;
+}
+
+long CountTiffFrames(const char* path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(path ? std::fopen(path, "rb") : nullptr, std::fclose);
+  if (!file) return 0;
+  UseSeekingBuffer(file.get());
+  StdioFile f{file.get(), 0, 0, ""};
+  TiffCloser closer{OpenStdioReading(f)};
+  return closer.tif ? long(TIFFNumberOfDirectories(closer.tif)) : 0;
+}
 
 struct TiffPageWriter::State {
   StdioFile file = {};

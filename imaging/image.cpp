@@ -3,6 +3,7 @@
 #include <new>
 
 #include "codec.h"
+#include "stream_buffer.h"
 
 using imaging::ImageColor;
 
@@ -260,10 +261,35 @@ bool CxImage::Decode(FILE* file, uint32_t imagetype) {
   return Decode(data.data(), data.size(), imagetype);
 }
 
+bool CxImage::DecodeWhereItLies(FILE* file, uint32_t imagetype) {
+  uint32_t format = imagetype;
+  if (format == imaging::FormatUnknown) {
+    uint8_t head[16];
+    format = imaging::DetectFormat(head, std::fread(head, 1, sizeof head, file));
+    std::rewind(file);
+  }
+  const imaging::DecodeFileFn decode = format < imaging::FormatCount ? imaging::FindFileDecoder(format) : nullptr;
+  if (!decode) return false;
+  CxImage decoded(format);
+  bool ok = false;
+  try {
+    ok = decode(file, m_frame, decoded);
+  } catch (...) {
+    ok = false;
+  }
+  std::rewind(file);
+  if (!ok || !decoded.IsValid()) return false;
+  TakePixels(decoded, format, decoded.m_numFrames > 0 ? decoded.m_numFrames : 1);
+  return true;
+}
+
 bool CxImage::Load(const char* filename, uint32_t imagetype) {
   FILE* file = filename ? std::fopen(filename, "rb") : nullptr;
   if (!file) return FailEmpty("cannot open the file");
-  bool ok = Decode(file, imagetype);
+  imaging::UseSeekingBuffer(file);
+  // What the file road cannot read goes the whole way: the given format from a copy in
+  // memory, then by content.
+  bool ok = DecodeWhereItLies(file, imagetype) || Decode(file, imagetype);
   std::fclose(file);
   return ok;
 }

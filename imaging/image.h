@@ -88,7 +88,9 @@ class CxImage {
   void Destroy();
   bool IsValid() const { return !m_bits.empty(); }
 
-  // Decoding: the given format first, then once more by content when that fails.
+  // Decoding: the given format first, then once more by content when that fails. A file
+  // of a format whose frames can be read alone (TIFF) is read where it lies, only the
+  // frame asked for, whatever the file's size.
   bool Load(const char* filename, uint32_t imagetype = imaging::FormatUnknown);
   bool Decode(const uint8_t* data, size_t size, uint32_t imagetype = imaging::FormatUnknown);
   bool Decode(FILE* file, uint32_t imagetype = imaging::FormatUnknown);
@@ -189,6 +191,10 @@ class CxImage {
  private:
   friend struct imaging::CodecAccess;
   bool DecodeAs(const uint8_t* data, size_t size, uint32_t imagetype);
+  // The frame read from the file by its format's file decoder (the given format, or the
+  // one its first bytes tell); false, with the file rewound and this image untouched,
+  // when the format has none or it fails.
+  bool DecodeWhereItLies(FILE* file, uint32_t imagetype);
   // The pixels and what a decode sets, taken from a decoded image; the codec options,
   // JPEG quality and frame choice stay this image's.
   void TakePixels(CxImage& decoded, uint32_t imagetype, long frames);

@@ -1,5 +1,4 @@
-// The buffer of the C streams through which whole image files are written or read in one
-// pass.
+// The buffers of the C streams through which image files are written and read.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +13,12 @@ const size_t kStreamBufferBytes = size_t(1) << 20;
 // Before the first read or write of the stream; a buffer that cannot be had leaves the
 // stream as it was.
 inline void UseLargeBuffer(FILE* file) { std::setvbuf(file, nullptr, _IOFBF, kStreamBufferBytes); }
+
+// A stream read in pieces at many places (a TIFF's directory chain, then one frame's
+// strips): every seek drops the buffer, which a large one would refill whole for a few
+// bytes.
+const size_t kSeekingStreamBufferBytes = size_t(64) << 10;
+
+inline void UseSeekingBuffer(FILE* file) { std::setvbuf(file, nullptr, _IOFBF, kSeekingStreamBufferBytes); }
 
 }  // namespace imaging

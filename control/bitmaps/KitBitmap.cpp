@@ -4,6 +4,8 @@
 #include "codec.h"
 #include "stream_buffer.h"
 
+#include <io.h>
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -164,7 +166,12 @@ Gdiplus::Bitmap* ReadPlainRgbBmp(const char* path)
     const int32_t height = static_cast<int32_t>(LittleEndian32(head + 22));
     const uint16_t planes = uint16_t(head[26] | head[27] << 8), bits = uint16_t(head[28] | head[29] << 8);
     if (headerSize != 40 || width <= 0 || height <= 0 || planes != 1 || bits != 24 || LittleEndian32(head + 30) != 0 ||
-        offset < sizeof head || !imaging::DimensionsAllowed(uint32_t(width), uint32_t(height)) ||
+        offset < sizeof head || !imaging::DimensionsAllowed(uint32_t(width), uint32_t(height)))
+        return nullptr;
+    // The bitmap is made only for a file that holds every row it declares.
+    const size_t rowBytes = (size_t(width) * 3 + 3) / 4 * 4;
+    const int64_t fileBytes = _filelengthi64(_fileno(file.get()));
+    if (fileBytes < 0 || uint64_t(fileBytes) < uint64_t(offset) + uint64_t(rowBytes) * uint64_t(height) ||
         std::fseek(file.get(), long(offset), SEEK_SET) != 0)
         return nullptr;
     std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(width, height, PixelFormat24bppRGB));
@@ -174,7 +181,6 @@ Gdiplus::Bitmap* ReadPlainRgbBmp(const char* path)
     Gdiplus::BitmapData data;
     if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &data) != Gdiplus::Ok)
         return nullptr;
-    const size_t rowBytes = (size_t(width) * 3 + 3) / 4 * 4;
     bool complete = true;
     for (int32_t row = height - 1; row >= 0 && complete; --row)
         complete = std::fread(static_cast<BYTE*>(data.Scan0) + ptrdiff_t(row) * data.Stride, 1, rowBytes,

@@ -10,6 +10,7 @@
 #include "PagePixels.h"
 #include "ScanImage.h"
 #include "ScribbleView.h"
+#include "WaitingPage.h"
 #include "image.h"
 
 class COutputPages
@@ -38,15 +39,7 @@ public:
     }
     // Page i read by the imaging kit straight from the file it waits on, with no GDI+
     // bitmap between; false when it does not wait on a file or the kit cannot read it.
-    bool ReadWaitingPage(size_t i, CxImage& kit) const
-    {
-        const CScanImage& page = *m_pages[i];
-        try {
-            return page.m_fileWaiting && kit.Load(page.m_filePath, imaging::FormatUnknown);
-        } catch (...) {
-            return false;
-        }
-    }
+    bool ReadWaitingPage(size_t i, CxImage& kit) const { return DecodeWaitingPage(*m_pages[i], kit); }
     // Page i alone.
     COutputPages Only(size_t i) const { return COutputPages(*m_viewer, {m_pages[i]}); }
 

@@ -2,12 +2,13 @@
 // rendering a document page on its first visit.
 #include "ScribbleView.h"
 
-#include "BitmapCopy.h"
 #include "KitBitmap.h"
 #include "KitPixelLimit.h"
 #include "NameEnding.h"
 #include "ParvexCtrl.h"
 #include "ScanImage.h"
+#include "WaitingPage.h"
+#include "tiff_frames.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,41 +28,21 @@ PageRoad ChoosePageRoad(const CString& path)
     return PageRoad::Image;
 }
 
-long CountTiffFrames(const CString& path)
+// The frames along the file's directory chain, none of them decoded; a file that is no
+// TIFF under a TIFF name has the frames the kit finds decoding it under the frame limit.
+long CountFrames(const CString& path)
 {
+    const long frames = imaging::CountTiffFrames(path);
+    if (frames > 0)
+        return frames;
     try {
+        CPixelLimitScope limit(MAX_TIFF_PIXELS);
         CxImage image;
         image.Load(path, imaging::FormatTif);
         return image.GetNumFrames();
     } catch (...) {
         return 0;
     }
-}
-
-// Frame i of the file with its pixels and resolution; NULL when the kit cannot decode it
-// or it is above the frame limit.
-Gdiplus::Bitmap* DecodeTiffFrame(const CString& path, long frame)
-{
-    try {
-        CPixelLimitScope limit(MAX_TIFF_PIXELS);
-        CxImage image;
-        image.SetFrame(frame);
-        if (!image.Load(path, imaging::FormatTif))
-            return nullptr;
-        return BitmapFromKitImage(image);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-// The file's first frame as GDI+ reads it, as an in-memory copy at the file's resolution;
-// an empty bitmap when GDI+ cannot read it.
-Gdiplus::Bitmap* ReadFirstFrameWithGdiplus(const CString& path)
-{
-    const CA2W widePath(path);
-    Gdiplus::Bitmap file(widePath);
-    Gdiplus::Bitmap* copy = file.GetLastStatus() == Gdiplus::Ok ? CopyBitmap(file) : nullptr;
-    return copy != nullptr ? copy : Gdiplus::Bitmap::FromHBITMAP(nullptr, nullptr);
 }
 
 // An in-memory copy of the handle's pixels, without a palette (an empty bitmap for
@@ -156,16 +137,21 @@ void CScribbleView::LoadImagePage(const CString& path)
     m_shownPage = page;
 }
 
-// Every frame is decoded now into an in-memory bitmap; the last one ends as the current
-// page while the view goes on showing the first frame.
+// Every frame becomes a page that waits on the file, read only when it is shown,
+// converted or written; the file is stamped now, so that a frame is never read from
+// another file put in its place. The last frame ends as the current page while the view
+// goes on showing the first frame.
 void CScribbleView::LoadTiffPages(const CString& path)
 {
-    const long frames = CountTiffFrames(path);
+    const long frames = CountFrames(path);
+    const CFileStamp stamp = CFileStamp::Of(path);
     for (long i = 0; i < frames; ++i) {
-        Gdiplus::Bitmap* bitmap = DecodeTiffFrame(path, i);
-        if (bitmap == nullptr)
-            bitmap = ReadFirstFrameWithGdiplus(path);
-        AppendPage(bitmap, path, FALSE, 0);
+        AppendPage(nullptr, path, FALSE, 0);
+        CScanImage* page = static_cast<CScanImage*>(m_pages.GetTail());
+        page->m_attributes = new Gdiplus::ImageAttributes;
+        page->m_fileWaiting = TRUE;
+        page->m_fileFrame = i;
+        page->m_fileStamp = stamp;
     }
 }
 
@@ -314,7 +300,7 @@ Gdiplus::Bitmap* CScribbleView::ScaledPageBitmap(Gdiplus::Bitmap& file)
 CPagePixels CScribbleView::PagePixels(const CScanImage& page) const
 {
     if (page.m_fileWaiting)
-        return CPagePixels::Read(ReadImageFile(page.m_filePath));
+        return CPagePixels::Read(ReadWaitingPage(page));
     return CPagePixels::Held(page.m_bitmap);
 }
 

@@ -1,14 +1,17 @@
 // Multi-page TIFF: three pages written in one file with each compression, read
 // back page by page by the kit, by tiffinfo and by ImageMagick; the compression
-// chosen by depth when none is asked for; frames of the other multi-image formats.
+// chosen by depth when none is asked for; frames of the other multi-image formats;
+// frames counted without decoding and read one by one where the file lies.
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "support.h"
+#include "tiff_frames.h"
 #include "tiff_page_writer.h"
 
 #include <tiffio.h>
+#include <unistd.h>
 
 using namespace imaging_test;
 
@@ -217,6 +220,130 @@ TEST(Frames, GifIconAndMngFramesAreCountedAndSelected) {
     beyond.SetFrame(3);
     EXPECT_FALSE(beyond.Load(path.c_str(), imaging::FormatUnknown));
   }
+}
+
+// Three pages of their own sizes and depths in one file, as the page writer writes them.
+std::string WriteThreePages(const TempDir& dir, CxImage (&pages)[3]) {
+  const std::string path = dir.Path("frames.tif");
+  pages[0] = Page(1, 0), pages[1] = Page(8, 1), pages[2] = Page(24, 2);
+  CxImage* list[3] = {&pages[0], &pages[1], &pages[2]};
+  for (CxImage* page : list) page->SetCodecOption(COMPRESSION_LZW, imaging::FormatTif);
+  FILE* f = std::fopen(path.c_str(), "w+b");
+  if (!f) return "";
+  const bool written = CxImage::Encode(f, list, 3, imaging::FormatTif);
+  std::fclose(f);
+  return written ? path : "";
+}
+
+TEST(TiffFrames, CountedAlongTheChainAndReadOneByOne) {
+  TempDir dir;
+  CxImage pages[3];
+  const std::string path = WriteThreePages(dir, pages);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(imaging::CountTiffFrames(path.c_str()), 3);
+  const std::vector<uint8_t> bytes = FileBytes(path);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    CxImage frame;
+    ASSERT_TRUE(imaging::LoadTiffFrame(path.c_str(), i, frame)) << frame.GetLastError();
+    EXPECT_EQ(frame.GetBpp(), pages[i].GetBpp());
+    EXPECT_EQ(frame.GetNumFrames(), 3);
+    EXPECT_EQ(frame.GetXDPI(), 200 + 100 * i);
+    EXPECT_EQ(Compare(FromImage(pages[i]), FromImage(frame)), "");
+    CxImage inMemory;
+    inMemory.SetFrame(i);
+    ASSERT_TRUE(inMemory.Decode(bytes.data(), bytes.size(), imaging::FormatTif));
+    EXPECT_EQ(Compare(FromImage(inMemory), FromImage(frame)), "") << "the file and its bytes in memory differ";
+  }
+  CxImage beyond;
+  EXPECT_FALSE(imaging::LoadTiffFrame(path.c_str(), 3, beyond));
+  EXPECT_STREQ(beyond.GetLastError(), "no such frame");
+  EXPECT_FALSE(beyond.IsValid());
+
+  // No TIFF: nothing counted, nothing read, and no other decoder tried.
+  const std::string png = dir.Path("f.png"), empty = dir.Path("empty.tif");
+  ASSERT_TRUE(pages[2].Save(png.c_str(), imaging::FormatPng));
+  ASSERT_TRUE(WriteFile(empty, {}));
+  for (const std::string& other : {png, empty, dir.Path("missing.tif")}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(imaging::CountTiffFrames(other.c_str()), 0);
+    CxImage none;
+    EXPECT_FALSE(imaging::LoadTiffFrame(other.c_str(), 0, none));
+    EXPECT_FALSE(none.IsValid());
+  }
+}
+
+// The second frame declares 60000 x 60000 pixels and holds 16 bytes: it is counted from
+// its directory, and refused from it under the limit before anything is allocated.
+TEST(TiffFrames, AFrameAboveThePixelLimitIsCountedNotDecoded) {
+  TempDir dir;
+  const std::string path = dir.Path("over.tif");
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  for (const uint32_t side : {16u, 60000u}) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<uint8_t> strip(16, 0x80);
+    ASSERT_EQ(TIFFWriteRawStrip(tif, 0, strip.data(), tmsize_t(strip.size())), tmsize_t(strip.size()));
+    ASSERT_TRUE(TIFFWriteDirectory(tif));
+  }
+  TIFFClose(tif);
+  const uint64_t saved = CxImage::GetPixelLimit();
+  CxImage::SetPixelLimit(1000000);
+  EXPECT_EQ(imaging::CountTiffFrames(path.c_str()), 2);
+  CxImage small, big;
+  EXPECT_TRUE(imaging::LoadTiffFrame(path.c_str(), 0, small)) << small.GetLastError();
+  EXPECT_EQ(small.GetWidth(), 16u);
+  EXPECT_FALSE(imaging::LoadTiffFrame(path.c_str(), 1, big));
+  EXPECT_STREQ(big.GetLastError(), "TIFF dimensions outside the limit");
+  CxImage::SetPixelLimit(saved);
+}
+
+// A file past what a copy in memory may hold (here 3 GiB, the rest a hole that takes no
+// disk) is read where it lies: its frames count and decode as in a small file.
+TEST(TiffFrames, AFileBeyondTwoGigabytesIsReadWhereItLies) {
+  TempDir dir;
+  CxImage pages[3];
+  const std::string path = WriteThreePages(dir, pages);
+  ASSERT_FALSE(path.empty());
+  if (truncate(path.c_str(), off_t(3) << 30) != 0) GTEST_SKIP() << "the temporary folder takes no 3 GiB file";
+  EXPECT_EQ(imaging::CountTiffFrames(path.c_str()), 3);
+  for (const uint32_t format : {uint32_t(imaging::FormatTif), uint32_t(imaging::FormatUnknown)}) {
+    SCOPED_TRACE(format);
+    CxImage last;
+    last.SetFrame(2);
+    ASSERT_TRUE(last.Load(path.c_str(), format)) << last.GetLastError();
+    EXPECT_EQ(Compare(FromImage(pages[2]), FromImage(last)), "");
+    EXPECT_EQ(last.GetNumFrames(), 3);
+  }
+}
+
+// A file cut inside its last frame: the frames before it read, the cut one fails.
+TEST(TiffFrames, AFileCutShortFailsOnlyItsLastFrame) {
+  TempDir dir;
+  CxImage pages[3];
+  const std::string path = WriteThreePages(dir, pages);
+  ASSERT_FALSE(path.empty());
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  ASSERT_NE(tif, nullptr);
+  ASSERT_TRUE(TIFFSetDirectory(tif, 2));
+  uint64_t* offsets = nullptr;
+  ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets));
+  const off_t cut = off_t(offsets[0] + 10);
+  TIFFClose(tif);
+  ASSERT_EQ(truncate(path.c_str(), cut), 0);
+  for (int i = 0; i < 2; ++i) {
+    CxImage frame;
+    EXPECT_TRUE(imaging::LoadTiffFrame(path.c_str(), i, frame)) << i << ": " << frame.GetLastError();
+    EXPECT_EQ(Compare(FromImage(pages[i]), FromImage(frame)), "") << i;
+  }
+  CxImage last;
+  EXPECT_FALSE(imaging::LoadTiffFrame(path.c_str(), 2, last));
+  EXPECT_FALSE(last.IsValid());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -336,6 +337,38 @@ TEST_F(PagesThroughNewImagesTest, PagesStayUsableThroughEveryNewSingleImage)
     ::DeleteFileW((target + L".tif").c_str());
 }
 
+// Frames wait on the user's file and are read from it only as it was loaded: moved away or
+// replaced by another file, it gives its pages no image; back as it was, it gives them
+// their frames again. It is never deleted with its pages.
+TEST_F(PageListTest, FramesAreReadOnlyFromTheFileAsLoaded)
+{
+    const std::wstring path = Fixture(L"waiting.tif"), away = Fixture(L"waiting-away.tif");
+    ASSERT_TRUE(::CopyFileW(Fixture(L"three.tif").c_str(), path.c_str(), FALSE));
+    Load(path);
+    ASSERT_EQ(Short(L"TotalPage"), 3);
+    ShowPage(2);
+    EXPECT_EQ(Short(L"FileWidth"), 320);
+
+    ASSERT_TRUE(::MoveFileW(path.c_str(), away.c_str()));
+    for (short page : {short(3), short(2)}) {
+        ShowPage(page);
+        EXPECT_EQ(ActivePage(), page);
+        EXPECT_EQ(Short(L"FileWidth"), 0) << "page " << page << " holds no pixels of its own";
+    }
+    ASSERT_TRUE(::MoveFileW(away.c_str(), path.c_str()));
+    ShowPage(3);
+    EXPECT_EQ(Short(L"FileWidth"), 340) << "the file is back as it was loaded";
+
+    ASSERT_TRUE(::CopyFileW(Fixture(L"marks.tif").c_str(), path.c_str(), FALSE));
+    for (short page : {short(1), short(2), short(3)}) {
+        ShowPage(page);
+        EXPECT_EQ(Short(L"FileWidth"), 0) << "page " << page << " is not read from another file";
+    }
+    EXPECT_TRUE(Deleted(L"DeleteAllPages"));
+    EXPECT_TRUE(FileExists(path));
+    ::DeleteFileW(path.c_str());
+}
+
 // A frame above the limit gives the page the file's first frame as GDI+ reads it. The
 // first row declares 65536 x 65537 pixels, whose 32-bit product wraps to 65536.
 TEST_F(PageListTest, FramesAboveTheLimitShowTheFirstFrame)
@@ -369,6 +402,75 @@ TEST_F(PageListTest, FrameAboveTheLimitIsNotDecoded)
     ASSERT_EQ(Short(L"TotalPage"), 2);
     const SIZE_T grown = PeakWorkingSet() - before;
     EXPECT_LT(grown, SIZE_T(32) << 20) << "the peak working set grew by " << (grown >> 20) << " MB";
+}
+
+// Seconds since an arbitrary start.
+double Seconds()
+{
+    LARGE_INTEGER now, frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+// The long TIFF files of long-tiff-check.sh: frame i of frames200.tif is 800 + i pixels
+// wide and 1100 high, 24 bits (200 frames, 594 MB of pixels); frames20.tif holds its
+// first 20 frames. The script times ImageMagick decoding every frame of frames200.tif and
+// hands the time over, then checks the saved file with tools of its own. Its own ctest
+// entry runs this test alone, so the peak before it is the control's start.
+TEST_F(PageListTest, TwoHundredFramesLoadFlatAndLinearPageThroughAndSave)
+{
+    const wchar_t* folder = _wgetenv(L"SCANNER_LONG_TIFF_DIR");
+    const char* magick = std::getenv("SCANNER_MAGICK_SECONDS");
+    if (folder == nullptr || magick == nullptr)
+        GTEST_SKIP() << "run by long-tiff-check.sh, which writes the files and times ImageMagick";
+    const std::wstring dir(folder);
+    const double magickSeconds = std::atof(magick);
+    const SIZE_T before = PeakWorkingSet();
+    const auto grown = [before] { return double(PeakWorkingSet() - before) / (1 << 20); };
+
+    double start = Seconds();
+    Call(L"LoadImage", {CVar((dir + L"\\frames20.tif").c_str())});
+    const double load20 = Seconds() - start;
+    ASSERT_EQ(Short(L"TotalPage"), 20);
+    start = Seconds();
+    Call(L"LoadImage", {CVar((dir + L"\\frames200.tif").c_str())});
+    const double load200 = Seconds() - start;
+    PumpMessages(50);
+    ASSERT_EQ(Short(L"TotalPage"), 200);
+    EXPECT_EQ(ActivePage(), 200);
+    EXPECT_EQ(Short(L"FileWidth"), 800) << "the view shows the first frame";
+    const double afterLoad = grown();
+
+    start = Seconds();
+    int wrong = 0;
+    for (short page = 1; page <= 200; ++page) {
+        Call(L"SetActivePageNo", {CVar(page)});
+        wrong += Short(L"FileWidth") != 800 + page - 1 || Short(L"FileHeight") != 1100 ? 1 : 0;
+    }
+    const double paging = Seconds() - start;
+    EXPECT_EQ(wrong, 0) << "pages that do not show their own frame";
+    const double afterPaging = grown();
+
+    const std::wstring saved = dir + L"\\saved.tif";
+    ::DeleteFileW(saved.c_str());
+    start = Seconds();
+    EXPECT_EQ(Call(L"SaveAllPage2TIF", {CVar(saved.c_str()), CVar::Bool(true), CVar(short(1))}).v.boolVal,
+              VARIANT_TRUE);
+    const double save = Seconds() - start;
+    const double afterSave = grown();
+
+    std::printf("LoadImage of 20 frames: %.3f s; of 200 frames: %.3f s; ImageMagick decoding all 200 frames: "
+                "%.3f s (LoadImage %.3f of it)\n",
+                load20, load200, magickSeconds, load200 / magickSeconds);
+    std::printf("paging through 200 frames: %.3f s; SaveAllPage2TIF of 200 frames: %.3f s\n", paging, save);
+    std::printf("peak working set above the start: %.1f MB after the loads, %.1f MB after paging, %.1f MB after "
+                "the save (the frames hold 594 MB of pixels)\n",
+                afterLoad, afterPaging, afterSave);
+    EXPECT_LE(load200, magickSeconds / 2) << "LoadImage takes more than half ImageMagick's time";
+    EXPECT_LT(load200, 10 * load20 + 0.25) << "ten times the frames take more than ten times as long";
+    for (const double mb : {afterLoad, afterPaging, afterSave})
+        EXPECT_LT(mb, 64.0) << "memory grows with the frames";
 }
 
 TEST_F(PageListTest, TextFontStyleIsStoredWithTheViewer)
