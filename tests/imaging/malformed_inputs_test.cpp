@@ -4,6 +4,8 @@
 // leaked (the native build runs under AddressSanitizer and LeakSanitizer).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <functional>
 
@@ -325,6 +327,32 @@ TEST(MalformedInputs, PixelLimitStopsLargeButValidImages) {
   EXPECT_FALSE(image.Decode(png.data(), png.size(), imaging::FormatPng));
   CxImage::SetPixelLimit(limit);
   EXPECT_TRUE(image.Decode(png.data(), png.size(), imaging::FormatPng));
+}
+
+// The process's largest resident size so far, in bytes.
+uint64_t PeakResident() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return uint64_t(usage.ru_maxrss) * 1024;
+}
+
+// A BMP header declaring 16000 x 16000 pixels over two rows: refused from its size before
+// the 768 MB image is made (and zero-filled) for rows the file does not hold.
+TEST(MalformedInputs, BmpRowsBeyondTheFileAreRefusedBeforeTheImageIsMade) {
+  const uint32_t side = 16000, stride = side * 3;
+  Bytes bmp(54 + 2 * size_t(stride), 0);
+  bmp[0] = 'B', bmp[1] = 'M';
+  const auto put32 = [&bmp](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = uint8_t(v >> (8 * i));
+  };
+  put32(2, 54 + stride * side), put32(10, 54), put32(14, 40), put32(18, side), put32(22, side);
+  bmp[26] = 1, bmp[28] = 24;
+  const uint64_t before = PeakResident();
+  CxImage image;
+  EXPECT_FALSE(image.Decode(bmp.data(), bmp.size(), imaging::FormatBmp));
+  EXPECT_STREQ(image.GetLastError(), "truncated DIB pixel data");
+  const uint64_t grown = PeakResident() - before;
+  EXPECT_LT(grown, uint64_t(64) << 20) << "the peak resident size grew by " << (grown >> 20) << " MB";
 }
 
 // A valid JPEG 2000 file (JP2 or bare code stream) whose size segment is rewritten

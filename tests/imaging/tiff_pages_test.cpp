@@ -230,7 +230,8 @@ std::string WriteThreePages(const TempDir& dir, CxImage (&pages)[3]) {
   for (CxImage* page : list) page->SetCodecOption(COMPRESSION_LZW, imaging::FormatTif);
   FILE* f = std::fopen(path.c_str(), "w+b");
   if (!f) return "";
-  const bool written = CxImage::Encode(f, list, 3, imaging::FormatTif);
+  CxImage writer;
+  const bool written = writer.Encode(f, list, 3, imaging::FormatTif);
   std::fclose(f);
   return written ? path : "";
 }

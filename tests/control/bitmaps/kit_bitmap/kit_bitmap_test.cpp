@@ -1,10 +1,8 @@
 // ReadImageFile on BMP files written byte by byte: a plain bottom-up 24-bit file (read
 // straight into the bitmap), one whose rows are padded, a top-down one and a short one
-// (both left to the imaging kit) keep every pixel and the resolution, or are refused; a
-// short one makes no bitmap of the size its header declares.
+// (both left to the imaging kit) keep every pixel and the resolution, or are refused.
 #include <windows.h>
 #include <gdiplus.h>
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -127,31 +125,6 @@ TEST_F(KitBitmapTest, AShortFileIsNotAFullImage)
     ::DeleteFileA(path.c_str());
     EXPECT_FALSE(bitmap->GetLastStatus() == Gdiplus::Ok && bitmap->GetWidth() == 16 && bitmap->GetHeight() == 9)
         << "the short file was read as a whole 16 x 9 image";
-}
-
-// The largest commit charge of the process so far, in bytes.
-SIZE_T PeakCommit()
-{
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
-    return counters.PeakPagefileUsage;
-}
-
-// A header declaring 16000 x 16000 pixels (768 MB of rows) over two rows is refused before
-// a bitmap of that size is made, by the straight reader and by the kit after it.
-TEST_F(KitBitmapTest, AShortFileMakesNoBitmapOfItsDeclaredSize)
-{
-    const std::string path = TempFile("kit-bitmap-declared.bmp");
-    const std::vector<uint8_t> bytes = Bmp(16000, 16000, false, 2);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const SIZE_T before = PeakCommit();
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(ReadImageFile(path.c_str()));
-    const SIZE_T grown = PeakCommit() - before;
-    ::DeleteFileA(path.c_str());
-    EXPECT_FALSE(bitmap->GetLastStatus() == Gdiplus::Ok && bitmap->GetWidth() == 16000)
-        << "two rows were read as a 16000 x 16000 image";
-    EXPECT_LT(grown, SIZE_T(64) << 20) << "the peak commit charge grew by " << (grown >> 20) << " MB";
 }
 
 } // namespace
