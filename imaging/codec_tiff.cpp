@@ -1,6 +1,7 @@
-// TIFF through libtiff, in memory or where the file lies. Every directory is a frame. Bilevel, grey and
-// palette images stay indexed, RGB becomes 24 or 32 bits (with alpha); anything
-// else (tiles, planes, CMYK, Lab, old JPEG) goes through libtiff's RGBA reader.
+// TIFF through libtiff, in memory or read where the file lies. Every directory is a
+// frame. Bilevel, grey and palette images stay indexed, RGB becomes 24 or 32 bits (with
+// alpha); anything else (tiles, planes, CMYK, Lab, old JPEG) goes through libtiff's RGBA
+// reader.
 // Written page by page with the compression the image's TIFF codec option names,
 // or by depth: CCITT group 4 for 1 bit, JPEG for 24 bits, LZW otherwise; the page
 // writer appends the pages to a file one at a time.

@@ -16,8 +16,8 @@ inline void UseLargeBuffer(FILE* file) { std::setvbuf(file, nullptr, _IOFBF, kSt
 
 // A stream read in pieces at many places (a TIFF's directory chain, then one frame's
 // strips): every seek drops the buffer, which a large one would refill whole for a few
-// bytes.
-const size_t kSeekingStreamBufferBytes = size_t(64) << 10;
+// bytes, while a read larger than the buffer goes to the system in one call anyway.
+const size_t kSeekingStreamBufferBytes = size_t(16) << 10;
 
 inline void UseSeekingBuffer(FILE* file) { std::setvbuf(file, nullptr, _IOFBF, kSeekingStreamBufferBytes); }
 

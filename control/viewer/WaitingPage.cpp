@@ -1,6 +1,7 @@
 #include "WaitingPage.h"
 
 #include "BitmapCopy.h"
+#include "DebugLine.h"
 #include "KitBitmap.h"
 #include "KitPixelLimit.h"
 #include "ScanImage.h"
@@ -18,10 +19,8 @@ bool FrameFileUnchanged(const CScanImage& page)
 {
     if (page.m_fileStamp.Matches(page.m_filePath))
         return true;
-    CString line;
-    line.Format("scanner: pages: %s is gone or changed since it was loaded: frame %ld not read\n",
-                static_cast<const char*>(page.m_filePath), page.m_fileFrame + 1);
-    ::OutputDebugStringA(line);
+    DebugLine("pages", "%s is gone or changed since it was loaded: frame %ld not read",
+              static_cast<const char*>(page.m_filePath), page.m_fileFrame + 1);
     return false;
 }
 
@@ -30,10 +29,8 @@ bool DecodeFrame(const CScanImage& page, CxImage& kit)
     CPixelLimitScope limit(MAX_TIFF_PIXELS);
     if (imaging::LoadTiffFrame(page.m_filePath, page.m_fileFrame, kit))
         return true;
-    CString line;
-    line.Format("scanner: pages: frame %ld of %s: %s\n", page.m_fileFrame + 1,
-                static_cast<const char*>(page.m_filePath), kit.GetLastError());
-    ::OutputDebugStringA(line);
+    DebugLine("pages", "frame %ld of %s: %s", page.m_fileFrame + 1, static_cast<const char*>(page.m_filePath),
+              kit.GetLastError());
     return false;
 }
 
