@@ -66,6 +66,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_toolBar);
 
+    // Before the manager loads: a source's own start-up may already block this thread.
+    m_watch.Start();
     LoadSourceManager(m_hWnd);
     if (!IsManagerLoaded())
         AfxMessageBox("Unable to load Twain Driver.", MB_OK);

@@ -4,6 +4,7 @@
 
 #include "classlib.h"
 #include "BridgeRecord.h"
+#include "BridgeWatch.h"
 #include "CTwain.h"
 
 #define WM_BRIDGE_SENDSOURCES (WM_USER + 501)
@@ -64,4 +65,5 @@ private:
     DWORD m_controlProcess = 0;
     CStatusBar m_statusBar;
     CToolBar m_toolBar;
+    CBridgeWatch m_watch;
 };

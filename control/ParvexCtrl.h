@@ -746,11 +746,13 @@ private:
     // Posts WM_QUIT to the bridge this control started, waits up to ms for it to end and
     // ends it otherwise; no bridge is remembered afterwards.
     void EndOwnBridge(DWORD ms);
-    // While a bridge of this control runs, a timer checks that its process lives and that
-    // it answers; a lost bridge fails the batch it was running and empties the source list.
+    // While a bridge of this control runs, a timer checks that its process lives and, during
+    // a batch, that its watch window answers; a lost bridge fails the batch it was running and
+    // empties the source list.
     void StartBridgeWatch();
     void WatchBridge();
-    void LoseBridge();
+    void LoseBridge(const char* cause);
+    HWND BridgeCheckWindow();
     static void CALLBACK BridgeAnswered(HWND bridge, UINT message, ULONG_PTR controlWindow, LRESULT result);
     // Deletes the received bridge page files no relay has handed on.
     void DeleteWaitingBridgePages();
@@ -788,13 +790,17 @@ public:
     BOOL m_bridgeConnected = FALSE;
     // The bridge process this control started; null when none runs for it.
     HANDLE m_bridgeProcess = nullptr;
-    // A scan request reached the bridge and its done message has not arrived yet.
-    BOOL m_bridgeBatchRunning = FALSE;
+    // Scan requests sent to the bridge whose done message has not arrived yet; a batch
+    // runs while it is above 0. Each request is answered by one done message, so the count
+    // stays right when a done message is handled while the next request is being sent.
+    int m_bridgeBatchesPending = 0;
     // The bridge reported a failed transfer in this batch, or a page of it was lost here.
     BOOL m_bridgeFailureReported = FALSE;
     BOOL m_bridgePageLost = FALSE;
     // The tick at which the unanswered check was sent; 0 when every check was answered.
     DWORD m_bridgeCheckSent = 0;
+    // The bridge's watch window, which answers the checks; null until it is looked up.
+    HWND m_bridgeWatchWindow = nullptr;
     // Page files the bridge announced, oldest first, each relayed to the viewer once.
     CStringList m_bridgePagePaths;
     CStringList m_bridgeSourceNames{10};

@@ -10,6 +10,9 @@
 
 // The window class of the bridge program's window, by which the control finds it.
 constexpr char BRIDGE_WINDOW_CLASS[] = "KelvaneClass";
+// The class of the bridge's watch window, which a thread of its own answers while the main
+// window's thread is held in a TWAIN call: the control tells a busy bridge from a dead one.
+constexpr char BRIDGE_WATCH_WINDOW_CLASS[] = "KelvaneWatchClass";
 
 constexpr uint32_t BRIDGE_MAGIC = 0xBABEFACEu;
 constexpr size_t BRIDGE_RECORD_SIZE = 3000;

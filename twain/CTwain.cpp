@@ -1,6 +1,7 @@
 #include "CTwain.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -110,7 +111,6 @@ CTwain::CTwain(HWND parent)
       m_sessionState(SessionState::Unloaded),
       m_modalUI(TRUE),
       m_transferCount(-1),
-      m_feederInUse(FALSE),
       m_batchImageCount(0),
       m_inTransferLoop(FALSE)
 {
@@ -174,7 +174,6 @@ BOOL CTwain::OpenDataSource(const TW_IDENTITY* identity)
     if (IsManagerOpen() &&
         CallManager(&m_appIdentity, NULL, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source)) {
         m_sessionState = SessionState::SourceOpen;
-        m_feederInUse = FALSE;
     }
     return IsSourceOpen();
 }
@@ -469,10 +468,7 @@ BOOL CTwain::SetTransferCount(int count)
 
 BOOL CTwain::SetFeederEnabled(BOOL on)
 {
-    const BOOL sent = SetCapabilityItem(CAP_FEEDERENABLED, TWTY_BOOL, static_cast<TW_UINT32>(on));
-    if (sent)
-        m_feederInUse = on != 0;
-    return sent;
+    return SetCapabilityItem(CAP_FEEDERENABLED, TWTY_BOOL, static_cast<TW_UINT32>(on));
 }
 
 BOOL CTwain::SetAutoFeed(BOOL on)
@@ -659,26 +655,21 @@ BOOL CTwain::FinishTransfer(BOOL imageHeld)
         return FALSE;
     }
     ++m_batchImageCount;
-    const TW_INT16 count = static_cast<TW_INT16>(pending.Count);
-    if (count >= 0)
-        return count != 0;
-    if (MoreImagesWithoutCount())
+    // Any other count, -1 (not known) included, means another image follows: a duplex
+    // sheet's back side comes after the tray already reads empty.
+    if (static_cast<TW_INT16>(pending.Count) == 0)
+        return FALSE;
+    if (m_batchImageCount < kMaxImagesPerBatch)
         return TRUE;
+    char cause[96];
+    std::snprintf(cause, sizeof(cause),
+                  "scanner: twain: batch stopped after %d images, the source still had more\n",
+                  m_batchImageCount);
+    ::OutputDebugStringA(cause);
+    // The end of transfer left the source in state 6, where the rest is reset.
+    m_transferFailed = TRUE;
     ResetTransfers();
     return FALSE;
-}
-
-// The feeder is in use when this negotiation switched it on or the source says it is on
-// (a sheet-fed source whose feeder cannot be switched off).
-BOOL CTwain::MoreImagesWithoutCount()
-{
-    if (m_batchImageCount >= kMaxImagesWithoutCount)
-        return FALSE;
-    int enabled = 0;
-    if (!m_feederInUse && !(QueryCapabilityValue(CAP_FEEDERENABLED, &enabled) && enabled != 0))
-        return FALSE;
-    int loaded = 0;
-    return QueryCapabilityValue(CAP_FEEDERLOADED, &loaded) && loaded != 0;
 }
 
 BOOL CTwain::IsQuitPending()

@@ -6,12 +6,11 @@
 // forward; closing the source or the manager moves it back whatever the source answered,
 // so a source that refuses to close never keeps the session from opening another.
 //
-// Every batch ends. A source that reports how many images are pending is followed to
-// Count 0. A source that answers MSG_ENDXFER with Count -1 (unknown) gets further images
-// only while its feeder is in use (CAP_FEEDERENABLED accepted as TRUE in this negotiation,
-// or answered TRUE by the source) and CAP_FEEDERLOADED answers TRUE, and at most kMaxImagesWithoutCount of them; otherwise
-// the rest is reset after the image just taken (a flatbed gives one image per acquisition).
-// A WM_QUIT waiting in the thread's queue ends a batch between two images.
+// A batch ends when MSG_ENDXFER answers Count 0, a transfer fails or is cancelled. Count
+// -1 (the source does not know how many are pending) means another image follows. A
+// source that never says 0 is stopped after kMaxImagesPerBatch images: the rest is reset
+// and the batch counts as failed, so the owner reports it. A WM_QUIT waiting in the
+// thread's queue ends a batch between two images.
 //
 // While the transfer loop runs (the owner's hooks included), the source is neither
 // chosen, opened, closed nor enabled: those operations return FALSE or do nothing.
@@ -30,8 +29,8 @@ class CTwain {
 public:
     enum class SessionState { Unloaded, Loaded, ManagerOpen, SourceOpen, SourceEnabled };
 
-    // Images of one batch taken from a source that does not report its count.
-    static constexpr int kMaxImagesWithoutCount = 500;
+    // Images of one batch after which a source that still has more is stopped.
+    static constexpr int kMaxImagesPerBatch = 10000;
 
     explicit CTwain(HWND parent = NULL);
 
@@ -97,8 +96,8 @@ public:
     // MSG_ENDXFER: TRUE when another image follows; imageHeld tells that an image was
     // transferred and not yet ended (state 7). A refused MSG_ENDXFER marks the batch
     // failed and resets what is pending only for a skipped image (state 6): after a
-    // transfer the source stays in state 7, where MSG_RESET is out of order. A batch that
-    // must end (see above) resets what is pending.
+    // transfer the source stays in state 7, where MSG_RESET is out of order. A batch stopped
+    // at kMaxImagesPerBatch resets what is pending and is marked failed.
     BOOL FinishTransfer(BOOL imageHeld = FALSE);
     BOOL ResetTransfers();
 
@@ -126,7 +125,6 @@ public:
     SessionState m_sessionState;
     BOOL m_modalUI;
     int m_transferCount;
-    BOOL m_feederInUse;      // CAP_FEEDERENABLED TRUE accepted since the source was opened
     int m_batchImageCount;   // images ended (MSG_ENDXFER) in the current transfer loop
     BOOL m_inTransferLoop;   // RunTransferLoop is running
 
@@ -136,7 +134,6 @@ protected:
 
 private:
     int TransferAll();
-    BOOL MoreImagesWithoutCount();
     static BOOL IsQuitPending();
 
     CTwain(const CTwain&) = delete;

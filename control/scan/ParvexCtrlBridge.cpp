@@ -6,6 +6,7 @@
 #include "PageFileName.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace {
 
@@ -15,29 +16,40 @@ const DWORD kBridgeStartPollMs = 50;
 // How long one record sent to the bridge may take; a bridge that does not answer in time
 // counts as not reached.
 const UINT kBridgeSendTimeoutMs = 5000;
-// The watch of a running bridge: how often it looks, and how long a check may stay
-// unanswered before the bridge counts as lost (both within the 15 s a host may wait).
+// The watch of a running bridge: how often it looks (an ended process is seen within a
+// period), and how long checks may stay unanswered during a batch before the bridge counts
+// as lost. The bridge's watch window answers while a TWAIN call holds its main thread, so a
+// page may take as long as the source needs; only a bridge frozen as a whole is lost so.
 const UINT_PTR kBridgeWatchTimer = 0x4B56;
 const UINT kBridgeWatchPeriodMs = 1000;
-const DWORD kBridgeAnswerTimeoutMs = 10000;
+const DWORD kBridgeHangLimitMs = 180000;
 
 struct BridgeWindowSearch
 {
     DWORD processId;
+    const char* className;
     HWND found;
 };
 
 BOOL CALLBACK MatchBridgeWindow(HWND window, LPARAM param)
 {
     BridgeWindowSearch& search = *reinterpret_cast<BridgeWindowSearch*>(param);
-    char className[sizeof(BRIDGE_WINDOW_CLASS) + 1] = {};
+    char className[64] = {};
     ::GetClassNameA(window, className, sizeof(className));
     DWORD processId = 0;
     ::GetWindowThreadProcessId(window, &processId);
-    if (processId != search.processId || std::strcmp(className, BRIDGE_WINDOW_CLASS) != 0)
+    if (processId != search.processId || std::strcmp(className, search.className) != 0)
         return TRUE;
     search.found = window;
     return FALSE;
+}
+
+// The top-level window of that class in the process, or NULL.
+HWND FindProcessWindow(DWORD processId, const char* className)
+{
+    BridgeWindowSearch search = {processId, className, nullptr};
+    ::EnumWindows(MatchBridgeWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // Waits up to ms for the process to end; messages sent to this thread meanwhile (by
@@ -68,10 +80,8 @@ HWND WaitForBridgeWindow(const PROCESS_INFORMATION& process)
 {
     const DWORD start = ::GetTickCount();
     for (;;) {
-        BridgeWindowSearch search = {process.dwProcessId, nullptr};
-        ::EnumWindows(MatchBridgeWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr)
-            return search.found;
+        if (HWND found = FindProcessWindow(process.dwProcessId, BRIDGE_WINDOW_CLASS))
+            return found;
         if (::GetTickCount() - start >= kBridgeStartTimeoutMs)
             return nullptr;
         if (WaitForProcessEnd(process.hProcess, kBridgeStartPollMs))
@@ -157,7 +167,8 @@ void CParvexCtrl::EndOwnBridge(DWORD ms)
 {
     KillTimer(kBridgeWatchTimer);
     m_bridgeCheckSent = 0;
-    m_bridgeBatchRunning = FALSE;
+    m_bridgeWatchWindow = nullptr;
+    m_bridgeBatchesPending = 0;
     if (m_bridgeProcess != nullptr) {
         if (IsBridgeLive())
             ::PostMessageA(m_bridgeWindow, WM_QUIT, 0, 0);
@@ -208,31 +219,48 @@ void CParvexCtrl::OnTimer(UINT_PTR nIDEvent)
         CActiveXDocControl::OnTimer(nIDEvent);
 }
 
-// The bridge counts as lost when its process has ended, its window is gone, or, during a
-// batch, a check has stayed unanswered too long. A check is a WM_NULL whose answer comes
-// back as a callback, so this thread never waits for the bridge.
+// The bridge counts as lost when its process has ended or its window is gone (seen within
+// a period), or when during a batch its checks stay unanswered for the hang limit. A check
+// is a WM_NULL to the bridge's watch window whose answer comes back as a callback, so this
+// thread never waits for the bridge.
 void CParvexCtrl::WatchBridge()
 {
     if (m_bridgeProcess == nullptr) {
         KillTimer(kBridgeWatchTimer);
         return;
     }
-    if (WaitForProcessEnd(m_bridgeProcess, 0) || !IsBridgeLive()) {
-        LoseBridge();
+    if (WaitForProcessEnd(m_bridgeProcess, 0)) {
+        LoseBridge("its process ended");
         return;
     }
-    if (!m_bridgeBatchRunning) {
+    if (!IsBridgeLive()) {
+        LoseBridge("its window is gone");
+        return;
+    }
+    if (m_bridgeBatchesPending == 0) {
         m_bridgeCheckSent = 0;
         return;
     }
     if (m_bridgeCheckSent != 0) {
-        if (::GetTickCount() - m_bridgeCheckSent >= kBridgeAnswerTimeoutMs)
-            LoseBridge();
+        const DWORD waited = ::GetTickCount() - m_bridgeCheckSent;
+        if (waited >= kBridgeHangLimitMs) {
+            char cause[80];
+            std::snprintf(cause, sizeof(cause), "no answer for %lu s", static_cast<unsigned long>(waited / 1000));
+            LoseBridge(cause);
+        }
         return;
     }
-    if (::SendMessageCallbackA(m_bridgeWindow, WM_NULL, 0, 0, &CParvexCtrl::BridgeAnswered,
+    if (::SendMessageCallbackA(BridgeCheckWindow(), WM_NULL, 0, 0, &CParvexCtrl::BridgeAnswered,
                                reinterpret_cast<ULONG_PTR>(m_hWnd)))
         m_bridgeCheckSent = ::GetTickCount() | 1;  // never 0, which stands for none
+}
+
+// The watch window of this control's bridge; the main window when the bridge has none.
+HWND CParvexCtrl::BridgeCheckWindow()
+{
+    if (m_bridgeWatchWindow == nullptr || !::IsWindow(m_bridgeWatchWindow))
+        m_bridgeWatchWindow = FindProcessWindow(::GetProcessId(m_bridgeProcess), BRIDGE_WATCH_WINDOW_CLASS);
+    return m_bridgeWatchWindow != nullptr ? m_bridgeWatchWindow : m_bridgeWindow;
 }
 
 void CALLBACK CParvexCtrl::BridgeAnswered(HWND, UINT, ULONG_PTR controlWindow, LRESULT)
@@ -249,10 +277,12 @@ LRESULT CParvexCtrl::OnBridgeAnswered(WPARAM, LPARAM)
 // The bridge ended or stopped answering: it is ended for good, its sources are gone until
 // the next ConnectKelvane, and a batch it was running ends as a failed one, after the
 // pages that arrived before.
-void CParvexCtrl::LoseBridge()
+void CParvexCtrl::LoseBridge(const char* cause)
 {
-    const BOOL batchRunning = m_bridgeBatchRunning;
-    ::OutputDebugStringA(batchRunning ? "scanner: the bridge was lost during a batch\n" : "scanner: the bridge was lost\n");
+    const BOOL batchRunning = m_bridgeBatchesPending > 0;
+    char line[160];
+    std::snprintf(line, sizeof(line), "scanner: bridge: lost%s: %s\n", batchRunning ? " during a batch" : "", cause);
+    ::OutputDebugStringA(line);
     EndOwnBridge(0);
     m_bridgeSourceCount = 0;
     m_bridgeSourceNames.RemoveAll();
@@ -286,7 +316,8 @@ BOOL CParvexCtrl::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
         break;
     case BRIDGE_DONE:
         // The batch is over here already, so a bridge lost before the relay runs adds nothing.
-        m_bridgeBatchRunning = FALSE;
+        if (m_bridgeBatchesPending > 0)
+            --m_bridgeBatchesPending;
         PostMessage(WM_SCAN_FINISHED);
         break;
     default:

@@ -157,11 +157,16 @@ short CParvexCtrl::ScanThroughBridge()
     scan.areaTop = m_captureArea[1];
     scan.areaWidth = m_captureArea[2];
     scan.areaHeight = m_captureArea[3];
-    if (!SendToBridge(scan))
-        return 0;
-    m_bridgeBatchRunning = TRUE;
+    // Counted before the send: a done message may be handled while this thread waits for
+    // the send to return.
+    ++m_bridgeBatchesPending;
     m_bridgeFailureReported = FALSE;
     m_bridgePageLost = FALSE;
+    if (!SendToBridge(scan)) {
+        if (m_bridgeBatchesPending > 0)
+            --m_bridgeBatchesPending;
+        return 0;
+    }
     return 1;
 }
 

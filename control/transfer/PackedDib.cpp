@@ -220,7 +220,9 @@ Gdiplus::Bitmap* BitmapFromPlainRgbBlock(const BITMAPINFOHEADER& header)
     if (bitmap->GetLastStatus() != Gdiplus::Ok)
         return nullptr;
     const INT stride = (24 * width + 31) / 32 * 4;
-    BYTE* rows = reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(&header)) + header.biSize;
+    // The rows follow the colour table, which a 24-bit block may carry too (biClrUsed).
+    BYTE* rows = reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(&header)) + header.biSize +
+                 PackedDIBPaletteSize(&header);
     Gdiplus::BitmapData data = {};
     data.Width = static_cast<UINT>(width);
     data.Height = static_cast<UINT>(height);

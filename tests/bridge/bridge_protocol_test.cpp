@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -331,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"ImageInfoFails", "imageinfo_fail_at=1\n", {BRIDGE_FAILED, BRIDGE_DONE}},
                       FaultCase{"EndOfTransferRefused", "endxfer_fail_at=2\n",
                                 {BRIDGE_PAGE, BRIDGE_PAGE, BRIDGE_FAILED, BRIDGE_DONE}},
-                      FaultCase{"FlatbedWithoutACount", "feeder=0\nendless=1\n", {BRIDGE_PAGE, BRIDGE_DONE}}),
+                      FaultCase{"FlatbedWithoutACount", "feeder=0\npending_unknown=1\n",
+                                {BRIDGE_PAGE, BRIDGE_PAGE, BRIDGE_PAGE, BRIDGE_DONE}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 int EnableCount(const SourceSetup& source)
@@ -415,6 +418,25 @@ TEST_F(BridgeTest, QuitEndsABatchThatWouldNotEnd)
         pages += code == BRIDGE_PAGE;
     EXPECT_LT(pages, 50u);
     EXPECT_EQ(Codes(control).back(), BRIDGE_DONE);
+    DeletePageFiles(control);
+}
+
+// A source that never says Count 0 is stopped at the session's bound of 10,000 images:
+// every image up to it arrives, then the batch is reported failed and done.
+TEST_F(BridgeTest, ASourceThatNeverEndsIsStoppedAtTheBoundAndReported)
+{
+    const int bound = 10000;
+    StartAndConnect("endless=1\npage_width=0.1\npage_height=0.1\nresolutions=50\nresolution=50\n");
+    BridgeMessage scan = ScanRequest(-1, 96);
+    control.records.clear();
+    const DWORD start = GetTickCount();
+    control.Send(bridgeWindow, scan);
+    ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_DONE); }, 240000)) << "the batch did not end";
+    std::printf("%d images in %lu ms\n", bound, static_cast<unsigned long>(GetTickCount() - start));
+    const std::vector<uint32_t> codes = Codes(control);
+    ASSERT_EQ(codes.size(), static_cast<size_t>(bound) + 2);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), BRIDGE_PAGE), bound);
+    EXPECT_EQ(std::vector<uint32_t>(codes.end() - 2, codes.end()), (std::vector<uint32_t>{BRIDGE_FAILED, BRIDGE_DONE}));
     DeletePageFiles(control);
 }
 

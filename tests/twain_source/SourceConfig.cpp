@@ -79,6 +79,7 @@ bool ApplyLine(SourceConfig& c, const std::string& key, const std::string& value
   if (key == "imageinfo_fail_at") return ToInt(value, &c.imageInfoFailAt);
   if (key == "endxfer_fail_at") return ToInt(value, &c.endXferFailAt);
   if (key == "endless") return ToBool(value, &c.endless);
+  if (key == "transfer_delay_ms") return ToInt(value, &c.transferDelayMs) && c.transferDelayMs >= 0;
   if (key == "feeder_empty_after") return ToInt(value, &c.feederEmptyAfter) && c.feederEmptyAfter > 0;
   if (key == "xfercount_checkstatus") {
     c.xferCountCheckStatus = ToInt(value, &c.xferCountHeld) && c.xferCountHeld != 0;

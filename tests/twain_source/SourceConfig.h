@@ -35,6 +35,9 @@
 //                             the batch
 //   feeder_empty_after=K      CAP_FEEDERLOADED answers FALSE once K images of the batch were
 //                             taken (with feeder=1; TRUE before)
+//   transfer_delay_ms=MS      every native transfer blocks its caller MS milliseconds
+//                             before it answers, pumping no messages, as a driver that
+//                             warms its lamp or scans a 600-dpi page inside the call
 //   close_request=1           after a batch the source asks to be closed (MSG_CLOSEDSREQ)
 //   log=C:\x.log              triplet log; SCANNER_TWAIN_SOURCE_LOG overrides it
 //
@@ -81,6 +84,7 @@ struct SourceConfig {
   bool pendingUnknown = false;
   bool endless = false;
   int feederEmptyAfter = 0;
+  int transferDelayMs = 0;
   bool closeRequest = false;
   std::string logPath;
   std::string path;                   // the file read, empty without one

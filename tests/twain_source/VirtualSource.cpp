@@ -599,6 +599,10 @@ TW_UINT16 VirtualSource::OnNativeTransfer(Call& call) {
     state_ = kTransferring;
     return TWRC_CANCEL;
   }
+  if (config_.transferDelayMs > 0) {
+    call.details.Add("delay", config_.transferDelayMs);
+    Sleep(static_cast<DWORD>(config_.transferDelayMs));
+  }
   PageFormat page;
   std::vector<TW_UINT8> file;
   std::string problem;

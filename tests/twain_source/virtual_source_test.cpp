@@ -403,3 +403,25 @@ TEST_F(VirtualScanner, EndsBatchesOnlyAsConfigured) {
 }
 
 }  // namespace
+
+// transfer_delay_ms: the native transfer returns only after the delay, and a message posted
+// to the caller's window meanwhile is still queued: the source pumped nothing.
+TEST_F(VirtualScanner, BlocksTheNativeTransferForTheConfiguredDelay) {
+  Open("pages=1\ntransfer_delay_ms=1500\npage_width=1\npage_height=1\nresolutions=50\nresolution=50\n");
+  EnableAndWaitReady();
+  const UINT marker = WM_APP + 42;
+  ASSERT_TRUE(PostMessageA(window_.handle, marker, 0, 0));
+  const DWORD start = GetTickCount();
+  TW_HANDLE handle = nullptr;
+  ASSERT_EQ(Source(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
+  const DWORD took = GetTickCount() - start;
+  if (handle) GlobalFree(handle);
+  std::printf("native transfer took %lu ms with a delay of 1500 ms\n", took);
+  EXPECT_GE(took, 1450u);
+  EXPECT_LT(took, 10000u);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, window_.handle, marker, marker, PM_REMOVE)) << "the posted message was taken";
+  TW_PENDINGXFERS pending = {};
+  EXPECT_EQ(Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+  EXPECT_EQ(pending.Count, 0);
+}

@@ -843,9 +843,9 @@ TEST_F(TwainSession, SourceOperationsAreRefusedInsideTheTransferLoop)
     }
 }
 
-// Sources that answer MSG_ENDXFER with Count -1: the batch goes on only while the feeder is
-// in use and loaded, and never beyond the bound; sources that report their count are
-// followed to Count 0 without a question.
+// Count -1 at MSG_ENDXFER means another image follows, whatever the feeder says; the batch
+// ends at Count 0 without a question to the source. A source that never says 0 is stopped
+// at the bound, and the batch counts as failed.
 TEST_F(TwainSession, BatchesWithoutACount)
 {
     const char* ready = "EVENT/PROCESSEVENT XFERREADY -> DSEVENT";
@@ -859,35 +859,21 @@ TEST_F(TwainSession, BatchesWithoutACount)
             all.insert(all.end(), p.begin(), p.end());
         return all;
     };
-    const Lines loaded = {"CAPABILITY/GET FEEDERLOADED"};
-    const Lines enabled = {"CAPABILITY/GET FEEDERENABLED"};
-    const Lines end = {"PENDINGXFERS/RESET", "hook OnTransfersFinished"};
+    const Lines finished = {"hook OnTransfersFinished"};
     struct Case {
         const char* name;
         BOOL feeder;
         TW_UINT32 feederLoaded;
         bool countUnknown;
-        bool endless;
-        std::map<std::string, std::deque<TW_UINT16>> answers;
         Lines calls;
-        TW_UINT32 feederEnabled = 0;
     };
     const Case cases[] = {
-        {"flatbed: one image, the rest reset", FALSE, 1, false, true, {},
-         join({{ready}, page(1, "-1"), enabled, end})},
-        {"sheet-fed: the source says its feeder is on", FALSE, 1, true, false, {},
-         join({{ready}, page(1, "-1"), enabled, loaded, page(2, "-1"), enabled, loaded, page(3, "0"),
-               {"hook OnTransfersFinished"}}),
-         1},
-        {"feeder state not told", FALSE, 1, false, true, {{"CAPABILITY/GET FEEDERENABLED", {TWRC_FAILURE}}},
-         join({{ready}, page(1, "-1"), {"CAPABILITY/GET FEEDERENABLED -> FAILURE"}, end}), 1},
-        {"feeder loaded: images until Count 0", TRUE, 1, true, false, {},
-         join({{ready}, page(1, "-1"), loaded, page(2, "-1"), loaded, page(3, "0"), {"hook OnTransfersFinished"}})},
-        {"feeder empty", TRUE, 0, false, true, {}, join({{ready}, page(1, "-1"), loaded, end})},
-        {"feeder state not answered", TRUE, 1, false, true, {{"CAPABILITY/GET FEEDERLOADED", {TWRC_FAILURE}}},
-         join({{ready}, page(1, "-1"), {"CAPABILITY/GET FEEDERLOADED -> FAILURE"}, end})},
-        {"feeder with counts reported", TRUE, 1, false, false, {},
-         join({{ready}, page(1, "2"), page(2, "1"), page(3, "0"), {"hook OnTransfersFinished"}})},
+        {"flatbed: -1 until the last image, then 0", FALSE, 0, true,
+         join({{ready}, page(1, "-1"), page(2, "-1"), page(3, "0"), finished})},
+        {"feeder reads empty before the last image", TRUE, 0, true,
+         join({{ready}, page(1, "-1"), page(2, "-1"), page(3, "0"), finished})},
+        {"feeder loaded", TRUE, 1, true, join({{ready}, page(1, "-1"), page(2, "-1"), page(3, "0"), finished})},
+        {"counts reported", TRUE, 1, false, join({{ready}, page(1, "2"), page(2, "1"), page(3, "0"), finished})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -896,10 +882,7 @@ TEST_F(TwainSession, BatchesWithoutACount)
         ASSERT_TRUE(bench.Reach(window, 5));
         bench.fake.pages = 3;
         bench.fake.countUnknown = c.countUnknown;
-        bench.fake.endless = c.endless;
         bench.fake.capValues[CAP_FEEDERLOADED] = c.feederLoaded;
-        bench.fake.capValues[CAP_FEEDERENABLED] = c.feederEnabled;
-        bench.fake.forced = c.answers;
         bench.fake.events = {{TWRC_DSEVENT, MSG_XFERREADY}};
 
         EXPECT_TRUE(bench.session->FilterMessage(Message()));
@@ -909,23 +892,23 @@ TEST_F(TwainSession, BatchesWithoutACount)
         EXPECT_EQ(bench.fake.violations, Lines{});
     }
 
-    // A loaded feeder that never runs out: the bound ends the batch.
+    // A source that never runs out: the bound ends the batch, reported as failed.
     Bench bench;
-    bench.session->feeder = TRUE;
     ASSERT_TRUE(bench.Reach(window, 5));
     bench.fake.pages = 3;
     bench.fake.endless = true;
-    bench.fake.capValues[CAP_FEEDERLOADED] = 1;
     bench.fake.events = {{TWRC_DSEVENT, MSG_XFERREADY}};
     EXPECT_TRUE(bench.session->FilterMessage(Message()));
     const Lines calls = bench.fake.Calls();
     int images = 0;
     for (const std::string& line : calls)
         images += line.compare(0, 17, "hook OnImageReady") == 0;
-    EXPECT_EQ(images, CTwain::kMaxImagesWithoutCount);
-    const Lines tail(calls.end() - 4, calls.end());
-    EXPECT_EQ(tail, (Lines{"hook OnImageReady page=" + std::to_string(CTwain::kMaxImagesWithoutCount),
-                           "PENDINGXFERS/ENDXFER count=-1", "PENDINGXFERS/RESET", "hook OnTransfersFinished"}));
+    EXPECT_EQ(images, CTwain::kMaxImagesPerBatch);
+    const Lines tail(calls.end() - 5, calls.end());
+    EXPECT_EQ(tail, (Lines{"hook OnImageReady page=" + std::to_string(CTwain::kMaxImagesPerBatch),
+                           "PENDINGXFERS/ENDXFER count=-1", "PENDINGXFERS/RESET", "hook OnTransferFailed",
+                           "hook OnTransfersFinished"}));
+    EXPECT_TRUE(bench.session->m_transferFailed);
     EXPECT_EQ(bench.fake.StateOf("B"), 5);
     EXPECT_EQ(bench.fake.violations, Lines{});
 }

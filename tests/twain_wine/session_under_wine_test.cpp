@@ -372,39 +372,44 @@ TEST_F(SessionUnderWine, ARefusedEndOfTransferFailsTheBatchAndTheNextOneScans) {
   EXPECT_TRUE(session_->IsSourceEnabled());
 }
 
-// Sources that answer every MSG_ENDXFER with Count -1: without the feeder one image per
-// acquisition, with it (asked for, or a sheet-fed source's own) until CAP_FEEDERLOADED
-// answers FALSE.
-TEST_F(SessionUnderWine, EndsABatchWhoseSourceNeverReportsACount) {
+// Sources that answer MSG_ENDXFER with Count -1 until their last image: every image is
+// taken, with or without the feeder, also after the feeder reads empty (a duplex sheet's
+// back side), and the batch ends at Count 0 without a reset.
+TEST_F(SessionUnderWine, TakesEveryImageOfASourceThatDoesNotKnowItsCount) {
   struct Case {
     const char* what;
     const char* config;
     BOOL feeder;
+    BOOL duplex;
     int images;
-    std::vector<std::string> tail;
   } cases[] = {
-      {"flatbed", "feeder=0\nendless=1\n", FALSE, 1,
-       {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_CAPABILITY/MSG_GET CAP_FEEDERENABLED",
-        "DAT_PENDINGXFERS/MSG_RESET page 2"}},
-      {"feeder emptied after three", "endless=1\nfeeder_empty_after=3\n", TRUE, 3,
-       {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_CAPABILITY/MSG_GET CAP_FEEDERLOADED",
-        "DAT_PENDINGXFERS/MSG_RESET page 4"}},
-      {"sheet-fed, the feeder not asked for", "endless=1\nfeeder_empty_after=3\nsheet_fed=1\n", FALSE, 3,
-       {"DAT_PENDINGXFERS/MSG_ENDXFER count -1", "DAT_CAPABILITY/MSG_GET CAP_FEEDERENABLED",
-        "DAT_CAPABILITY/MSG_GET CAP_FEEDERLOADED", "DAT_PENDINGXFERS/MSG_RESET page 4"}},
+      {"flatbed", "feeder=0\npages=3\npending_unknown=1\n", FALSE, FALSE, 3},
+      {"duplex, feeder empty before the last back side",
+       "duplex=1\npages=3\npending_unknown=1\nfeeder_empty_after=5\n", TRUE, TRUE, 6},
+      {"sheet-fed, the feeder not asked for", "pages=4\npending_unknown=1\nfeeder_empty_after=3\nsheet_fed=1\n",
+       FALSE, FALSE, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Load(std::string(kTwoDevices) + c.config);
     session_->settings.feeder = c.feeder;
+    session_->settings.duplex = c.duplex;
     ASSERT_TRUE(session_->AcquireImages(-1));
     ASSERT_TRUE(PumpUntilFinished(1));
     EXPECT_EQ(session_->events, Join(Repeat("image", c.images), {"finished"}));
     std::vector<std::string> calls = CallsFromLastOpen();
-    ASSERT_GE(calls.size(), c.tail.size());
-    EXPECT_EQ(std::vector<std::string>(calls.end() - c.tail.size(), calls.end()), c.tail);
+    size_t unknown = 0, resets = 0;
+    for (const std::string& call : calls) {
+      unknown += call == "DAT_PENDINGXFERS/MSG_ENDXFER count -1";
+      resets += call.rfind("DAT_PENDINGXFERS/MSG_RESET", 0) == 0;
+    }
+    EXPECT_EQ(unknown, static_cast<size_t>(c.images - 1));
+    EXPECT_EQ(resets, 0u);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "DAT_PENDINGXFERS/MSG_ENDXFER count 0");
     ExpectNoSequenceErrors();
   }
+  session_->settings.duplex = FALSE;
 }
 
 // A WM_QUIT queued behind the transfer-ready notification ends the batch after one image.

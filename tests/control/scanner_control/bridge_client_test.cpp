@@ -236,58 +236,69 @@ TEST_F(BridgeClientTest, ScanAnswersZeroOnceTheBridgeIsGone)
     EXPECT_EQ(m_events.Count(kScanningError) + m_events.Count(kEndAllScan), 0u);
 }
 
-// A bridge that ends or stops answering in the middle of a batch: ScanningError, then
-// EndAllScan, within 15 s; its sources are gone, a lost bridge that hangs is ended, and
-// the next ConnectKelvane starts a bridge that scans.
-TEST_F(BridgeClientTest, ABridgeLostMidBatchFailsTheBatchAndAReconnectScans)
+// A bridge killed in the middle of a batch, while its thread is held in a native transfer:
+// ScanningError, then EndAllScan, within 15 s; its sources are gone, and the next
+// ConnectKelvane starts a bridge that scans.
+TEST_F(BridgeClientTest, ABridgeKilledMidBatchFailsTheBatchAndAReconnectScans)
 {
-    const struct {
-        const char* how;
-        bool hang;
-    } cases[] = {{"process ended", false}, {"no answer", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        // Pages large enough that the batch is still running when the bridge is lost:
-        // small ones all arrive (up to the session's 500) before the first EndScan is seen.
-        Configure("endless=1\nresolution=200\n");
-        Put(L"FeederEnabled", CVar::Bool(true));
-        ClearEvents();
-        HANDLE process = ConnectOwnBridge();
-        ASSERT_NE(process, nullptr);
-        ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-        ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kEndScan) >= 1; })) << "no page arrived";
-        const DWORD lost = ::GetTickCount();
-        if (c.hang)
-            SuspendBridge(process);
-        else
-            ::TerminateProcess(process, 1);
-        EXPECT_TRUE(PumpUntil([&] { return m_events.Count(kEndAllScan) >= 1; }, 15000)) << "no EndAllScan within 15 s";
-        const DWORD took = ::GetTickCount() - lost;
-        std::printf("%s: EndAllScan %lu ms after the bridge was lost\n", c.how, took);
-        EXPECT_LE(took, 15000u);
-        std::vector<DISPID> ends;
-        for (DISPID id : Events())
-            if (id == kScanningError || id == kEndAllScan)
-                ends.push_back(id);
-        EXPECT_EQ(ends, (std::vector<DISPID>{kScanningError, kEndAllScan}));
-        EXPECT_EQ(::WaitForSingleObject(process, 5000), WAIT_OBJECT_0) << "the lost bridge still runs";
-        ::CloseHandle(process);
-        EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 0);
-        EXPECT_EQ(Call(L"Scan").v.iVal, 0);
-        Call(L"DeleteAllPages");
+    Configure("pages=3\ntransfer_delay_ms=4000\n");
+    ClearEvents();
+    HANDLE process = ConnectOwnBridge();
+    ASSERT_NE(process, nullptr);
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kEndScan) >= 1; })) << "no page arrived";
+    PumpMessages(1000);  // the bridge is inside the transfer of page 2
+    const DWORD lost = ::GetTickCount();
+    ::TerminateProcess(process, 1);
+    EXPECT_TRUE(PumpUntil([&] { return m_events.Count(kEndAllScan) >= 1; }, 15000)) << "no EndAllScan within 15 s";
+    const DWORD took = ::GetTickCount() - lost;
+    std::printf("killed: EndAllScan %lu ms after the bridge was killed\n", static_cast<unsigned long>(took));
+    EXPECT_LE(took, 15000u);
+    std::vector<DISPID> ends;
+    for (DISPID id : Events())
+        if (id == kScanningError || id == kEndAllScan)
+            ends.push_back(id);
+    EXPECT_EQ(ends, (std::vector<DISPID>{kScanningError, kEndAllScan}));
+    EXPECT_EQ(m_events.Count(kEndScan), 1u);
+    EXPECT_EQ(::WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+    ::CloseHandle(process);
+    EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 0);
+    EXPECT_EQ(Call(L"Scan").v.iVal, 0);
+    Call(L"DeleteAllPages");
 
-        Put(L"FeederEnabled", CVar::Bool(false));
-        Configure("pages=3\n");
-        ClearEvents();
-        ASSERT_TRUE(Connect()) << "a new bridge";
-        EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
-        ASSERT_EQ(Call(L"Scan").v.iVal, 1);
-        ASSERT_TRUE(WaitForBatch(3));
-        EXPECT_EQ(m_events.Count(kEndScan), 3u);
-        EXPECT_EQ(m_events.Count(kScanningError), 0u);
-        Call(L"DeleteAllPages");
-        Call(L"DisconnectKelvane");
-    }
+    Configure("pages=3\n");
+    ClearEvents();
+    ASSERT_TRUE(Connect()) << "a new bridge";
+    EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3);
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    EXPECT_EQ(m_events.Count(kEndScan), 3u);
+    EXPECT_EQ(m_events.Count(kScanningError), 0u);
+    Call(L"DeleteAllPages");
+    Call(L"DisconnectKelvane");
+}
+
+// A bridge whose native transfers block it for 20 s each, without running its message
+// loop, is busy, not lost: both pages arrive and the batch ends without ScanningError.
+TEST_F(BridgeClientTest, ABridgeBusyInLongTransfersKeepsItsBatch)
+{
+    Configure("pages=2\ntransfer_delay_ms=20000\n");
+    ClearEvents();
+    HANDLE process = ConnectOwnBridge();
+    ASSERT_NE(process, nullptr);
+    const DWORD start = ::GetTickCount();
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    EXPECT_TRUE(PumpUntil([&] { return m_events.Count(kEndAllScan) >= 1 && m_events.Count(kEndScan) >= 2; }, 90000))
+        << m_events.Count(kEndScan) << " pages, " << m_events.Count(kScanningError) << " ScanningError";
+    std::printf("busy: two 20 s transfers took %lu ms\n", static_cast<unsigned long>(::GetTickCount() - start));
+    EXPECT_EQ(m_events.Count(kEndScan), 2u);
+    EXPECT_EQ(m_events.Count(kScanningError), 0u);
+    EXPECT_EQ(m_events.Count(kEndAllScan), 1u);
+    EXPECT_EQ(Short(L"TotalPage"), 2);
+    EXPECT_EQ(::WaitForSingleObject(process, 0), WAIT_TIMEOUT) << "the busy bridge was ended";
+    EXPECT_EQ(Call(L"GetNumImageSources").v.iVal, 3) << "the busy bridge was declared lost";
+    ::CloseHandle(process);
+    Call(L"DeleteAllPages");
 }
 
 // Two controls with a bridge each: each DisconnectKelvane reaches only its own, however

@@ -3,6 +3,7 @@
 // scanner, followed by a scan that works.
 #include "ScanSession.h"
 
+#include <cstdio>
 #include <functional>
 #include <tuple>
 
@@ -193,5 +194,66 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                                                               FaultCase{"close_request", "close_request=1\n",
                                                                         {1, 2, 3, 4}, false})),
                          RoadCaseName<FaultCase>);
+
+// Sources that answer MSG_ENDXFER with Count -1 until their last image, which says 0: every
+// image arrives, also after the feeder reads empty (a duplex sheet's back side), with no
+// ScanningError and nothing discarded by a reset.
+struct UnknownCountCase
+{
+    const char* name;
+    const char* config;
+    bool feeder;
+    bool duplex;
+    int images;
+    bool readNumbers;  // the pages are large enough to read the numbers drawn on them
+};
+
+using UnknownCountTest = RoadTest<UnknownCountCase>;
+
+TEST_P(UnknownCountTest, EveryImageArrivesAndTheBatchEndsAtCountZero)
+{
+    const size_t images = static_cast<size_t>(Row().images);
+    Configure(std::string("pending_unknown=1\n") + Row().config);
+    Put(L"FeederEnabled", CVar::Bool(Row().feeder));
+    Put(L"DuplexEnabled", CVar::Bool(Row().duplex));
+    const DWORD start = ::GetTickCount();
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kEndAllScan) >= 1 && m_events.Count(kEndScan) >= images; },
+                          180000))
+        << m_events.Count(kEndScan) << " of " << images << " pages";
+    PumpMessages(300);
+    std::printf("%s, %s: %zu pages in %lu ms\n", Row().name, RoadName(Road()), images,
+                static_cast<unsigned long>(::GetTickCount() - start));
+    EXPECT_EQ(m_events.Count(kEndScan), images);
+    EXPECT_EQ(m_events.Count(kScanningError), 0u);
+    EXPECT_EQ(m_events.Count(kEndAllScan), 1u);
+    EXPECT_EQ(Short(L"TotalPage"), static_cast<short>(images));
+    const std::vector<LogRecord> log = SinceLastOpen(Log());
+    EXPECT_EQ(Select(log, "call DG_CONTROL/DAT_PENDINGXFERS/MSG_RESET").size(), 0u) << "images were discarded";
+    const std::vector<LogRecord> ends = Select(log, "call DG_CONTROL/DAT_PENDINGXFERS/MSG_ENDXFER");
+    ASSERT_EQ(ends.size(), images);
+    EXPECT_EQ(ends.front()["count"], images > 1 ? "-1" : "0");
+    EXPECT_EQ(ends.back()["count"], "0");
+    if (Row().readNumbers) {
+        std::vector<int> expected;
+        for (int k = 1; k <= Row().images; ++k)
+            expected.push_back(k);
+        EXPECT_EQ(ShownPageNumbers(), expected);
+    }
+    Call(L"DeleteAllPages");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnknownCounts, UnknownCountTest,
+    ::testing::Combine(::testing::Values(Road::InProcess, Road::Bridge),
+                       ::testing::Values(UnknownCountCase{"duplex_feeder_empty_before_the_last_back_side",
+                                                          "pages=3\nduplex=1\nfeeder_empty_after=5\n", true, true, 6,
+                                                          true},
+                                         UnknownCountCase{"six_hundred_images",
+                                                          "pages=600\npage_width=1\npage_height=1\n", true, false,
+                                                          600, false},
+                                         UnknownCountCase{"flatbed_says_0_at_the_end", "pages=3\nfeeder=0\n", false,
+                                                          false, 3, true})),
+    RoadCaseName<UnknownCountCase>);
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "PackedDib.h"
@@ -213,6 +215,10 @@ std::vector<BlockCase> BlockCases()
          ColoursOf(sixteen)},
         {"24-bit, 40-byte header, no table", Concat({InfoHeader(40, 24, BI_RGB, 0), Rows(Packed(16, 8, 0), 24)}), 0,
          kTrueColours},
+        {"24-bit, biClrUsed 4: a table of 4 entries before the rows",
+         Concat({InfoHeader(40, 24, BI_RGB, 4), Table(4, 4), Rows(Packed(16, 8, 0), 24)}), 16, kTrueColours},
+        {"32-bit BI_RGB, biClrUsed 2", Concat({InfoHeader(40, 32, BI_RGB, 2), Table(2, 4), Rows(Packed(16, 8, 0), 32)}),
+         8, kTrueColours},
         {"V5 header, 8-bit, biClrUsed 4", Concat({InfoHeader(124, 8, BI_RGB, 4), Table(4, 4), Rows({0, 1, 2, 3, 2, 1}, 8)}),
          16, ColoursOf({0, 1, 2, 3, 2, 1})},
         {"V5 header, 32-bit, masks inside the header",
@@ -262,6 +268,61 @@ TEST(PackedDib, BlocksBecomeScreenBitmapsWithTheirPixels)
         ::GlobalFree(block);
     }
     EXPECT_EQ(nullptr, PackedDIBToBitmap(nullptr));
+}
+
+std::vector<Rgb> PixelsOf(Gdiplus::Bitmap& bitmap)
+{
+    std::vector<Rgb> pixels;
+    for (UINT y = 0; y < bitmap.GetHeight(); ++y)
+        for (UINT x = 0; x < bitmap.GetWidth(); ++x) {
+            Gdiplus::Color c;
+            bitmap.GetPixel(INT(x), INT(y), &c);
+            pixels.push_back({c.GetR(), c.GetG(), c.GetB()});
+        }
+    return pixels;
+}
+
+std::vector<Rgb> KitPixelsOfFile(const char* path)
+{
+    CxImage image;
+    std::vector<Rgb> pixels;
+    if (!image.Load(path, imaging::FormatBmp))
+        return pixels;
+    for (uint32_t y = 0; y < image.GetHeight(); ++y)
+        for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+            const imaging::ImageColor c = image.GetPixelColor(x, y);
+            pixels.push_back({c.red, c.green, c.blue});
+        }
+    return pixels;
+}
+
+// A scanned block becomes the page bitmap and the page file: both hold the rows found after
+// the header, the colour table and the masks, whatever the depth.
+TEST(PackedDib, BlocksBecomePageBitmapsAndPageFilesWithTheirPixels)
+{
+    CGdiplusScope gdiplus;
+    ASSERT_EQ(Gdiplus::Ok, gdiplus.m_status);
+    char folder[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetTempPathA(MAX_PATH, folder));
+    const std::string path = std::string(folder) + "packed_dib_page.bmp";
+    for (const BlockCase& c : BlockCases()) {
+        SCOPED_TRACE(c.what);
+        HGLOBAL block = BlockOf(c.bytes);
+        ASSERT_NE(nullptr, block);
+        std::unique_ptr<Gdiplus::Bitmap> bitmap(BitmapFromPackedDIB(block));
+        if (c.pixels.empty()) {
+            EXPECT_EQ(nullptr, bitmap.get());
+        } else {
+            ASSERT_NE(nullptr, bitmap.get());
+            EXPECT_EQ(c.pixels, PixelsOf(*bitmap));
+            ::DeleteFileA(path.c_str());
+            // A block the file cannot take as it is goes through the kit on the scan road.
+            if (WritePackedDIBAsBmp(block, path.c_str()))
+                EXPECT_EQ(c.pixels, KitPixelsOfFile(path.c_str()));
+        }
+        ::GlobalFree(block);
+    }
+    ::DeleteFileA(path.c_str());
 }
 
 // A DIB section of bits with kTrueColours, or for indexed depths the table's first entries
