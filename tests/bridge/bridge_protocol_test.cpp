@@ -421,6 +421,46 @@ TEST_F(BridgeTest, QuitEndsABatchThatWouldNotEnd)
     DeletePageFiles(control);
 }
 
+void CALLBACK CountAnswer(HWND, UINT, ULONG_PTR counter, LRESULT)
+{
+    ++*reinterpret_cast<int*>(counter);
+}
+
+// While a native transfer holds the bridge's main thread (its window answers nothing), the
+// bridge's watch window of the same process answers a check at once, through the callback
+// the control uses; the batch then ends as usual.
+TEST_F(BridgeTest, TheWatchWindowAnswersWhileATransferHoldsTheBridge)
+{
+    StartAndConnect("pages=1\ntransfer_delay_ms=8000\npage_width=1\npage_height=1\n");
+    HWND watch = nullptr;
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, BRIDGE_WATCH_WINDOW_CLASS, nullptr)) != nullptr;) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == bridge->Id())
+            watch = w;
+    }
+    ASSERT_NE(watch, nullptr) << "no window of class " << BRIDGE_WATCH_WINDOW_CLASS;
+    EXPECT_NE(GetWindowThreadProcessId(watch, nullptr), GetWindowThreadProcessId(bridgeWindow, nullptr));
+    EXPECT_FALSE(IsWindowVisible(watch));
+
+    control.records.clear();
+    control.Send(bridgeWindow, ScanRequest(-1, 96));
+    PumpUntil([] { return false; }, 1500);  // the bridge is inside the transfer now
+    DWORD_PTR answer = 0;
+    EXPECT_EQ(SendMessageTimeoutA(bridgeWindow, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer), 0)
+        << "the main window answered during the transfer";
+    int answers = 0;
+    const DWORD sent = GetTickCount();
+    ASSERT_TRUE(SendMessageCallbackA(watch, WM_NULL, 0, 0, &CountAnswer, reinterpret_cast<ULONG_PTR>(&answers)));
+    EXPECT_TRUE(PumpUntil([&] { return answers == 1; }, 2000)) << "no answer from the watch window";
+    std::printf("watch window answered in %lu ms during the transfer\n",
+                static_cast<unsigned long>(GetTickCount() - sent));
+    EXPECT_FALSE(control.Has(BRIDGE_PAGE)) << "the transfer was over before the check";
+    ASSERT_TRUE(PumpUntil([&] { return control.Has(BRIDGE_DONE); }, 30000));
+    EXPECT_EQ(Codes(control), (std::vector<uint32_t>{BRIDGE_PAGE, BRIDGE_DONE}));
+    DeletePageFiles(control);
+}
+
 // A source that never says Count 0 is stopped at the session's bound of 10,000 images:
 // every image up to it arrives, then the batch is reported failed and done.
 TEST_F(BridgeTest, ASourceThatNeverEndsIsStoppedAtTheBoundAndReported)
