@@ -1,8 +1,7 @@
 #include "BridgeWatch.h"
 
 #include "BridgeRecord.h"
-
-#include <cstdio>
+#include "DebugLine.h"
 
 CBridgeWatch::~CBridgeWatch()
 {
@@ -24,9 +23,7 @@ BOOL CBridgeWatch::Start()
         return FALSE;
     m_thread = ::CreateThread(nullptr, 0, &CBridgeWatch::Run, this, 0, nullptr);
     if (m_thread == nullptr) {
-        char cause[96];
-        std::snprintf(cause, sizeof(cause), "scanner: bridge: no watch thread (error %lu)\n", ::GetLastError());
-        ::OutputDebugStringA(cause);
+        DebugLineWin32("bridge", ::GetLastError(), "no watch thread");
         return FALSE;
     }
     const HANDLE waits[] = {m_ready, m_thread};
@@ -48,9 +45,7 @@ DWORD WINAPI CBridgeWatch::Run(LPVOID param)
         window = ::CreateWindowExA(WS_EX_TOOLWINDOW, BRIDGE_WATCH_WINDOW_CLASS, "", WS_POPUP, 0, 0, 0, 0, nullptr,
                                    nullptr, instance, nullptr);
     if (window == nullptr) {
-        char cause[96];
-        std::snprintf(cause, sizeof(cause), "scanner: bridge: no watch window (error %lu)\n", ::GetLastError());
-        ::OutputDebugStringA(cause);
+        DebugLineWin32("bridge", ::GetLastError(), "no watch window");
     }
     watch.m_window = window;
     ::SetEvent(watch.m_ready);

@@ -1,7 +1,8 @@
 #include "CTwain.h"
 
+#include "DebugLine.h"
+
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -661,11 +662,7 @@ BOOL CTwain::FinishTransfer(BOOL imageHeld)
         return FALSE;
     if (m_batchImageCount < kMaxImagesPerBatch)
         return TRUE;
-    char cause[96];
-    std::snprintf(cause, sizeof(cause),
-                  "scanner: twain: batch stopped after %d images, the source still had more\n",
-                  m_batchImageCount);
-    ::OutputDebugStringA(cause);
+    DebugLine("twain", "batch stopped after %d images, the source still had more", m_batchImageCount);
     // The end of transfer left the source in state 6, where the rest is reset.
     m_transferFailed = TRUE;
     ResetTransfers();

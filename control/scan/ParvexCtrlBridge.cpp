@@ -3,6 +3,7 @@
 // own message loop.
 #include "ParvexCtrl.h"
 
+#include "DebugLine.h"
 #include "PageFileName.h"
 
 #include <cstddef>
@@ -244,8 +245,9 @@ void CParvexCtrl::WatchBridge()
     if (m_bridgeCheckSent != 0) {
         const DWORD waited = ::GetTickCount() - m_bridgeCheckSent;
         if (waited >= kBridgeHangLimitMs) {
-            char cause[80];
-            std::snprintf(cause, sizeof(cause), "no answer for %lu s", static_cast<unsigned long>(waited / 1000));
+            char cause[64];
+            std::snprintf(cause, sizeof(cause), "no answer to checks for %lu s",
+                          static_cast<unsigned long>(waited / 1000));
             LoseBridge(cause);
         }
         return;
@@ -280,9 +282,7 @@ LRESULT CParvexCtrl::OnBridgeAnswered(WPARAM, LPARAM)
 void CParvexCtrl::LoseBridge(const char* cause)
 {
     const BOOL batchRunning = m_bridgeBatchesPending > 0;
-    char line[160];
-    std::snprintf(line, sizeof(line), "scanner: bridge: lost%s: %s\n", batchRunning ? " during a batch" : "", cause);
-    ::OutputDebugStringA(line);
+    DebugLine("bridge", "lost%s: %s", batchRunning ? " during a batch" : "", cause);
     EndOwnBridge(0);
     m_bridgeSourceCount = 0;
     m_bridgeSourceNames.RemoveAll();
