@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "Deflate.h"
+#include "deflate.h"
 #include "FontSubset.h"
 #include "Md5.h"
 #include "PageImageEncoder.h"
@@ -243,7 +243,7 @@ void PageDrawing::WriteFont(PdfObjectWriter& writer, Font& font, bool flate) {
                                      std::to_string(fontFile) + " 0 R" + cidSetEntry + " >>");
   std::vector<uint8_t> packed;
   std::string lengthEntry = "/Length1 " + std::to_string(bytes.size());
-  if (flate && DeflateBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), packed))
+  if (flate && imaging::DeflateBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), packed))
     writer.WriteStream(fontFile, "/Filter /FlateDecode " + lengthEntry, packed.data(), packed.size());
   else
     writer.WriteStream(fontFile, lengthEntry, bytes);

@@ -1,6 +1,6 @@
 #include "PageImageEncoder.h"
 
-#include "Deflate.h"
+#include "deflate.h"
 
 // libjpeg's header needs the standard stream types declared first.
 #include <cstdio>
@@ -71,7 +71,7 @@ bool EncodePageImage(const PageImage& page, const ImageEncoding& encoding, Encod
   }
   if (encoding.flate) {
     out.filter = "/FlateDecode";
-    if (DeflateBytes(page.samples.data(), page.samples.size(), out.data)) return true;
+    if (imaging::DeflateBytes(page.samples.data(), page.samples.size(), out.data)) return true;
     error = "Flate compression failed";
     return false;
   }

@@ -1,14 +1,40 @@
-// Flate of PDF streams: a stream large enough to be compressed in slices reads back with
-// zlib's own inflate as the input, byte for byte, and is about as small as one stream.
+// The kit's Flate: a stream large enough to be compressed in slices reads back with
+// zlib's own inflate as the input, byte for byte, and is about as small as one stream;
+// threads that cannot be started (pthread_create interposed here, failing from a chosen
+// call on) leave the work to fewer threads, down to the caller alone.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "Deflate.h"
+#include "deflate.h"
+
+// Thread creations allowed before every later one fails with EAGAIN; -1 allows all.
+std::atomic<int> g_threadsAllowed{-1};
+std::atomic<int> g_threadsAsked{0};
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  ++g_threadsAsked;
+  int allowed = g_threadsAllowed.load();
+  while (allowed >= 0) {
+    if (allowed == 0) return EAGAIN;
+    if (g_threadsAllowed.compare_exchange_weak(allowed, allowed - 1)) break;
+  }
+  return real(thread, attributes, start, argument);
+}
 
 namespace {
 
@@ -62,7 +88,7 @@ TEST(DeflatesInSlices, EveryStreamReadsBackAsItsInput) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> input = Bytes(c.size, c.content);
     std::vector<uint8_t> stream(17, 0xAB);  // storage from an earlier page is reused
-    ASSERT_TRUE(tiff2pdf::DeflateBytes(input.data(), input.size(), stream));
+    ASSERT_TRUE(imaging::DeflateBytes(input.data(), input.size(), stream));
     EXPECT_TRUE(Inflated(stream, input.size()) == input) << "the stream does not read back as its input";
 
     std::vector<uint8_t> whole(compressBound(uLong(input.size())));
@@ -70,6 +96,27 @@ TEST(DeflatesInSlices, EveryStreamReadsBackAsItsInput) {
     ASSERT_EQ(compress2(whole.data(), &wholeSize, input.data(), uLong(input.size()), 3), Z_OK);
     EXPECT_LE(double(stream.size()), double(wholeSize) * 1.01 + 64)
         << stream.size() << " bytes, one stream " << wholeSize;
+  }
+}
+
+TEST(DeflatesInSlices, ThreadsThatCannotStartMeanFewerThreads) {
+  const size_t MiB = size_t(1) << 20;
+  const std::vector<uint8_t> input = Bytes(12 * MiB + 5, Content::ScannedPage);
+  for (int allowed : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(allowed) + " threads start");
+    g_threadsAsked = 0;
+    g_threadsAllowed = allowed;
+    std::vector<uint8_t> stream;
+    const bool deflated = imaging::DeflateBytes(input.data(), input.size(), stream);
+    const int asked = g_threadsAsked.load();
+    g_threadsAllowed = -1;
+    if (asked == 0) {
+      printf("SKIPPED: one core, so no thread is started and none can fail\n");
+      exit(77);
+    }
+    EXPECT_GT(asked, allowed) << "no thread creation failed";
+    ASSERT_TRUE(deflated);
+    EXPECT_TRUE(Inflated(stream, input.size()) == input) << "the stream does not read back as its input";
   }
 }
 

@@ -1,13 +1,15 @@
-#include "Deflate.h"
+#include "deflate.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
-namespace tiff2pdf {
+namespace imaging {
 namespace {
 
 // Level 3 compresses scanned pages about twice as fast as zlib's default 6, and
@@ -65,6 +67,24 @@ size_t DeflateSlice(const uint8_t* data, size_t begin, size_t end, bool last, ui
   return written;
 }
 
+// work run by the calling thread and by up to one helper a core (at most 8, and fewer than
+// slices); a helper that cannot be started means fewer helpers, and every started one is
+// joined before the return.
+template <class Work>
+void RunOnCores(Work& work, size_t slices) {
+  const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+  std::vector<std::thread> threads;
+  try {
+    threads.reserve(cores);
+    for (unsigned t = 1; t < cores && t < slices; ++t) threads.emplace_back(work);
+  } catch (const std::exception&) {
+    // No more threads (system_error, or no memory for one): those started and the caller
+    // share the slices.
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
 // The slices compressed by as many threads as there are cores into slots of out, then
 // moved together behind a zlib header, the Adler-32 of the whole input after them.
 bool DeflateSliced(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
@@ -83,11 +103,7 @@ bool DeflateSliced(const uint8_t* data, size_t size, std::vector<uint8_t>& out) 
       checks[i] = adler32(adler32(0L, Z_NULL, 0), data + begin, uInt(end - begin));
     }
   };
-  unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-  std::vector<std::thread> threads;
-  for (unsigned t = 1; t < cores && t < slices; ++t) threads.emplace_back(work);
-  work();
-  for (std::thread& thread : threads) thread.join();
+  RunOnCores(work, slices);
 
   // The header zlib writes for this level: deflate, a 32 KB window, "fast" compression.
   out[0] = 0x78;
@@ -109,7 +125,12 @@ bool DeflateSliced(const uint8_t* data, size_t size, std::vector<uint8_t>& out) 
 }  // namespace
 
 bool DeflateBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-  return size >= 2 * kSliceBytes ? DeflateSliced(data, size, out) : DeflateWhole(data, size, out);
+  try {
+    return size >= 2 * kSliceBytes ? DeflateSliced(data, size, out) : DeflateWhole(data, size, out);
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    return false;
+  }
 }
 
-}  // namespace tiff2pdf
+}  // namespace imaging
