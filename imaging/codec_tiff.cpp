@@ -3,8 +3,9 @@
 // alpha); anything else (tiles, planes, CMYK, Lab, old JPEG) goes through libtiff's RGBA
 // reader.
 // Written page by page with the compression the image's TIFF codec option names,
-// or by depth: CCITT group 4 for 1 bit, JPEG for 24 bits, LZW otherwise; the page
-// writer appends the pages to a file one at a time.
+// or by depth: CCITT group 4 for 1 bit, JPEG for 24 bits, LZW otherwise; Deflate
+// writes a page as one strip, compressed on every core. The page writer appends the
+// pages to a file one at a time, as a classic TIFF or a BigTIFF.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -15,6 +16,7 @@
 #include <new>
 
 #include "codec.h"
+#include "deflate.h"
 #include "stream_buffer.h"
 #include "tiff_frames.h"
 #include "tiff_page_writer.h"
@@ -304,6 +306,38 @@ bool DecodeTiff(const DecodeInput& in, CxImage& out) {
   return DecodeFrame(closer.tif, in.frame, file.file.error, out);
 }
 
+// Row y of the image as the file holds it: indexed rows as they are, colour samples in
+// RGB(A) order.
+void FileRow(const CxImage& image, uint32_t y, uint16_t spp, uint8_t* line, size_t lineBytes) {
+  const uint8_t* s = image.GetRow(y);
+  if (image.GetBpp() <= 8) {
+    std::memcpy(line, s, lineBytes);
+    return;
+  }
+  for (uint32_t x = 0, w = image.GetWidth(); x < w; ++x) {
+    line[spp * x] = s[spp * x + 2];
+    line[spp * x + 1] = s[spp * x + 1];
+    line[spp * x + 2] = s[spp * x];
+    if (spp == 4) line[4 * x + 3] = s[4 * x + 3];
+  }
+}
+
+// All rows as one strip, one zlib stream compressed on every core (no predictor), so a
+// PDF writer can take the strip as the image's Flate stream as it is.
+bool WriteDeflatedStrip(TIFF* tif, const CxImage& image, uint16_t spp, size_t lineBytes) {
+  const uint32_t h = image.GetHeight();
+  std::vector<uint8_t> rows, packed;
+  try {
+    rows.resize(lineBytes * h);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (uint32_t y = 0; y < h; ++y) FileRow(image, y, spp, rows.data() + lineBytes * y, lineBytes);
+  if (!DeflateBytes(rows.data(), rows.size(), packed)) return false;
+  rows = std::vector<uint8_t>();
+  return TIFFWriteRawStrip(tif, 0, packed.data(), tmsize_t(packed.size())) == tmsize_t(packed.size());
+}
+
 bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error) {
   uint32_t compression = image.GetCodecOption(FormatTif);
   const uint32_t depth = image.GetBpp();
@@ -374,22 +408,18 @@ bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string
     rowsPerStrip = (rowsPerStrip + 15) / 16 * 16;
   }
   if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(0));
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  const bool oneStrip = compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE;
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, oneStrip ? h : rowsPerStrip);
 
-  std::vector<uint8_t> line(static_cast<size_t>(RowBytes(uint64_t(w) * spp, bps)));
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint8_t* s = src->GetRow(y);
-    if (bpp <= 8) {
-      std::memcpy(line.data(), s, line.size());
-    } else {
-      for (uint32_t x = 0; x < w; ++x) {
-        line[spp * x] = s[spp * x + 2];
-        line[spp * x + 1] = s[spp * x + 1];
-        line[spp * x + 2] = s[spp * x];
-        if (spp == 4) line[4 * x + 3] = s[4 * x + 3];
-      }
+  const size_t lineBytes = static_cast<size_t>(RowBytes(uint64_t(w) * spp, bps));
+  if (oneStrip) {
+    if (!WriteDeflatedStrip(tif, *src, spp, lineBytes)) return EncodeFail(error, "cannot write the deflated TIFF strip");
+  } else {
+    std::vector<uint8_t> line(lineBytes);
+    for (uint32_t y = 0; y < h; ++y) {
+      FileRow(*src, y, spp, line.data(), lineBytes);
+      if (TIFFWriteScanline(tif, line.data(), y, 0) < 0) return EncodeFail(error, "cannot write TIFF rows");
     }
-    if (TIFFWriteScanline(tif, line.data(), y, 0) < 0) return EncodeFail(error, "cannot write TIFF rows");
   }
   if (!TIFFWriteDirectory(tif)) return EncodeFail(error, "cannot write the TIFF directory");
   return true;
@@ -499,6 +529,62 @@ TIFF* OpenStdioReading(StdioFile& f) {
   return tif;
 }
 
+// A little- or big-endian number of n bytes at p.
+uint64_t GetNumber(const uint8_t* p, int n, bool little) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v |= uint64_t(p[little ? i : n - 1 - i]) << (8 * i);
+  return v;
+}
+
+void PutNumber(uint8_t* p, int n, bool little, uint64_t v) {
+  for (int i = 0; i < n; ++i) p[little ? i : n - 1 - i] = uint8_t(v >> (8 * i));
+}
+
+bool ReadAt(FILE* file, uint64_t pos, uint8_t* bytes, size_t count) {
+  return SeekStdio(file, pos) && std::fread(bytes, 1, count, file) == count;
+}
+
+bool WriteAt(FILE* file, uint64_t pos, const uint8_t* bytes, size_t count) {
+  return SeekStdio(file, pos) && std::fwrite(bytes, 1, count, file) == count;
+}
+
+// The total of every directory's page-number tag set to total, in place: the tags were
+// written with the pages announced, and pages left out make fewer.
+bool SetPageTotals(FILE* file, uint16_t total) {
+  uint8_t header[16];
+  if (!ReadAt(file, 0, header, sizeof header)) return false;
+  const bool little = header[0] == 'I';
+  const bool big = GetNumber(header + 2, 2, little) == 43;
+  const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, offsetBytes = big ? 8 : 4;
+  const int valueAt = big ? 12 : 8;
+  uint64_t offset = big ? GetNumber(header + 8, 8, little) : GetNumber(header + 4, 4, little);
+  std::vector<uint8_t> directory;
+  for (uint32_t pages = 0; offset != 0 && pages <= total; ++pages) {
+    uint8_t countField[8];
+    if (!ReadAt(file, offset, countField, size_t(countBytes))) return false;
+    const uint64_t entries = GetNumber(countField, countBytes, little);
+    if (entries > 4096) return false;
+    directory.resize(size_t(entries) * size_t(entryBytes) + size_t(offsetBytes));
+    if (!ReadAt(file, offset + uint64_t(countBytes), directory.data(), directory.size())) return false;
+    for (uint64_t i = 0; i < entries; ++i) {
+      uint8_t* entry = directory.data() + i * uint64_t(entryBytes);
+      if (GetNumber(entry, 2, little) != TIFFTAG_PAGENUMBER || GetNumber(entry + 2, 2, little) != TIFF_SHORT) continue;
+      uint8_t value[2];
+      PutNumber(value, 2, little, total);
+      const uint64_t at = offset + uint64_t(countBytes) + i * uint64_t(entryBytes) + uint64_t(valueAt) + 2;
+      if (!WriteAt(file, at, value, sizeof value)) return false;
+    }
+    offset = GetNumber(directory.data() + entries * uint64_t(entryBytes), offsetBytes, little);
+  }
+  return offset == 0 && std::fflush(file) == 0;
+}
+
+// What a page can take at most in the file, whatever its compression (CCITT and LZW can
+// grow bytes), with its directory and colour map.
+uint64_t PageBytesBound(const CxImage& page) {
+  return uint64_t(page.GetWidth()) * page.GetHeight() * 8 + (uint64_t(1) << 20);
+}
+
 }  // namespace
 
 bool DecodeTiffFile(FILE* file, long frame, CxImage& out) {
@@ -537,7 +623,9 @@ struct TiffPageWriter::State {
   TIFF* tif = nullptr;
   int page = 0;
   int pageCount = 0;
+  TiffFileFormat format = TiffFileFormat::Classic;
   bool failed = false;
+  bool tooLarge = false;
   std::string error;
 
   bool Fail(const char* message) {
@@ -547,10 +635,11 @@ struct TiffPageWriter::State {
   }
 };
 
-TiffPageWriter::TiffPageWriter(FILE* file, int pageCount) : m_state(new State) {
+TiffPageWriter::TiffPageWriter(FILE* file, int pageCount, TiffFileFormat format) : m_state(new State) {
   State& s = *m_state;
   s.file = StdioFile{file, 0, 0, ""};
   s.pageCount = pageCount;
+  s.format = format;
   if (!file) {
     s.Fail("no file for the TIFF pages");
     return;
@@ -563,8 +652,8 @@ TiffPageWriter::TiffPageWriter(FILE* file, int pageCount) : m_state(new State) {
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, s.file.error);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, nullptr);
-  s.tif = TIFFClientOpenExt("file", "w", &s.file, StdioRead, StdioWrite, StdioSeek, CloseProc, StdioSize, NoMap,
-                            UnmapProc, options);
+  s.tif = TIFFClientOpenExt("file", format == TiffFileFormat::Big ? "w8" : "w", &s.file, StdioRead, StdioWrite,
+                            StdioSeek, CloseProc, StdioSize, NoMap, UnmapProc, options);
   TIFFOpenOptionsFree(options);
   if (!s.tif) s.Fail("cannot start the TIFF file");
 }
@@ -577,6 +666,10 @@ bool TiffPageWriter::AddPage(const CxImage& page) {
   State& s = *m_state;
   if (s.failed) return false;
   if (!page.IsValid()) return s.Fail("no image for the TIFF page");
+  if (s.format == TiffFileFormat::Classic && s.file.size + PageBytesBound(page) > UINT32_MAX) {
+    s.tooLarge = true;
+    return s.Fail("the pages may pass the 4 GiB of a classic TIFF");
+  }
   std::string error;
   if (!WritePage(s.tif, page, s.page, s.pageCount, error)) return s.Fail(error.c_str());
   ++s.page;
@@ -590,10 +683,14 @@ bool TiffPageWriter::Finish() {
   TIFFClose(s.tif);
   s.tif = nullptr;
   if (s.file.error[0] || std::fflush(s.file.file) != 0) return s.Fail("cannot write the TIFF file");
+  if (s.pageCount > 1 && s.page != s.pageCount && !SetPageTotals(s.file.file, uint16_t(s.page)))
+    return s.Fail("cannot set the TIFF page totals");
   return true;
 }
 
 const std::string& TiffPageWriter::Error() const { return m_state->error; }
+
+bool TiffPageWriter::TooLargeForClassic() const { return m_state->tooLarge; }
 
 extern const Codec kTifCodec = {FormatTif, DecodeTiff, EncodeTiff, EncodePages};
 

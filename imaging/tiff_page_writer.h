@@ -11,12 +11,17 @@ class CxImage;
 
 namespace imaging {
 
+// A classic TIFF holds at most 4 GiB, which every reader reads; a BigTIFF has no such
+// limit, but older readers (GDI+ among them) cannot read it.
+enum class TiffFileFormat { Classic, Big };
+
 class TiffPageWriter {
  public:
   // file is opened for update ("w+b": libtiff reads back what it wrote to link the
-  // pages) and stays the caller's. pageCount is the number of pages the file will hold,
-  // written in each page's number.
-  TiffPageWriter(FILE* file, int pageCount);
+  // pages and the page totals are set in place) and stays the caller's. pageCount is the
+  // number of pages announced, written in each page's number; when fewer are written,
+  // Finish sets the totals to the pages written.
+  TiffPageWriter(FILE* file, int pageCount, TiffFileFormat format = TiffFileFormat::Classic);
   ~TiffPageWriter();
   TiffPageWriter(const TiffPageWriter&) = delete;
   TiffPageWriter& operator=(const TiffPageWriter&) = delete;
@@ -28,6 +33,9 @@ class TiffPageWriter {
   // write failed. The file then holds no usable TIFF.
   bool Finish();
   const std::string& Error() const;
+  // Whether a classic file failed because the next page could take it past 4 GiB: the
+  // pages fit a BigTIFF.
+  bool TooLargeForClassic() const;
 
  private:
   struct State;

@@ -94,7 +94,7 @@ bool TiffFrameReader::Fail(const std::string& message) {
   return false;
 }
 
-bool TiffFrameReader::ReadFrame(PageImage& page) {
+bool TiffFrameReader::ReadFrame(PageImage& page, bool keepDeflated) {
   if (!HasMoreFrames()) return Fail("no frame left");
   page = PageImage();
   uint32_t width = 0, height = 0;
@@ -124,6 +124,8 @@ bool TiffFrameReader::ReadFrame(PageImage& page) {
     TIFFSetField(m_tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     photometric = PHOTOMETRIC_RGB;
   }
+  if (keepDeflated && IsDeflatedAsKept(samplesPerPixel, bitsPerSample, photometric, compression, extraCount))
+    return ReadDeflatedStrip(page, bitsPerSample, photometric) && NextFrame();
   bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
   bool rowsReadable = !TIFFIsTiled(m_tiff) && (planar == PLANARCONFIG_CONTIG || samplesPerPixel == 1) &&
                       compression != COMPRESSION_OJPEG;
@@ -138,10 +140,50 @@ bool TiffFrameReader::ReadFrame(PageImage& page) {
   bool ok = scanlineLayout
                 ? ReadScanlines(page, samplesPerPixel, bitsPerSample, photometric, alpha, associated)
                 : ReadThroughRgba(page);
-  if (!ok) return false;
-  // A chain that points to a frame which cannot be read is broken, not finished.
+  return ok && NextFrame();
+}
+
+// A chain that points to a frame which cannot be read is broken, not finished.
+bool TiffFrameReader::NextFrame() {
   m_done = TIFFLastDirectory(m_tiff) != 0;
   if (!m_done && !TIFFReadDirectory(m_tiff)) return Fail("the next TIFF frame cannot be read");
+  return true;
+}
+
+// One strip of zlib data whose rows are the page's samples as they are: 1- to 8-bit
+// black-is-zero grey or palette, or 8-bit RGB, with no alpha, predictor or reversed bits.
+bool TiffFrameReader::IsDeflatedAsKept(uint16_t samplesPerPixel, uint16_t bitsPerSample, uint16_t photometric,
+                                       uint16_t compression, uint16_t extraCount) {
+  uint16_t predictor = PREDICTOR_NONE, fillOrder = FILLORDER_MSB2LSB;
+  uint32_t rowsPerStrip = 0;
+  TIFFGetFieldDefaulted(m_tiff, TIFFTAG_PREDICTOR, &predictor);
+  TIFFGetFieldDefaulted(m_tiff, TIFFTAG_FILLORDER, &fillOrder);
+  TIFFGetFieldDefaulted(m_tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  bool lowDepth = bitsPerSample == 1 || bitsPerSample == 2 || bitsPerSample == 4 || bitsPerSample == 8;
+  bool layout = extraCount == 0 &&
+                ((samplesPerPixel == 1 && lowDepth &&
+                  (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_PALETTE)) ||
+                 (samplesPerPixel == 3 && bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB));
+  uint32_t height = 0;
+  TIFFGetField(m_tiff, TIFFTAG_IMAGELENGTH, &height);
+  return layout && (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
+         predictor == PREDICTOR_NONE && fillOrder == FILLORDER_MSB2LSB && !TIFFIsTiled(m_tiff) &&
+         TIFFNumberOfStrips(m_tiff) == 1 && rowsPerStrip >= height;
+}
+
+bool TiffFrameReader::ReadDeflatedStrip(PageImage& page, uint16_t bitsPerSample, uint16_t photometric) {
+  bool palette = photometric == PHOTOMETRIC_PALETTE;
+  page.colour = palette ? PageColour::Indexed : photometric == PHOTOMETRIC_RGB ? PageColour::Rgb : PageColour::Gray;
+  page.bitsPerComponent = bitsPerSample;
+  if (palette && !ReadPalette(page, bitsPerSample)) return false;
+  uint64_t bytes = TIFFGetStrileByteCount(m_tiff, 0);
+  if (bytes == 0 || bytes > m_maxFrameBytes)
+    return Fail("TIFF strip of " + std::to_string(bytes) + " bytes outside the limit of " +
+                std::to_string(m_maxFrameBytes) + " bytes");
+  page.samples.resize(size_t(bytes));
+  if (TIFFReadRawStrip(m_tiff, 0, page.samples.data(), tmsize_t(bytes)) != tmsize_t(bytes))
+    return Fail("the TIFF strip cannot be read");
+  page.deflated = true;
   return true;
 }
 

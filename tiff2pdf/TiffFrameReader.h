@@ -22,7 +22,9 @@ struct PageImage {
   PageColour colour = PageColour::Gray;
   int bitsPerComponent = 8;
   std::vector<uint8_t> palette;  // RGB triplets, Indexed only
-  std::vector<uint8_t> samples;  // rows of RowBytes() bytes, top row first
+  std::vector<uint8_t> samples;  // rows of RowBytes() bytes, top row first; or, when
+                                 // deflated, the zlib stream of those rows
+  bool deflated = false;
   double xdpi = 96;
   double ydpi = 96;
 
@@ -46,16 +48,22 @@ class TiffFrameReader {
 
   bool IsOpen() const { return m_tiff != nullptr; }
   // Decodes the current frame and moves to the next; false with Error() set on failure.
-  bool ReadFrame(PageImage& page);
+  // With keepDeflated, a frame that is one Deflate strip without a predictor in a layout
+  // the page keeps is not decoded: its strip is taken as it is (page.deflated).
+  bool ReadFrame(PageImage& page, bool keepDeflated = false);
   bool HasMoreFrames() const { return m_tiff && !m_done; }
   const std::string& Error() const { return m_error; }
 
  private:
   bool Fail(const std::string& message);
+  bool NextFrame();
   bool ReadScanlines(PageImage& page, uint16_t samplesPerPixel, uint16_t bitsPerSample, uint16_t photometric,
                      bool alpha, bool associatedAlpha);
   bool ReadThroughRgba(PageImage& page);
   bool ReadPalette(PageImage& page, uint16_t bitsPerSample);
+  bool IsDeflatedAsKept(uint16_t samplesPerPixel, uint16_t bitsPerSample, uint16_t photometric,
+                        uint16_t compression, uint16_t extraCount);
+  bool ReadDeflatedStrip(PageImage& page, uint16_t bitsPerSample, uint16_t photometric);
   void ReadResolution(PageImage& page);
 
   TiffStream m_stream;

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <memory>
 
-#include "Deflate.h"
+#include "deflate.h"
 #include "FileStreams.h"
 #include "Md5.h"
 #include "PageDrawing.h"
@@ -74,8 +74,11 @@ class PdfBuilder {
     WriteInfo();
     if (m_drawing) m_drawing->WriteResources(m_writer, m_settings.encoding.flate);
     PageImage page;
+    // A deflated strip is already the Flate stream the page would get: it is copied as
+    // it is, and only other frames are decoded and compressed.
+    const bool keepDeflated = m_settings.encoding.flate && !m_settings.encoding.jpeg;
     while (reader.HasMoreFrames()) {
-      if (!reader.ReadFrame(page)) {
+      if (!reader.ReadFrame(page, keepDeflated)) {
         error = "page " + std::to_string(m_kids.size() + 1) + ": " + reader.Error();
         return false;
       }
@@ -111,13 +114,15 @@ class PdfBuilder {
   }
 
   bool WritePage(const PageImage& page, std::string& error) {
-    if (!EncodePageImage(page, m_settings.encoding, m_encoded, error)) return false;
+    if (!page.deflated && !EncodePageImage(page, m_settings.encoding, m_encoded, error)) return false;
+    const std::string filter = page.deflated ? std::string("/FlateDecode") : m_encoded.filter;
+    const std::vector<uint8_t>& data = page.deflated ? page.samples : m_encoded.data;
     int image = m_writer.Reserve();
     std::string entries = "/Type /XObject /Subtype /Image /Width " + std::to_string(page.width) + " /Height " +
                           std::to_string(page.height) + " /ColorSpace " + ColourSpace(m_writer, image, page) +
                           " /BitsPerComponent " + std::to_string(page.bitsPerComponent);
-    if (!m_encoded.filter.empty()) entries += " /Filter " + m_encoded.filter;
-    m_writer.WriteStream(image, entries, m_encoded.data.data(), m_encoded.data.size());
+    if (!filter.empty()) entries += " /Filter " + filter;
+    m_writer.WriteStream(image, entries, data.data(), data.size());
 
     PageLayout layout = LayoutPage(page.width * 72.0 / page.xdpi, page.height * 72.0 / page.ydpi,
                                    m_settings.paperSize);
@@ -133,7 +138,7 @@ class PdfBuilder {
     int contents = m_writer.Reserve();
     std::vector<uint8_t> packed;
     if (m_settings.encoding.flate &&
-        DeflateBytes(reinterpret_cast<const uint8_t*>(content.data()), content.size(), packed))
+        imaging::DeflateBytes(reinterpret_cast<const uint8_t*>(content.data()), content.size(), packed))
       m_writer.WriteStream(contents, "/Filter /FlateDecode", packed.data(), packed.size());
     else
       m_writer.WriteStream(contents, "", content);
@@ -156,7 +161,7 @@ class PdfBuilder {
       int profile = m_writer.Reserve();
       std::string icc = SrgbIccProfileV2();
       std::vector<uint8_t> packed;
-      DeflateBytes(reinterpret_cast<const uint8_t*>(icc.data()), icc.size(), packed);
+      imaging::DeflateBytes(reinterpret_cast<const uint8_t*>(icc.data()), icc.size(), packed);
       m_writer.WriteStream(profile, "/N 3 /Filter /FlateDecode", packed.data(), packed.size());
       int metadata = m_writer.Reserve();
       // Left uncompressed, so that programs without a PDF parser find the packet.

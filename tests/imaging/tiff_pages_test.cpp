@@ -98,6 +98,8 @@ const Compression kCompressions[] = {
     {"lzw", 5, 24, "LZW", false},
     {"packbits", 32773, 8, "PackBits", false},
     {"deflate", 8, 24, "AdobeDeflate", false},
+    {"deflate_gray", 8, 8, "AdobeDeflate", false},
+    {"deflate_bilevel", 8, 1, "AdobeDeflate", false},
     {"jpeg", 7, 24, "JPEG", true},
     {"jpeg_gray", 7, 8, "JPEG", true},
     {"ccitt_rle", 2, 1, "CCITT RLE", false},
@@ -192,6 +194,80 @@ TEST(TiffPageWriter, AFailedPageOrNoPageFailsTheFile) {
   imaging::TiffPageWriter none(nullptr, 1);
   EXPECT_FALSE(none.AddPage(Page(24, 0)));
   EXPECT_FALSE(none.Finish());
+}
+
+// Deflate writes each page as one strip without a predictor, the one zlib stream a PDF
+// writer can take as it is.
+TEST(TiffPageWriter, DeflateWritesEachPageAsOneStrip) {
+  TempDir dir;
+  const std::string path = dir.Path("deflated.tif");
+  FILE* f = std::fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  {
+    imaging::TiffPageWriter writer(f, 2);
+    for (uint32_t bpp : {24u, 8u}) {
+      CxImage page = Page(bpp, 1);
+      page.SetCodecOption(COMPRESSION_ADOBE_DEFLATE, imaging::FormatTif);
+      EXPECT_TRUE(writer.AddPage(page)) << writer.Error();
+    }
+    EXPECT_TRUE(writer.Finish()) << writer.Error();
+  }
+  std::fclose(f);
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  ASSERT_NE(tif, nullptr);
+  int directories = 0;
+  do {
+    ++directories;
+    uint16_t predictor = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
+    EXPECT_EQ(TIFFNumberOfStrips(tif), 1u);
+    EXPECT_EQ(predictor, PREDICTOR_NONE);
+  } while (TIFFReadDirectory(tif));
+  TIFFClose(tif);
+  EXPECT_EQ(directories, 2);
+}
+
+// Pages announced but not written (a page whose file was gone) leave the totals of the
+// page-number tags at the pages written, in either format.
+TEST(TiffPageWriter, PageTotalsCountThePagesWritten) {
+  for (imaging::TiffFileFormat format : {imaging::TiffFileFormat::Classic, imaging::TiffFileFormat::Big}) {
+    const bool big = format == imaging::TiffFileFormat::Big;
+    SCOPED_TRACE(big ? "BigTIFF" : "classic TIFF");
+    TempDir dir;
+    const std::string path = dir.Path("pages.tif");
+    FILE* f = std::fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    {
+      imaging::TiffPageWriter writer(f, 3, format);
+      EXPECT_TRUE(writer.AddPage(Page(24, 0))) << writer.Error();
+      EXPECT_TRUE(writer.AddPage(Page(1, 2))) << writer.Error();
+      EXPECT_TRUE(writer.Finish()) << writer.Error();
+      EXPECT_FALSE(writer.TooLargeForClassic());
+    }
+    std::fclose(f);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    EXPECT_EQ(TIFFIsBigTIFF(tif) != 0, big);
+    uint16_t expected = 0;
+    do {
+      uint16_t number = 99, total = 99;
+      ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_PAGENUMBER, &number, &total));
+      EXPECT_EQ(number, expected);
+      EXPECT_EQ(total, 2);
+      ++expected;
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    EXPECT_EQ(expected, 2);
+    if (HaveTool("tiffinfo")) {
+      const std::string info = ToolOutput("tiffinfo '" + path + "'");
+      EXPECT_NE(info.find("Page Number: 1-2"), std::string::npos) << info;
+      EXPECT_EQ(info.find("Page Number: 1-3"), std::string::npos) << info;
+    }
+    if (HaveTool("convert")) {
+      Pixels magick;
+      ASSERT_TRUE(MagickDecode(path + "[1]", magick)) << "ImageMagick reads the second page";
+    }
+  }
 }
 
 TEST(Frames, GifIconAndMngFramesAreCountedAndSelected) {

@@ -43,12 +43,12 @@ bool TimePhases(const char* path, const tiff2pdf::ImageEncoding& encoding, Phase
         ok = reader.IsOpen();
         while (ok && reader.HasMoreFrames()) {
             double start = Now();
-            ok = reader.ReadFrame(page);
+            ok = reader.ReadFrame(page, encoding.flate && !encoding.jpeg);
             phases.read += Now() - start;
             start = Now();
             tiff2pdf::EncodedImage encoded;
             std::string error;
-            ok = ok && tiff2pdf::EncodePageImage(page, encoding, encoded, error);
+            ok = ok && (page.deflated || tiff2pdf::EncodePageImage(page, encoding, encoded, error));
             phases.encode += Now() - start;
         }
     }

@@ -32,6 +32,24 @@ TiffFrame Tiled(TiffFrame f) {
   return f;
 }
 
+// Deflate in one strip, with or without a predictor: the strip a PDF can take as it is.
+TiffFrame DeflatedStrip(TiffFrame f, uint16_t predictor = PREDICTOR_NONE) {
+  f.compression = COMPRESSION_ADOBE_DEFLATE;
+  f.rowsPerStrip = 0;
+  f.predictor = predictor;
+  return f;
+}
+
+// The frame's one strip as libtiff wrote it.
+std::string FirstStrip(const std::string& path) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  if (!tiff) return "";
+  std::string strip(size_t(TIFFGetStrileByteCount(tiff, 0)), '\0');
+  if (TIFFReadRawStrip(tiff, 0, &strip[0], tmsize_t(strip.size())) != tmsize_t(strip.size())) strip.clear();
+  TIFFClose(tiff);
+  return strip;
+}
+
 std::vector<LayoutCase> Layouts() {
   return {
       {"1-bit G4 min-is-white",
@@ -55,6 +73,17 @@ std::vector<LayoutCase> Layouts() {
        24},
       {"tiled RGB LZW", Tiled(WithCompression(PatternFrame(40, 35, 8, 3, PHOTOMETRIC_RGB), COMPRESSION_LZW)), "rgb", 8,
        0},
+      {"RGB deflated in strips", WithCompression(PatternFrame(45, 33, 8, 3, PHOTOMETRIC_RGB), COMPRESSION_ADOBE_DEFLATE),
+       "rgb", 8, 0},
+      {"RGB deflated strip", DeflatedStrip(PatternFrame(45, 33, 8, 3, PHOTOMETRIC_RGB)), "rgb", 8, 0},
+      {"RGB deflated strip with predictor", DeflatedStrip(PatternFrame(45, 33, 8, 3, PHOTOMETRIC_RGB), 2), "rgb", 8,
+       0},
+      {"8-bit grey deflated strip", DeflatedStrip(PatternFrame(50, 31, 8, 1, PHOTOMETRIC_MINISBLACK)), "gray", 8, 0},
+      {"1-bit min-is-white deflated strip", DeflatedStrip(PatternFrame(61, 37, 1, 1, PHOTOMETRIC_MINISWHITE)), "gray",
+       1, 0},
+      {"4-bit palette deflated strip", DeflatedStrip(PatternFrame(41, 23, 4, 1, PHOTOMETRIC_PALETTE)), "index", 4, 0},
+      {"RGBA deflated strip onto white",
+       DeflatedStrip(WithAlpha(PatternFrame(45, 33, 8, 4, PHOTOMETRIC_RGB), EXTRASAMPLE_UNASSALPHA)), "rgb", 8, 1},
   };
 }
 
@@ -88,6 +117,44 @@ TEST(ConvertsTiffLayouts, EachLayoutKeepsItsPixelsAndDepth) {
     Rgb rendered;
     ASSERT_TRUE(RenderPage(pdf, 1, 72, rendered));
     EXPECT_EQ("", Compare(ExpectedColours(c.frame), rendered, c.tolerance));
+  }
+}
+
+// A frame that is one deflated strip of the page's own samples goes into the PDF as it
+// is, byte for byte; with a predictor, or when JPEG is asked for, it is decoded.
+TEST(ConvertsTiffLayouts, DeflatedStripsAreCopiedAsTheyAre) {
+  if (!HaveCheckers()) GTEST_SKIP() << "skipped: qpdf, poppler-utils or mupdf-tools not installed";
+  struct {
+    const char* name;
+    TiffFrame frame;
+    bool jpeg;
+    bool copied;
+  } cases[] = {
+      {"RGB", DeflatedStrip(PatternFrame(300, 200, 8, 3, PHOTOMETRIC_RGB)), false, true},
+      {"grey", DeflatedStrip(PatternFrame(300, 200, 8, 1, PHOTOMETRIC_MINISBLACK)), false, true},
+      {"8-bit palette", DeflatedStrip(PatternFrame(300, 200, 8, 1, PHOTOMETRIC_PALETTE)), false, true},
+      {"RGB with predictor", DeflatedStrip(PatternFrame(300, 200, 8, 3, PHOTOMETRIC_RGB), 2), false, false},
+      {"RGB with JPEG asked", DeflatedStrip(PatternFrame(300, 200, 8, 3, PHOTOMETRIC_RGB)), true, false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string tiff = dir.Path("strip.tif"), pdf = dir.Path("strip.pdf");
+    ASSERT_TRUE(WriteTiff(tiff, {c.frame}));
+    const std::string strip = FirstStrip(tiff);
+    ASSERT_GT(strip.size(), 100u);
+    tiff2pdf::ConversionSettings settings;
+    settings.encoding.jpeg = c.jpeg;
+    ASSERT_EQ(1, Convert(tiff, pdf, settings));
+    EXPECT_EQ(0, writer_test::Run("qpdf --check '" + pdf + "' >/dev/null 2>&1"));
+    EXPECT_EQ(ReadFile(pdf).find(strip) != std::string::npos, c.copied);
+    std::vector<ImageRow> images = ListImages(pdf);
+    ASSERT_EQ(1u, images.size());
+    EXPECT_EQ(images[0].encoding, c.jpeg ? "jpeg" : "image");
+    if (c.jpeg) continue;
+    Rgb rendered;
+    ASSERT_TRUE(RenderPage(pdf, 1, 72, rendered));
+    EXPECT_EQ("", Compare(ExpectedColours(c.frame), rendered));
   }
 }
 

@@ -74,7 +74,8 @@ bool WriteTiff(const std::string& path, const std::vector<TiffFrame>& frames) {
           ok = ok && TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, tx, ty, 0, 0), tile.data(), tmsize_t(tile.size())) >= 0;
         }
     } else {
-      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip == 0 ? f.height : f.rowsPerStrip);
+      if (f.predictor != 1) TIFFSetField(tiff, TIFFTAG_PREDICTOR, f.predictor);
       std::vector<uint8_t> row(rowBytes);
       for (uint32_t y = 0; y < f.height; ++y) {
         memcpy(row.data(), &f.samples[y * rowBytes], rowBytes);

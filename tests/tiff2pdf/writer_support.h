@@ -37,6 +37,8 @@ struct TiffFrame {
   std::vector<uint8_t> samples;     // packed rows as in the file
   float dpi = 72;
   bool tiled = false;
+  uint32_t rowsPerStrip = 8;  // 0: the whole frame in one strip
+  uint16_t predictor = 1;     // PREDICTOR_NONE
 };
 
 // What a frame should look like on the page: RGB, top row first.
