@@ -779,8 +779,8 @@ private:
     // direct-scan mode.
     void FireBatchEnd();
     // Merges the folder's files into tiffPath, leaving out m_mergeOutputPath; false when
-    // no page was written.
-    bool MergeFolderTiffs(const CString& tiffPath);
+    // no page was written. forPdf writes the temporary TIFF a PDF is converted from.
+    bool MergeFolderTiffs(const CString& tiffPath, bool forPdf);
     void DeleteDirectScanFiles(const CString& folder);
 
 public:

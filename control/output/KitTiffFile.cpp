@@ -3,13 +3,14 @@
 #include "stream_buffer.h"
 #include "tiff_page_writer.h"
 
-CKitTiffFile::CKitTiffFile(const char* path, int pageCount) : m_file(std::fopen(path, "w+b"), &std::fclose)
+CKitTiffFile::CKitTiffFile(const char* path, int pageCount, imaging::TiffFileFormat format)
+    : m_file(std::fopen(path, "w+b"), &std::fclose)
 {
     if (!m_file)
         return;
     imaging::UseLargeBuffer(m_file.get());
     try {
-        m_pages = std::make_unique<imaging::TiffPageWriter>(m_file.get(), pageCount);
+        m_pages = std::make_unique<imaging::TiffPageWriter>(m_file.get(), pageCount, format);
     } catch (...) {
         // m_pages stays null, and every later call fails.
     }
@@ -20,10 +21,18 @@ CKitTiffFile::~CKitTiffFile() = default;
 bool CKitTiffFile::Add(const CxImage& page)
 {
     try {
-        return m_pages != nullptr && m_pages->AddPage(page);
+        if (m_pages != nullptr && m_pages->AddPage(page))
+            return true;
     } catch (...) {
         return false;
     }
+    m_tooLarge = m_pages != nullptr && m_pages->TooLargeForClassic();
+    return false;
+}
+
+bool CKitTiffFile::TooLargeForClassic() const
+{
+    return m_tooLarge;
 }
 
 bool CKitTiffFile::Finish()

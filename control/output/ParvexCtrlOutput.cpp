@@ -21,9 +21,12 @@
 #include "UniqueFile.h"
 #include "image.h"
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -137,27 +140,45 @@ bool MakeKitPage(const COutputPages& pages, size_t i, const KitPageFormat& forma
     return true;
 }
 
-// The same through the imaging kit, which holds one page at a time and writes it at once.
-bool WriteKitTiff(const COutputPages& pages, const CString& path, bool& complete, const KitPageFormat& format)
+// The same through the imaging kit, which holds one page at a time and writes it at once;
+// a page left out makes the page totals count the pages written. tooLarge tells that a
+// classic file failed because the pages may pass its 4 GiB.
+bool WriteKitTiffAs(const COutputPages& pages, const CString& path, bool& complete, const KitPageFormat& format,
+                    imaging::TiffFileFormat fileFormat, bool& tooLarge)
 {
     int withImage = 0;
     for (size_t i = 0; i < pages.Count(); ++i)
         withImage += pages.HasImage(i) ? 1 : 0;
     try {
-        CKitTiffFile file(path, withImage);
+        CKitTiffFile file(path, withImage, fileFormat);
         for (size_t i = 0; i < pages.Count(); ++i) {
             CxImage kit;
             if (!MakeKitPage(pages, i, format, kit)) {
                 complete = false;
                 continue;
             }
-            if (!file.Add(kit))
+            if (!file.Add(kit)) {
+                tooLarge = file.TooLargeForClassic();
                 return false;
+            }
         }
         return file.Finish();
     } catch (...) {
         return false;
     }
+}
+
+// A classic TIFF, which every reader reads, or a BigTIFF when the pages may pass the 4 GiB
+// of a classic one: written once more from the start, so nothing fails on size.
+bool WriteKitTiff(const COutputPages& pages, const CString& path, bool& complete, const KitPageFormat& format)
+{
+    bool tooLarge = false;
+    const bool written = WriteKitTiffAs(pages, path, complete, format, imaging::TiffFileFormat::Classic, tooLarge);
+    if (!tooLarge)
+        return written;
+    ::OutputDebugStringA("scanner: output: " + path + " is written as a BigTIFF: the pages may pass 4 GiB\n");
+    complete = true;
+    return WriteKitTiffAs(pages, path, complete, format, imaging::TiffFileFormat::Big, tooLarge);
 }
 
 // The last four characters of the number written after "000000": 7 gives 0007, 12345
@@ -167,6 +188,30 @@ CString SerialText(short number)
     CString text;
     text.Format("000000%d", number);
     return text.Right(4);
+}
+
+// The names of a per-page save, base + serial text + ending for each of count pages from
+// first on; false, with a failure line, when the serial would wrap past 32767 or a text
+// repeat (one more than 10,000 pages, or -1115 beside 1115), since two pages would then
+// go to one file.
+bool PerPageNames(const CString& base, short first, size_t count, const char* ending, std::vector<CString>& names)
+{
+    if (count > 0 && static_cast<long long>(first) + static_cast<long long>(count) - 1 > SHRT_MAX) {
+        ::OutputDebugStringA("scanner: output: serial numbers from " + SerialText(first) + " wrap past 32767 within " +
+                             std::to_string(count).c_str() + " pages\n");
+        return false;
+    }
+    std::set<CString> texts;
+    for (size_t i = 0; i < count; ++i) {
+        const CString text = SerialText(static_cast<short>(first + i));
+        if (!texts.insert(text).second) {
+            ::OutputDebugStringA("scanner: output: serial number " + text + " would name two of the " +
+                                 std::to_string(count).c_str() + " pages\n");
+            return false;
+        }
+        names.push_back(base + text + ending);
+    }
+    return true;
 }
 
 // The name less its last four characters when they are exactly one of the two endings.
@@ -240,9 +285,12 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
         });
         return written && complete ? TRUE : FALSE;
     }
+    std::vector<CString> targets;
+    if (!PerPageNames(base, iStartSerialno, pages.Count(), ".tif", targets))
+        return FALSE;
     for (size_t i = 0; i < pages.Count(); ++i) {
         // A page whose file cannot be written still uses up its number.
-        const CString target = base + SerialText(static_cast<short>(iStartSerialno + i)) + ".tif";
+        const CString& target = targets[i];
         const COutputPages one = pages.Only(i);
         bool pageKept = one.HasImage(0);
         const bool written = pageKept && WriteBesideTarget(target.GetString(), [&](const std::string& attempt) {
@@ -261,13 +309,18 @@ BOOL CParvexCtrl::SaveAllPage2TIF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
 // The pages go to a temporary TIFF that is converted, once for one file or after each
 // page; the arming of RC4 encryption read at the start serves every PDF of the call, and
 // stays for the next save unless every PDF was written. Pages of more than one bit go into
-// it through the kit, uncompressed in their own depth; the one-bit choices of
-// TIFCompression through the GDI+ encoder's 1-bpp copies.
+// it through the kit in their own depth, each as one deflated strip that the converter
+// copies into the PDF as it is, in a BigTIFF, which has no size limit; the one-bit choices
+// of TIFCompression through the GDI+ encoder's 1-bpp copies.
 BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFile, short iStartSerialno)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const COutputPages pages = PagesForOutput();
     if (pages.Count() == 0)
+        return FALSE;
+    std::vector<CString> pdfPaths;
+    if (!bSaveMultiPage2OneFile &&
+        !PerPageNames(WithoutEnding(strFileName, ".pdf", ".PDF"), iStartSerialno, pages.Count(), ".pdf", pdfPaths))
         return FALSE;
     CScopedFile temp(CreateTempFile("pdf", ".tif"));
     if (temp.Empty())
@@ -277,11 +330,12 @@ BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
     const PdfEncryption encryption = ArmedPdfEncryption();
     CLSID encoder;
     const bool haveEncoder = choice.oneBit && GetEncoderClsidByMime(L"image/tiff", &encoder) == 1;
-    const KitPageFormat format = {false, kKitTiffUncompressed};
+    const KitPageFormat format = {false, kKitTiffDeflate};
     // One TIFF of the pages; a page without an image clears written.
     const auto writeTiff = [&](const COutputPages& some, bool& written) {
+        bool tooLarge = false;
         if (!choice.oneBit)
-            return WriteKitTiff(some, m_exportTempPath, written, format);
+            return WriteKitTiffAs(some, m_exportTempPath, written, format, imaging::TiffFileFormat::Big, tooLarge);
         if (some.Count() == 1) {
             const CPagePixels page = some.Image(0);
             return haveEncoder && page.Get() != nullptr &&
@@ -295,9 +349,8 @@ BOOL CParvexCtrl::SaveAllPage2PDF(LPCTSTR strFileName, BOOL bSaveMultiPage2OneFi
         if (!written || ConvertTiffToPdfWith(m_exportTempPath, strFileName, encryption) != 1)
             complete = false;
     } else {
-        const CString base = WithoutEnding(strFileName, ".pdf", ".PDF");
-        for (size_t i = 0; i < pages.Count(); ++i) {
-            const CString pdfPath = base + SerialText(static_cast<short>(iStartSerialno + i)) + ".pdf";
+        for (size_t i = 0; i < pdfPaths.size(); ++i) {
+            const CString& pdfPath = pdfPaths[i];
             // A page whose TIFF was not written is not converted: the file holds another page.
             bool pageKept = pages.HasImage(i);
             const bool converted = pageKept && writeTiff(pages.Only(i), pageKept) && pageKept &&

@@ -3,6 +3,9 @@
 // direct scanning into numbered TIFF files of a folder.
 #include "ParvexCtrl.h"
 
+#include "BitmapCopy.h"
+#include "KitBitmap.h"
+#include "KitTiffFile.h"
 #include "NameEnding.h"
 #include "PackedDib.h"
 #include "PageFileName.h"
@@ -74,6 +77,40 @@ Gdiplus::Bitmap* LoadMergeFrame(const CString& path)
         return nullptr;
     return frame.release();
 }
+
+// The merged pages: DirectMergeTIF's file through the GDI+ encoder, or the temporary TIFF
+// of DirectMergePDF through the kit, each page one deflated strip that the converter
+// copies as it is, in a BigTIFF, which no number of pages takes past its size limit.
+class CMergedPages
+{
+public:
+    CMergedPages(const CString& path, bool forPdf) : m_frames(path)
+    {
+        if (forPdf)
+            m_deflated = std::make_unique<CKitTiffFile>(path, 0, imaging::TiffFileFormat::Big);
+    }
+
+    void Add(std::unique_ptr<Gdiplus::Bitmap> frame)
+    {
+        if (m_deflated == nullptr) {
+            m_frames.Add(std::move(frame));
+            return;
+        }
+        const std::unique_ptr<Gdiplus::Bitmap> opaque(CopyBitmapAs(*frame, PixelFormat24bppRGB));
+        CxImage page;
+        if (opaque == nullptr || !KitImageFromBitmap(*opaque, page))
+            return;
+        page.SetCodecOption(kKitTiffDeflate, imaging::FormatTif);
+        m_deflatedPages += m_deflated->Add(page) ? 1 : 0;
+    }
+
+    bool Finish() { return m_deflated == nullptr ? m_frames.Flush() : m_deflated->Finish() && m_deflatedPages > 0; }
+
+private:
+    CTiffFrameWriter m_frames;
+    std::unique_ptr<CKitTiffFile> m_deflated;
+    int m_deflatedPages = 0;
+};
 
 } // namespace
 
@@ -501,7 +538,7 @@ void CParvexCtrl::DirectMergeTIF(LPCTSTR strOutputFile)
     if (!m_directScanEnabled)
         return;
     m_mergeOutputPath = strOutputFile;
-    MergeFolderTiffs(strOutputFile);
+    MergeFolderTiffs(strOutputFile, false);
 }
 
 // The pages DirectMergeTIF would merge, as one PDF with the settings of every PDF save:
@@ -519,7 +556,7 @@ void CParvexCtrl::DirectMergePDF(LPCTSTR strOutputFile)
     if (temp.Empty())
         return;
     const CString tiffPath = temp.Path().c_str();
-    if (MergeFolderTiffs(tiffPath)) {
+    if (MergeFolderTiffs(tiffPath, true)) {
         ConvertTiffToPdf(tiffPath, strOutputFile);
         DeletePdfAnnotation();
     }
@@ -535,7 +572,7 @@ void CParvexCtrl::DirectScanClearAllPages(LPCTSTR strOutputFolder)
 
 // Every "*tif" file of the direct-scan folder but the merge's output, in the order the
 // folder lists them, as the pages of one multi-frame TIFF; unreadable files add no page.
-bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath)
+bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath, bool forPdf)
 {
     const CString folder = WithBackslash(m_directScanFolder);
     CWaitCursor wait;
@@ -543,7 +580,7 @@ bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath)
     HANDLE search = ::FindFirstFileA(folder + "*.*", &entry);
     if (search == INVALID_HANDLE_VALUE)
         return false;
-    CTiffFrameWriter merged(tiffPath);
+    CMergedPages merged(tiffPath, forPdf);
     do {
         const CString path = folder + entry.cFileName;
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !EndsWith(path, "tif") ||
@@ -554,7 +591,7 @@ bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath)
             merged.Add(std::move(frame));
     } while (::FindNextFileA(search, &entry));
     ::FindClose(search);
-    return merged.Flush();
+    return merged.Finish();
 }
 
 // Only the numbered direct-scan files and the last merge output go, and only from an
