@@ -21,7 +21,6 @@
 #include "UniqueFile.h"
 #include "image.h"
 
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -191,16 +190,11 @@ CString SerialText(short number)
 }
 
 // The names of a per-page save, base + serial text + ending for each of count pages from
-// first on; false, with a failure line, when the serial would wrap past 32767 or a text
-// repeat (one more than 10,000 pages, or -1115 beside 1115), since two pages would then
-// go to one file.
+// first on, the serial wrapping from 32767 to -32768 as a short does; false, with a failure
+// line, when a text would repeat (from 32767 on three pages, -32767 gives 2767 again; more
+// than 10,000 pages; -1115 beside 1115), since two pages would then go to one file.
 bool PerPageNames(const CString& base, short first, size_t count, const char* ending, std::vector<CString>& names)
 {
-    if (count > 0 && static_cast<long long>(first) + static_cast<long long>(count) - 1 > SHRT_MAX) {
-        ::OutputDebugStringA("scanner: output: serial numbers from " + SerialText(first) + " wrap past 32767 within " +
-                             std::to_string(count).c_str() + " pages\n");
-        return false;
-    }
     std::set<CString> texts;
     for (size_t i = 0; i < count; ++i) {
         const CString text = SerialText(static_cast<short>(first + i));

@@ -1,6 +1,6 @@
 // The multi-page output where a script cannot look: design mode, the user's files in the
-// temporary folder, a page the document reader cannot render, and a target that cannot be
-// replaced.
+// temporary folder, a page the document reader cannot render, per-page serial numbers that
+// would repeat, and a target that cannot be replaced.
 #include "PlacedControl.h"
 
 #include <fstream>
@@ -63,14 +63,14 @@ protected:
             }
         ::RemoveDirectoryW(m_folder.c_str());
     }
-    bool SaveTif(const std::wstring& name, bool oneFile = true)
+    bool SaveTif(const std::wstring& name, bool oneFile = true, short serial = 1)
     {
-        return Call(L"SaveAllPage2TIF", {CVar(name.c_str()), CVar::Bool(oneFile), CVar(short(1))}).v.boolVal ==
+        return Call(L"SaveAllPage2TIF", {CVar(name.c_str()), CVar::Bool(oneFile), CVar(serial)}).v.boolVal ==
                VARIANT_TRUE;
     }
-    bool SavePdf(const std::wstring& name, bool oneFile = true)
+    bool SavePdf(const std::wstring& name, bool oneFile = true, short serial = 1)
     {
-        return Call(L"SaveAllPage2PDF", {CVar(name.c_str()), CVar::Bool(oneFile), CVar(short(1))}).v.boolVal ==
+        return Call(L"SaveAllPage2PDF", {CVar(name.c_str()), CVar::Bool(oneFile), CVar(serial)}).v.boolVal ==
                VARIANT_TRUE;
     }
     std::wstring m_folder;
@@ -159,6 +159,45 @@ TEST_F(OutputTest, APageThatCannotBeRenderedIsLeftOutAndTheSaveIsFalse)
     EXPECT_FALSE(SaveTif(m_folder + L"each", false));
     EXPECT_TRUE(FileExists(m_folder + L"each0001.tif"));
     EXPECT_FALSE(FileExists(m_folder + L"each0002.tif"));
+}
+
+// A per-page save whose serial texts would repeat fails before it writes any file: from
+// 32767 the serial wraps to -32768 and -32767, whose text 2767 names the first page's file
+// again. Where no text repeats, the files carry the numbers as before, wrapped or not.
+TEST_F(OutputTest, PerPageSerialsThatWouldRepeatWriteNothing)
+{
+    Load(Fixture(L"marks.tif"));
+    ASSERT_EQ(Short(L"TotalPage"), 3);
+    struct Case
+    {
+        short serial;
+        bool saved;
+        std::vector<std::wstring> names;
+    };
+    const Case cases[] = {
+        {32767, false, {}},
+        {32766, true, {L"p2766", L"p2767", L"p2768"}},
+        {32765, true, {L"p2765", L"p2766", L"p2767"}},
+        {9998, true, {L"p9998", L"p9999", L"p0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        for (const wchar_t* ending : {L".tif", L".pdf"}) {
+            SCOPED_TRACE(Narrow(ending));
+            const bool saved = std::wstring(ending) == L".tif" ? SaveTif(m_folder + L"p", false, c.serial)
+                                                               : SavePdf(m_folder + L"p.pdf", false, c.serial);
+            EXPECT_EQ(saved, c.saved);
+            std::set<std::wstring> expected;
+            for (const std::wstring& name : c.names)
+                expected.insert(name + ending);
+            std::set<std::wstring> written = FilesIn(m_folder);
+            written.erase(L".");
+            written.erase(L"..");
+            EXPECT_TRUE(written == expected) << written.size() << " files written";
+            for (const std::wstring& name : written)
+                ::DeleteFileW((m_folder + name).c_str());
+        }
+    }
 }
 
 // A target that cannot be replaced keeps its bytes; no attempt file stays beside it.

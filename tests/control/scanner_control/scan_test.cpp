@@ -5,10 +5,12 @@
 #include "image.h"
 
 #include <psapi.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -191,6 +193,43 @@ TEST_F(InProcessScanTest, ScannedPagesWaitOnTheirFilesAndEveryUseSeesThem)
     ShowPage(2);
     EXPECT_EQ(Short(L"FileWidth"), 850) << "page 2 keeps the half size baked into it";
     EXPECT_EQ(Short(L"FileHeight"), 1100);
+}
+
+// A page whose file no longer holds an image is left out of SaveAllPage2TIF, which is then
+// FALSE, and the page-number tags of the file count the two pages written, not the three
+// announced.
+TEST_F(InProcessScanTest, PageTotalsCountThePagesWrittenAfterAPageIsLeftOut)
+{
+    const std::vector<std::wstring> earlierFiles = PageFiles();
+    ASSERT_EQ(Call(L"SelectImageSourceByIndex", {CVar(SourceIndex(L"Alpha"))}).v.boolVal, VARIANT_TRUE);
+    Put(L"PixelType", CVar(short(2)));
+    Configure("pages=3\n");
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(WaitForBatch(3));
+    const std::vector<std::wstring> files = NewFiles(earlierFiles, PageFiles());
+    ASSERT_EQ(files.size(), 3u);
+    HANDLE page = ::CreateFileW(files[1].c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, TRUNCATE_EXISTING, 0, nullptr);
+    if (page == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "the page file cannot be emptied (error " << ::GetLastError()
+                     << "), so no page can be left out";
+    ::CloseHandle(page);
+
+    const wchar_t* folder = _wgetenv(L"SCANNER_TEST_TEMP");
+    const std::wstring written = std::wstring(folder != nullptr ? folder : L".") + L"\\left-out.tif";
+    EXPECT_EQ(Call(L"SaveAllPage2TIF", {CVar(written.c_str()), CVar::Bool(true), CVar(short(1))}).v.boolVal,
+              VARIANT_FALSE);
+    TIFF* tif = TIFFOpen(Narrow(written).c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    std::vector<std::pair<int, int>> numbers;
+    do {
+        uint16_t number = 0, total = 0;
+        if (TIFFGetField(tif, TIFFTAG_PAGENUMBER, &number, &total))
+            numbers.emplace_back(number, total);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    ::DeleteFileW(written.c_str());
+    EXPECT_EQ(numbers, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
 }
 
 TEST_F(InProcessScanTest, ScansThreePagesInOrderWithTheSettingsThenAppendsAndClears)
