@@ -322,23 +322,30 @@ void FileRow(const CxImage& image, uint32_t y, uint16_t spp, uint8_t* line, size
   }
 }
 
+// The rows of a deflated strip and their zlib stream, kept from page to page by the page
+// writer: buffers made afresh for every page cost the first touch of every memory page
+// again, which under Wine is as dear as the compression.
+struct StripBuffers {
+  std::vector<uint8_t> rows;
+  std::vector<uint8_t> packed;
+};
+
 // All rows as one strip, one zlib stream compressed on every core (no predictor), so a
 // PDF writer can take the strip as the image's Flate stream as it is.
-bool WriteDeflatedStrip(TIFF* tif, const CxImage& image, uint16_t spp, size_t lineBytes) {
+bool WriteDeflatedStrip(TIFF* tif, const CxImage& image, uint16_t spp, size_t lineBytes, StripBuffers& buffers) {
   const uint32_t h = image.GetHeight();
-  std::vector<uint8_t> rows, packed;
   try {
-    rows.resize(lineBytes * h);
+    buffers.rows.resize(lineBytes * h);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (uint32_t y = 0; y < h; ++y) FileRow(image, y, spp, rows.data() + lineBytes * y, lineBytes);
-  if (!DeflateBytes(rows.data(), rows.size(), packed)) return false;
-  rows = std::vector<uint8_t>();
-  return TIFFWriteRawStrip(tif, 0, packed.data(), tmsize_t(packed.size())) == tmsize_t(packed.size());
+  for (uint32_t y = 0; y < h; ++y) FileRow(image, y, spp, buffers.rows.data() + lineBytes * y, lineBytes);
+  if (!DeflateBytes(buffers.rows.data(), buffers.rows.size(), buffers.packed)) return false;
+  const tmsize_t size = tmsize_t(buffers.packed.size());
+  return TIFFWriteRawStrip(tif, 0, buffers.packed.data(), size) == size;
 }
 
-bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error) {
+bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error, StripBuffers& buffers) {
   uint32_t compression = image.GetCodecOption(FormatTif);
   const uint32_t depth = image.GetBpp();
   const bool jpeg = compression == COMPRESSION_JPEG;
@@ -413,7 +420,8 @@ bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string
 
   const size_t lineBytes = static_cast<size_t>(RowBytes(uint64_t(w) * spp, bps));
   if (oneStrip) {
-    if (!WriteDeflatedStrip(tif, *src, spp, lineBytes)) return EncodeFail(error, "cannot write the deflated TIFF strip");
+    if (!WriteDeflatedStrip(tif, *src, spp, lineBytes, buffers))
+      return EncodeFail(error, "cannot write the deflated TIFF strip");
   } else {
     std::vector<uint8_t> line(lineBytes);
     for (uint32_t y = 0; y < h; ++y) {
@@ -429,8 +437,9 @@ bool EncodePages(CxImage* const* images, int count, std::vector<uint8_t>& out, s
   MemoryFile file{nullptr, &out, 0, ""};
   TiffCloser closer{Open("w", &file, &file, false)};
   if (!closer.tif) return EncodeFail(error, "cannot start the TIFF file");
+  StripBuffers buffers;
   for (int i = 0; i < count; ++i)
-    if (!WritePage(closer.tif, *images[i], i, count, error)) {
+    if (!WritePage(closer.tif, *images[i], i, count, error, buffers)) {
       if (file.error[0]) error = file.error;
       return false;
     }
@@ -626,6 +635,7 @@ struct TiffPageWriter::State {
   TiffFileFormat format = TiffFileFormat::Classic;
   bool failed = false;
   bool tooLarge = false;
+  StripBuffers buffers;
   std::string error;
 
   bool Fail(const char* message) {
@@ -671,7 +681,7 @@ bool TiffPageWriter::AddPage(const CxImage& page) {
     return s.Fail("the pages may pass the 4 GiB of a classic TIFF");
   }
   std::string error;
-  if (!WritePage(s.tif, page, s.page, s.pageCount, error)) return s.Fail(error.c_str());
+  if (!WritePage(s.tif, page, s.page, s.pageCount, error, s.buffers)) return s.Fail(error.c_str());
   ++s.page;
   return true;
 }

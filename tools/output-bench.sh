@@ -25,7 +25,7 @@ cmake --build --preset win64 -- -j3 scanner scripthost twain_source tiff2pdf_con
 build=$root/build/win64
 work=$build/output-bench
 rm -rf "$work" && mkdir -p "$work"
-trap 'rm -rf "$work"/*.tif "$work"/*/' EXIT
+trap 'rm -f "$work"/*/*.tif' EXIT
 export SCANNER_WINEPREFIX=$work/wineprefix
 "$here/wine-prefix.sh" "$SCANNER_WINEPREFIX"
 cmake -DSOURCE="$build/tests/twain_source/sane.ds" -P tests/twain_source/InstallSource.cmake >/dev/null
@@ -43,7 +43,7 @@ make_page() {
     text+=(-annotate "+100+$y" "Line $y of the page: the quick brown fox jumps over the lazy dog")
   done
   if [ "$kind" = near-white ]; then
-    convert -size 1240x1754 xc:'#fdfdfc' -fill '#303030' -pointsize 24 "${text[@]:0:16}" \
+    convert -size 1240x1754 xc:'#fdfdfc' -fill '#303030' -pointsize 24 "${text[@]:0:18}" \
       -resize $((dpi * 100 / 150))% -density "$dpi" -type TrueColor BMP3:"$out"
   else
     convert -size 600x400 -seed 7 plasma:tomato-steelblue -blur 0x4 "$work/photo.png"

@@ -25,7 +25,7 @@ for preset in native win64 win32 fuzz; do
 done
 echo "== build bench"
 cmake --preset bench >/dev/null || { echo "configure of bench failed"; exit 1; }
-cmake --build --preset bench --target barcode_benchmark quantizer_benchmark || { echo "build of bench failed"; exit 1; }
+cmake --build --preset bench --target barcode_benchmark quantizer_benchmark tiff2pdf_writes_past_4gib || { echo "build of bench failed"; exit 1; }
 phase_done "build bench"
 
 passed=0 failed=0 skipped=0 rc=0

@@ -9,6 +9,7 @@
 #include "ParvexCtrl.h"
 
 #include "BitmapCopy.h"
+#include "DebugLine.h"
 #include "EncoderLookup.h"
 #include "ExportWriter.h"
 #include "KitBitmap.h"
@@ -25,7 +26,6 @@
 #include <cstddef>
 #include <memory>
 #include <set>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -175,7 +175,8 @@ bool WriteKitTiff(const COutputPages& pages, const CString& path, bool& complete
     const bool written = WriteKitTiffAs(pages, path, complete, format, imaging::TiffFileFormat::Classic, tooLarge);
     if (!tooLarge)
         return written;
-    ::OutputDebugStringA("scanner: output: " + path + " is written as a BigTIFF: the pages may pass 4 GiB\n");
+    DebugLine("output", "%s is written as a BigTIFF: the pages may pass the 4 GiB of a classic TIFF",
+              path.GetString());
     complete = true;
     return WriteKitTiffAs(pages, path, complete, format, imaging::TiffFileFormat::Big, tooLarge);
 }
@@ -199,8 +200,8 @@ bool PerPageNames(const CString& base, short first, size_t count, const char* en
     for (size_t i = 0; i < count; ++i) {
         const CString text = SerialText(static_cast<short>(first + i));
         if (!texts.insert(text).second) {
-            ::OutputDebugStringA("scanner: output: serial number " + text + " would name two of the " +
-                                 std::to_string(count).c_str() + " pages\n");
+            DebugLine("output", "serial number %s from %d would name two of the %zu pages: nothing is written",
+                      text.GetString(), first, count);
             return false;
         }
         names.push_back(base + text + ending);
