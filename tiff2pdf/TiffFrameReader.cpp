@@ -154,6 +154,8 @@ bool TiffFrameReader::NextFrame() {
 // black-is-zero grey or palette, or 8-bit RGB, with no alpha, predictor or reversed bits.
 bool TiffFrameReader::IsDeflatedAsKept(uint16_t samplesPerPixel, uint16_t bitsPerSample, uint16_t photometric,
                                        uint16_t compression, uint16_t extraCount) {
+  // The predictor is a tag of the Deflate codec, asked only of a Deflate frame.
+  if (compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE) return false;
   uint16_t predictor = PREDICTOR_NONE, fillOrder = FILLORDER_MSB2LSB;
   uint32_t rowsPerStrip = 0;
   TIFFGetFieldDefaulted(m_tiff, TIFFTAG_PREDICTOR, &predictor);
@@ -166,8 +168,7 @@ bool TiffFrameReader::IsDeflatedAsKept(uint16_t samplesPerPixel, uint16_t bitsPe
                  (samplesPerPixel == 3 && bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB));
   uint32_t height = 0;
   TIFFGetField(m_tiff, TIFFTAG_IMAGELENGTH, &height);
-  return layout && (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
-         predictor == PREDICTOR_NONE && fillOrder == FILLORDER_MSB2LSB && !TIFFIsTiled(m_tiff) &&
+  return layout && predictor == PREDICTOR_NONE && fillOrder == FILLORDER_MSB2LSB && !TIFFIsTiled(m_tiff) &&
          TIFFNumberOfStrips(m_tiff) == 1 && rowsPerStrip >= height;
 }
 
