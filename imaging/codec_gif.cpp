@@ -1,5 +1,6 @@
 // GIF 87a and 89a: every image of the file is a frame, placed on the logical screen
-// (filled with the frame's transparent index, else the background index). The
+// and clipped to it (filled with the frame's transparent index, else the background
+// index). The
 // transparent index comes from the frame's graphic control extension. Written as
 // one 89a frame with LZW compression.
 #include <algorithm>
@@ -161,9 +162,12 @@ bool DecodeGif(const DecodeInput& in, CxImage& out) {
     table = r.Take(3 * tableCount);
   }
   if (w == 0 || hgt == 0) return Fail(out, "bad GIF frame dimensions");
-  // The screen grows to hold a frame that reaches beyond it.
-  screenW = std::max(screenW, left + w);
-  screenH = std::max(screenH, top + hgt);
+  // A frame is clipped to the logical screen, as viewers show it; a file without a screen
+  // size has the first frame's extent as its screen.
+  if (screenW == 0 || screenH == 0) {
+    screenW = left + w;
+    screenH = top + hgt;
+  }
   if (!DimensionsAllowed(screenW, screenH)) return Fail(out, "GIF dimensions outside the limit");
   // A code carries at least one pixel, and a code takes at least 2 bits of data.
   if (uint64_t(w) * hgt > uint64_t(r.Remaining()) * 8 * 4096 / 2) return Fail(out, "truncated GIF raster");
@@ -179,7 +183,7 @@ bool DecodeGif(const DecodeInput& in, CxImage& out) {
   }
   out.SetTransIndex(frame.transIndex);
   const uint8_t fill = static_cast<uint8_t>(frame.transIndex >= 0 ? frame.transIndex : background);
-  if (screenW != w || screenH != hgt)
+  if (left != 0 || top != 0 || screenW != w || screenH != hgt)
     for (uint32_t y = 0; y < screenH; ++y)
       for (uint32_t x = 0; x < screenW; ++x) out.SetPixelIndex(x, y, fill);
   // Interlaced rows come in four passes.
@@ -192,8 +196,11 @@ bool DecodeGif(const DecodeInput& in, CxImage& out) {
   } else {
     for (uint32_t y = 0; y < hgt; ++y) rowOrder.push_back(y);
   }
-  for (uint32_t i = 0; i < hgt; ++i)
-    for (uint32_t x = 0; x < w; ++x) out.SetPixelIndex(left + x, top + rowOrder[i], pixels[size_t(i) * w + x]);
+  for (uint32_t i = 0; i < hgt; ++i) {
+    const uint32_t y = top + rowOrder[i];
+    if (y >= screenH) continue;
+    for (uint32_t x = 0; x < w && left + x < screenW; ++x) out.SetPixelIndex(left + x, y, pixels[size_t(i) * w + x]);
+  }
   CodecAccess::SetNumFrames(out, long(frames.size()));
   return true;
 }

@@ -1,6 +1,9 @@
 // JPEG through libjpeg: grey images as 8-bit grey, colour (YCbCr, RGB, CMYK, YCCK)
-// as 24 bits. A file that ends early or whose entropy data is corrupt fails rather
-// than coming back partly grey.
+// as 24 bits. A file that ends early gives what it holds, the rest as libjpeg fills it
+// (grey, or the coarser scans of a progressive file), as other readers show it; entropy
+// data that is corrupt where the file goes on fails rather than coming back partly grey.
+// Only the first image is read: what follows its end (the further images of a
+// multi-picture file, a gain map) is not looked at.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +25,7 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool ended;  // the data ran out: libjpeg goes on with an end marker of its own
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -30,11 +34,14 @@ void OnError(j_common_ptr cinfo) {
   longjmp(e->jump, 1);
 }
 
-// Warnings about missing or damaged data are errors here; the others are ignored.
+// Warnings about damaged data are errors here; the others are ignored. The end of the
+// data is not: the missing rest, and the marker libjpeg puts in its place, is filled.
 void OnMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;
+  ErrorManager* e = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) e->ended = true;
+  if (e->ended) return;
   switch (cinfo->err->msg_code) {
-    case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
     case JWRN_MUST_RESYNC:
     case JWRN_HUFF_BAD_CODE:
@@ -51,6 +58,7 @@ void SetErrors(ErrorManager& err) {
   err.pub.error_exit = OnError;
   err.pub.emit_message = OnMessage;
   std::strcpy(err.message, "corrupt JPEG data");
+  err.ended = false;
 }
 
 // Runs with the jump buffer set; no object with a destructor lives in this frame.

@@ -1,5 +1,5 @@
-// Truevision TGA: colour-mapped, true-colour and grey images, uncompressed or
-// run-length encoded, any origin. Written uncompressed with a top-left origin and
+// Truevision TGA: colour-mapped, true-colour, grey and grey-with-alpha images,
+// uncompressed or run-length encoded, any origin. Written uncompressed with a top-left origin and
 // the version 2 footer.
 #include <cstring>
 
@@ -26,7 +26,7 @@ bool DecodeTga(const DecodeInput& in, CxImage& out) {
   if (cmapType > 1 || (base != 1 && base != 2 && base != 3)) return Fail(out, "not a TGA file");
   if (width == 0 || height == 0) return Fail(out, "bad TGA dimensions");
   if (base == 1 && (cmapType != 1 || depth != 8)) return Fail(out, "unsupported colour-mapped TGA");
-  if (base == 3 && depth != 8) return Fail(out, "unsupported grey TGA");
+  if (base == 3 && depth != 8 && depth != 16) return Fail(out, "unsupported grey TGA");
   if (base == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return Fail(out, "unsupported TGA depth");
   if (!r.Skip(idLength)) return Fail(out, "truncated TGA header");
 
@@ -82,8 +82,14 @@ bool DecodeTga(const DecodeInput& in, CxImage& out) {
     raw = expanded.data();
   }
 
-  const bool alpha = depth == 32;
-  const uint32_t bpp = base == 2 ? (alpha ? 32 : 24) : 8;
+  // 32-bit pixels carry alpha only when the descriptor counts attribute bits; otherwise
+  // the fourth byte is unused and the image opaque.
+  const bool alpha = depth == 32 && (desc & 0x0F) != 0;
+  // Grey with alpha (two bytes a pixel) becomes 32 bits: the grey on all three channels,
+  // the second byte as alpha when the descriptor counts attribute bits, else opaque.
+  const bool greyAlpha = base == 3 && depth == 16;
+  const bool greyHasAlpha = greyAlpha && (desc & 0x0F) != 0;
+  const uint32_t bpp = base == 2 ? (alpha ? 32 : 24) : greyAlpha ? 32 : 8;
   if (!out.Create(width, height, bpp, FormatTga)) return false;
   if (base == 1) {
     map.resize(256);
@@ -101,11 +107,15 @@ bool DecodeTga(const DecodeInput& in, CxImage& out) {
       const uint8_t* s = srow + size_t(rightToLeft ? width - 1 - x : x) * bytesPerPixel;
       if (bpp == 8) {
         d[x] = s[0];
+      } else if (greyAlpha) {
+        uint8_t* p = d + size_t(x) * 4;
+        p[0] = p[1] = p[2] = s[0];
+        p[3] = greyHasAlpha ? s[1] : 255;
       } else if (bytesPerPixel == 2) {
         ImageColor c = From555(Le16(s));
         d[3 * size_t(x)] = c.blue, d[3 * size_t(x) + 1] = c.green, d[3 * size_t(x) + 2] = c.red;
       } else {
-        std::memcpy(d + size_t(x) * bytesPerPixel, s, bytesPerPixel);
+        std::memcpy(d + size_t(x) * (bpp / 8), s, bpp / 8);
       }
     }
   }

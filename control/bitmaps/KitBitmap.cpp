@@ -103,12 +103,35 @@ uint32_t KitDepthOf(Gdiplus::PixelFormat format)
     }
 }
 
+// The palette image with a transparent index as 32 bits: each pixel its palette colour,
+// the transparent index's pixels with alpha 0, the others opaque.
+bool ExpandTransparentIndex(const CxImage& image, CxImage& expanded)
+{
+    if (!expanded.Create(image.GetWidth(), image.GetHeight(), 32, image.GetType()))
+        return false;
+    for (uint32_t y = 0; y < image.GetHeight(); ++y) {
+        uint8_t* row = expanded.GetRow(y);
+        for (uint32_t x = 0; x < image.GetWidth(); ++x, row += 4) {
+            const imaging::ImageColor c = image.GetPixelColor(x, y);
+            row[0] = c.blue, row[1] = c.green, row[2] = c.red, row[3] = c.alpha;
+        }
+    }
+    expanded.SetXDPI(image.GetXDPI());
+    expanded.SetYDPI(image.GetYDPI());
+    return true;
+}
+
 } // namespace
 
 Gdiplus::Bitmap* BitmapFromKitImage(const CxImage& source)
 {
     if (!source.IsValid())
         return nullptr;
+    // A transparent palette entry is alpha, as GDI+ reads such a file.
+    if (source.IsIndexed() && source.GetTransIndex() >= 0) {
+        CxImage expanded;
+        return ExpandTransparentIndex(source, expanded) ? BitmapFromKitImage(expanded) : nullptr;
+    }
     // 1 and 4-bit images go to GDI+ as 8 bits with their own palette: Wine's GDI+ reads
     // the pixels of the last byte of a 1 or 4-bit row wrong when it converts them.
     // KitImageFromBitmap narrows them again.

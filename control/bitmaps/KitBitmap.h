@@ -10,8 +10,9 @@
 
 #include "image.h"
 
-// A new bitmap of the image, stamped with its resolution; NULL for an invalid image or
-// when GDI+ cannot make one. The caller owns it.
+// A new bitmap of the image, stamped with its resolution; a palette image with a
+// transparent index becomes 32 bits with that index's pixels transparent. NULL for an
+// invalid image or when GDI+ cannot make one. The caller owns it.
 Gdiplus::Bitmap* BitmapFromKitImage(const CxImage& image);
 
 // The file decoded by the kit (the format told by its content) as above; a file the kit

@@ -179,8 +179,10 @@ void CParvexCtrl::LoadThroughKit(CScribbleView& viewer, int format, bool onWhite
     {
         const long index = image.GetTransIndex();
         m_transparentIndex = static_cast<BYTE>(index);
+        // The transparent entry is white and opaque from here on.
         if (index >= 0)
             image.SetPaletteColor(static_cast<uint8_t>(index), kWhite);
+        image.SetTransIndex(-1);
         image.SetTransColor(kWhite);
         image.AlphaStrip();
     }

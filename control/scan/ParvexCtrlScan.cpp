@@ -6,6 +6,7 @@
 #include "BitmapCopy.h"
 #include "KitBitmap.h"
 #include "KitTiffFile.h"
+#include "MergeFrameReader.h"
 #include "NameEnding.h"
 #include "PackedDib.h"
 #include "PageFileName.h"
@@ -58,24 +59,6 @@ bool IsAbsoluteFolder(const CString& folder)
     if (folder.GetLength() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/'))
         return true;
     return folder.GetLength() >= 3 && folder[0] == '\\' && folder[1] == '\\';
-}
-
-// The file's first frame drawn at full size into a new 32-bit ARGB bitmap; NULL when
-// GDI+ cannot read the file.
-Gdiplus::Bitmap* LoadMergeFrame(const CString& path)
-{
-    const CA2W widePath(path);
-    Gdiplus::Bitmap file(widePath);
-    if (file.GetLastStatus() != Gdiplus::Ok || file.GetWidth() == 0 || file.GetHeight() == 0)
-        return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> frame(
-        new Gdiplus::Bitmap(file.GetWidth(), file.GetHeight(), PixelFormat32bppARGB));
-    if (frame->GetLastStatus() != Gdiplus::Ok)
-        return nullptr;
-    Gdiplus::Graphics graphics(frame.get());
-    if (graphics.DrawImage(&file, 0, 0, file.GetWidth(), file.GetHeight()) != Gdiplus::Ok)
-        return nullptr;
-    return frame.release();
 }
 
 // The merged pages: DirectMergeTIF's file through the GDI+ encoder, or the temporary TIFF
@@ -571,7 +554,8 @@ void CParvexCtrl::DirectScanClearAllPages(LPCTSTR strOutputFolder)
 }
 
 // Every "*tif" file of the direct-scan folder but the merge's output, in the order the
-// folder lists them, as the pages of one multi-frame TIFF; unreadable files add no page.
+// folder lists them, as the pages of one multi-frame TIFF; unreadable files add no page
+// (the reader says why in the debug output).
 bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath, bool forPdf)
 {
     const CString folder = WithBackslash(m_directScanFolder);
@@ -586,7 +570,7 @@ bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath, bool forPdf)
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !EndsWith(path, "tif") ||
             path.CompareNoCase(m_mergeOutputPath) == 0)
             continue;
-        std::unique_ptr<Gdiplus::Bitmap> frame(LoadMergeFrame(path));
+        std::unique_ptr<Gdiplus::Bitmap> frame(ReadMergeFrame(path));
         if (frame)
             merged.Add(std::move(frame));
     } while (::FindNextFileA(search, &entry));

@@ -167,7 +167,6 @@ std::vector<FormatTable> Tables() {
                 {"bad checksum", [](Bytes& b) { b[Find(b, "IDAT") + 6] ^= 0x55; }}}});
   t.push_back({"jpeg", imaging::FormatJpg, [] { return Encoded(24, imaging::FormatJpg); },
                {{"markers only", Cut(100)},
-                {"half the scan", CutHalf()},
                 {"65000 x 65000", [](Bytes& b) {
                    size_t sof = Find(b, "\xff\xc0");
                    Be16(sof + 5, 65000)(b), Be16(sof + 7, 65000)(b);

@@ -4,8 +4,12 @@
 
 #include <gdiplus.h>
 
+#include "KitBitmap.h"
 #include "OmviraPDFReader.h"
+#include "image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -110,8 +114,7 @@ private:
 TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
 {
     const std::vector<std::wstring> pageFilesBefore = PageFiles();
-    // Grey pages: the kit writes RGB pages as JPEG-compressed TIFF, which Wine's GDI+
-    // cannot read back for the merge.
+    // Grey pages (colour ones: ColourPagesMergeIntoThreeFramesAndThreePdfPages).
     Put(L"PixelType", CVar(short(0)));
     Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"pdf")});
     ASSERT_EQ(Call(L"Scan").v.iVal, 1);
@@ -146,8 +149,6 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     if (RunningOnWine()) {
         std::printf("skipped: Wine's GDI+ TIFF encoder ignores EncoderCompression and EncoderColorDepth, so LZW "
                     "and 24 bits of the merged file are not checked\n");
-        std::printf("skipped: Wine's GDI+ reads no JPEG-compressed TIFF, so the merge of RGB direct-scan files "
-                    "is not shown; the pages here are grey\n");
     }
 
     // Clearing takes the numbered files and the merge output only.
@@ -170,6 +171,94 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     Call(L"DirectScanClearAllPages", {CVar(L"relative")});
     EXPECT_TRUE(FileExists(sentinel));
     ::DeleteFileW(sentinel.c_str());
+}
+
+// The debug lines this process writes while it lives, caught as OutputDebugStringA raises
+// them, before any debugger would see them.
+class CDebugLines
+{
+public:
+    CDebugLines() : m_handler(::AddVectoredExceptionHandler(1, &CDebugLines::Catch)) { s_lines = &m_lines; }
+    ~CDebugLines()
+    {
+        ::RemoveVectoredExceptionHandler(m_handler);
+        s_lines = nullptr;
+    }
+    bool Has(const std::string& part) const
+    {
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+private:
+    static LONG CALLBACK Catch(EXCEPTION_POINTERS* info)
+    {
+        const EXCEPTION_RECORD* record = info->ExceptionRecord;
+        if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2 && s_lines != nullptr)
+            s_lines->push_back(reinterpret_cast<const char*>(record->ExceptionInformation[1]));
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    static std::vector<std::string>* s_lines;
+    std::vector<std::string> m_lines;
+    void* m_handler;
+};
+std::vector<std::string>* CDebugLines::s_lines = nullptr;
+
+// The mean difference of the red, green and blue of two bitmaps of one size; -1 when the
+// sizes differ.
+double MeanDifference(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return -1;
+    double sum = 0;
+    for (UINT y = 0; y < a.GetHeight(); ++y)
+        for (UINT x = 0; x < a.GetWidth(); ++x) {
+            Gdiplus::Color p, q;
+            a.GetPixel(INT(x), INT(y), &p);
+            b.GetPixel(INT(x), INT(y), &q);
+            sum += std::abs(p.GetR() - q.GetR()) + std::abs(p.GetG() - q.GetG()) + std::abs(p.GetB() - q.GetB());
+        }
+    return sum / (3.0 * a.GetWidth() * a.GetHeight());
+}
+
+// Colour pages are JPEG-compressed TIFF files; the merges read them through the kit, so
+// they merge wherever the control runs, in colour; a file that cannot be read adds no page
+// and says so in the debug output.
+TEST_F(DirectScanTest, ColourPagesMergeIntoThreeFramesAndThreePdfPages)
+{
+    Put(L"PixelType", CVar(short(2)));
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"tif")});
+    ASSERT_EQ(Call(L"Scan").v.iVal, 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_events.Count(kDirectScanedAllPage) >= 1; }));
+    const CxImage first(Narrow(In(L"0000.tif")).c_str(), imaging::FormatTif);
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_EQ(first.GetBpp(), 24u) << "a colour page";
+    {
+        std::ofstream broken(In(L"0003.tif").c_str(), std::ios::binary);
+        broken << "II*" << '\0' << "not a directory";
+    }
+
+    CDebugLines lines;
+    const std::wstring tiff = In(L"all.tif");
+    Call(L"DirectMergeTIF", {CVar(tiff.c_str())});
+    EXPECT_EQ(FrameNumbers(tiff), (std::vector<int>{1, 2, 3})) << "three frames; the broken file adds none";
+    EXPECT_TRUE(lines.Has("scanner: merge: cannot read \"" + Narrow(In(L"0003.tif")) + "\""))
+        << "the unreadable file is named in the debug output";
+    {
+        Gdiplus::Bitmap merged(tiff.c_str());
+        std::unique_ptr<Gdiplus::Bitmap> page(BitmapFromKitImage(first));
+        ASSERT_NE(page, nullptr);
+        const double difference = MeanDifference(merged, *page);
+        EXPECT_GE(difference, 0) << "the first frame has the page's size";
+        EXPECT_LE(difference, 1.0) << "the first frame is the colour page";
+    }
+
+    // The merged TIFF would be a page of the PDF merge.
+    ASSERT_TRUE(::DeleteFileW(tiff.c_str()));
+    const float dpi = static_cast<float>(first.GetXDPI());
+    const std::wstring pdf = In(L"all.pdf");
+    Call(L"DirectMergePDF", {CVar(pdf.c_str())});
+    EXPECT_EQ(PdfPageNumbers(pdf, nullptr, dpi), (std::vector<int>{1, 2, 3}));
 }
 
 // The files of a direct scan of three pages per pixel type, left in SCANNER_DIRECT_SCAN_KEEP
