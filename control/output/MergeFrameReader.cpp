@@ -1,5 +1,6 @@
 #include "MergeFrameReader.h"
 
+#include "DebugLine.h"
 #include "KitBitmap.h"
 #include "image.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 void ReportUnreadable(const CString& path, const char* cause)
 {
-    ::OutputDebugStringA("scanner: merge: cannot read \"" + path + "\": " + cause + "\n");
+    DebugLine("merge", "cannot read \"%s\": %s", static_cast<const char*>(path), cause);
 }
 
 } // namespace

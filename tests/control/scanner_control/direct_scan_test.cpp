@@ -4,6 +4,7 @@
 
 #include <gdiplus.h>
 
+#include "DebugOutputReader.h"
 #include "KitBitmap.h"
 #include "OmviraPDFReader.h"
 #include "image.h"
@@ -173,37 +174,6 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     ::DeleteFileW(sentinel.c_str());
 }
 
-// The debug lines this process writes while it lives, caught as OutputDebugStringA raises
-// them, before any debugger would see them.
-class CDebugLines
-{
-public:
-    CDebugLines() : m_handler(::AddVectoredExceptionHandler(1, &CDebugLines::Catch)) { s_lines = &m_lines; }
-    ~CDebugLines()
-    {
-        ::RemoveVectoredExceptionHandler(m_handler);
-        s_lines = nullptr;
-    }
-    bool Has(const std::string& part) const
-    {
-        return std::any_of(m_lines.begin(), m_lines.end(),
-                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
-    }
-
-private:
-    static LONG CALLBACK Catch(EXCEPTION_POINTERS* info)
-    {
-        const EXCEPTION_RECORD* record = info->ExceptionRecord;
-        if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2 && s_lines != nullptr)
-            s_lines->push_back(reinterpret_cast<const char*>(record->ExceptionInformation[1]));
-        return EXCEPTION_CONTINUE_SEARCH;
-    }
-    static std::vector<std::string>* s_lines;
-    std::vector<std::string> m_lines;
-    void* m_handler;
-};
-std::vector<std::string>* CDebugLines::s_lines = nullptr;
-
 // The mean difference of the red, green and blue of two bitmaps of one size; -1 when the
 // sizes differ.
 double MeanDifference(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b)
@@ -238,11 +208,16 @@ TEST_F(DirectScanTest, ColourPagesMergeIntoThreeFramesAndThreePdfPages)
         broken << "II*" << '\0' << "not a directory";
     }
 
-    CDebugLines lines;
+    CDebugOutputReader reader;
+    ASSERT_TRUE(reader.IsReading());
     const std::wstring tiff = In(L"all.tif");
     Call(L"DirectMergeTIF", {CVar(tiff.c_str())});
     EXPECT_EQ(FrameNumbers(tiff), (std::vector<int>{1, 2, 3})) << "three frames; the broken file adds none";
-    EXPECT_TRUE(lines.Has("scanner: merge: cannot read \"" + Narrow(In(L"0003.tif")) + "\""))
+    reader.Drain();
+    const std::vector<std::string> lines = reader.LinesOf(::GetCurrentProcessId());
+    const std::string named = "scanner: merge: cannot read \"" + Narrow(In(L"0003.tif")) + "\": ";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.compare(0, named.size(), named) == 0; }))
         << "the unreadable file is named in the debug output";
     {
         Gdiplus::Bitmap merged(tiff.c_str());
