@@ -9,6 +9,7 @@
 #                  format, where ImageMagick misreads the file
 #   magick:OPTIONS compared with ImageMagick's reading after OPTIONS (a known misreading)
 #   -              not compared: reported with its reason, not failed
+#
 #   corpus-check.sh WINE_RUN PAGES_EXE WORKDIR
 set -u
 wine_run=$1 pages_exe=$2 work=$3
