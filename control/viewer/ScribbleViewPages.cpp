@@ -2,6 +2,8 @@
 // rendering a document page on its first visit.
 #include "ScribbleView.h"
 
+#include "DebugLine.h"
+
 #include "KitBitmap.h"
 #include "KitPixelLimit.h"
 #include "NameEnding.h"
@@ -43,6 +45,20 @@ long CountFrames(const CString& path)
     } catch (...) {
         return 0;
     }
+}
+
+// The file's first frame can be shown: a file whose directories chain but whose first
+// frame neither the kit nor GDI+ can decode is a file of no frames.
+bool FirstFrameReads(const CString& path, const CFileStamp& stamp)
+{
+    CScanImage first;
+    first.m_filePath = path;
+    first.m_keepFile = TRUE;
+    first.m_fileWaiting = TRUE;
+    first.m_fileFrame = 0;
+    first.m_fileStamp = stamp;
+    const std::unique_ptr<Gdiplus::Bitmap> pixels(ReadWaitingPage(first));
+    return pixels->GetWidth() > 0 && pixels->GetHeight() > 0;
 }
 
 // An in-memory copy of the handle's pixels, without a palette (an empty bitmap for
@@ -145,6 +161,10 @@ void CScribbleView::LoadTiffPages(const CString& path)
 {
     const long frames = CountFrames(path);
     const CFileStamp stamp = CFileStamp::Of(path);
+    if (frames > 0 && !FirstFrameReads(path, stamp)) {
+        DebugLine("pages", "\"%s\": its first frame cannot be read, no page is added", path.GetString());
+        return;
+    }
     for (long i = 0; i < frames; ++i) {
         AppendPage(nullptr, path, FALSE, 0);
         CScanImage* page = static_cast<CScanImage*>(m_pages.GetTail());
