@@ -3,10 +3,25 @@
 #include <string>
 
 #include "BridgeRecord.h"
+#include "FileFailure.h"
+#include "PageFileHold.h"
+#include "PageFileLedger.h"
 #include "PageFileReserve.h"
 #include "TempFolder.h"
 #include "image.h"
 #include "kelvane_res.h"
+
+namespace {
+
+// The ledger of this program's page files; it lives until the program exits, when it is
+// reclaimed with what no control took.
+CPageFileLedger& BridgePageLedger()
+{
+    static CPageFileLedger ledger;
+    return ledger;
+}
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 
@@ -256,16 +271,23 @@ void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
     }
     const CString path(reserved.c_str());
     CxImage image(0);
-    if (!image.CreateFromHANDLE(dib) || !image.Save(path, imaging::FormatBmp)) {
-        ::DeleteFileA(path);
+    const bool written = image.CreateFromHANDLE(dib) && image.Save(path, imaging::FormatBmp);
+    if (!written)
+        ReportFileFailure("bridge page file", "write", reserved, ::GetLastError());
+    CPageFileHold hold;
+    if (!written || !hold.Hold(reserved)) {
+        DeleteHeldPageFile(hold, reserved);
         m_transferFailed = TRUE;
         return;
     }
+    // Listed until the control holds it: the next control reclaims it should this program
+    // end before.
+    BridgePageLedger().Record(reserved);
     BridgeMessage message;
     message.code = BRIDGE_PAGE;
-    message.pagePath = static_cast<LPCSTR>(path);
+    message.pagePath = reserved;
     if (!SendRecord(message))
-        ::DeleteFileA(path);
+        DeleteHeldPageFile(hold, reserved);
 }
 
 void CMainFrame::OnTransferFailed()

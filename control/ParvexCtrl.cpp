@@ -72,6 +72,8 @@ CParvexCtrl::CParvexCtrl()
     m_docTemplate = new CActiveXDocTemplate(kTemplateResourceId, RUNTIME_CLASS(CScribbleDoc),
                                             RUNTIME_CLASS(CScribbleFrame), RUNTIME_CLASS(CScribbleView));
     m_barcodeReader = new (std::nothrow) CBarcodeReaderDLL;
+    // Page files of hosts that ended without their controls' cleanup go now.
+    ReclaimPageFiles(TempFolderPath());
 }
 
 // The viewer goes first, with the page files of its pages, while its handlers can still
@@ -83,6 +85,8 @@ CParvexCtrl::~CParvexCtrl()
     DestroyFrame();
     QuitBridge();
     DeleteWaitingBridgePages();
+    // The bridge has ended: what it listed and no control took goes.
+    ReclaimPageFiles(TempFolderPath());
     UnloadSourceManager();
     // A control that never had a window still owns its queued texts.
     ClearExifLists();

@@ -10,7 +10,10 @@
 #include "ImageCanvas.h"
 #include "BridgeRecord.h"
 #include "OmviraPDFReader.h"
+#include "PageFileHold.h"
+#include "PageFileLedger.h"
 
+#include <deque>
 #include <vector>
 
 class CBarcodeReaderDLL;
@@ -774,6 +777,7 @@ private:
     // A bridge page file becomes the next numbered TIFF of the direct-scan folder; the page
     // file is deleted either way.
     BOOL KeepDirectScanBridgePage(const CString& pagePath);
+    CPageFileHold TakeWaitingBridgeHold();
     BOOL KeepDirectScanImage(CxImage& page);
     // The end-of-batch events of either road: EndAllScan, then DirectScanedAllPage in
     // direct-scan mode.
@@ -801,8 +805,10 @@ public:
     DWORD m_bridgeCheckSent = 0;
     // The bridge's watch window, which answers the checks; null until it is looked up.
     HWND m_bridgeWatchWindow = nullptr;
-    // Page files the bridge announced, oldest first, each relayed to the viewer once.
+    // Page files the bridge announced, oldest first, each relayed to the viewer once, and
+    // beside each path its hold, taken before the bridge lets go of the file.
     CStringList m_bridgePagePaths;
+    std::deque<CPageFileHold> m_bridgePageHolds;
     CStringList m_bridgeSourceNames{10};
     short m_bridgeSourceCount = 0;
     short m_bridgeSourceIndex = 0;
@@ -860,6 +866,9 @@ public:
     CString m_directScanType;
     BOOL m_clearImageBuffer = FALSE;
     CString m_pageFilePath;
+    // The page files this control made or took over, listed for the reclaim of the
+    // temporary folder should the host end without the control's cleanup.
+    CPageFileLedger m_pageLedger;
     BOOL m_pdfZipCompression = TRUE;
     BOOL m_pdfUseJPEGCompression = FALSE;
     short m_pdfJPEGQuality = 90;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "FileFailure.h"
+
 #include <cstdlib>
 
 namespace {
@@ -26,8 +28,10 @@ PageFileReservation ReservePageFile(const std::string& folder, const std::string
     for (int attempt = 0; attempt < kFirstNameDraws + kWideNameDraws; ++attempt) {
         const int number = attempt < kFirstNameDraws ? std::rand() % PAGE_FILE_NAME_COUNT : WideNumber();
         const std::string candidate = folder + "\\" + prefix + std::to_string(number);
-        if (candidate.size() > MAX_PATH - 1)
+        if (candidate.size() > MAX_PATH - 1) {
+            ReportFileFailure("page file", "make", candidate, ERROR_FILENAME_EXCED_RANGE);
             return PageFileReservation::PathTooLong;
+        }
         HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -36,8 +40,11 @@ PageFileReservation ReservePageFile(const std::string& folder, const std::string
             return PageFileReservation::Reserved;
         }
         const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            ReportFileFailure("page file", "make", candidate, error);
             return PageFileReservation::CreateFailed;
+        }
     }
+    ReportFileFailure("page file", "find a free name in", folder, ERROR_FILE_EXISTS);
     return PageFileReservation::NoFreeName;
 }

@@ -2,9 +2,56 @@
 
 #include <windows.h>
 
+#include <vector>
+
+namespace {
+
+// The path in the ANSI code page, when it comes back unchanged from there.
+bool CarriedByAnsi(const wchar_t* wide, std::string* ansi)
+{
+    const int bytes = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return false;
+    std::vector<char> narrow(static_cast<size_t>(bytes));
+    ::WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow.data(), bytes, nullptr, nullptr);
+    const int chars = ::MultiByteToWideChar(CP_ACP, 0, narrow.data(), -1, nullptr, 0);
+    if (chars <= 0)
+        return false;
+    std::vector<wchar_t> back(static_cast<size_t>(chars));
+    ::MultiByteToWideChar(CP_ACP, 0, narrow.data(), -1, back.data(), chars);
+    if (std::wstring(back.data()) != wide)
+        return false;
+    ansi->assign(narrow.data());
+    return true;
+}
+
+void ReportTempFolder(const wchar_t* cause, const wchar_t* folder)
+{
+    const std::wstring line = std::wstring(L"scanner: temporary folder: ") + cause + folder + L"\n";
+    ::OutputDebugStringW(line.c_str());
+}
+
+}  // namespace
+
 std::string TempFolderPath()
 {
-    char folder[MAX_PATH + 1] = {};
-    const DWORD length = ::GetTempPathA(sizeof(folder), folder);
-    return length == 0 || length >= sizeof(folder) ? std::string() : std::string(folder, length);
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+        ReportTempFolder(length == 0 ? L"GetTempPathW failed" : L"longer than MAX_PATH", L"");
+        return std::string();
+    }
+    std::string ansi;
+    if (CarriedByAnsi(folder, &ansi))
+        return ansi;
+    // A name outside the code page: its short name, which the file system spells in
+    // characters the ANSI functions carry.
+    wchar_t shortFolder[MAX_PATH + 1] = {};
+    const DWORD shortLength = ::GetShortPathNameW(folder, shortFolder, MAX_PATH + 1);
+    if (shortLength != 0 && shortLength <= MAX_PATH && CarriedByAnsi(shortFolder, &ansi))
+        return ansi;
+    ReportTempFolder(shortLength == 0 ? L"no short name (GetShortPathNameW failed) for "
+                                      : L"no name the ANSI code page carries for ",
+                     folder);
+    return std::string();
 }

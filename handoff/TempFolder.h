@@ -4,8 +4,10 @@
 
 #include <string>
 
-// The folder as GetTempPathA gives it, with its trailing backslash; empty when it cannot
-// be read or does not fit in MAX_PATH characters.
+// The folder GetTempPathW gives, with its trailing backslash, in a form the ANSI file
+// functions carry: its own name when the ANSI code page holds every character of it,
+// else its short (8.3) name. Empty, with a debug line, when it cannot be read, does not
+// fit in MAX_PATH characters or has no name the code page can carry.
 std::string TempFolderPath();
 
 #endif

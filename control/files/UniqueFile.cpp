@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "FileFailure.h"
 #include "TempFolder.h"
 
 namespace {
@@ -30,8 +31,10 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
         std::snprintf(unique, sizeof(unique), "%lx-%x", static_cast<unsigned long>(::GetCurrentProcessId()),
                       g_fileSerial.fetch_add(1));
         const std::string candidate = base + unique + extension;
-        if (candidate.size() > MAX_PATH - 1)
+        if (candidate.size() > MAX_PATH - 1) {
+            ReportFileFailure("temporary file", "make", candidate, ERROR_FILENAME_EXCED_RANGE);
             return std::string();
+        }
         HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -39,9 +42,12 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
             return candidate;
         }
         const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            ReportFileFailure("temporary file", "make", candidate, error);
             return std::string();
+        }
     }
+    ReportFileFailure("temporary file", "find a free name for", base, ERROR_FILE_EXISTS);
     return std::string();
 }
 

@@ -347,7 +347,13 @@ void CParvexCtrl::TakeBridgePage(const COPYDATASTRUCT& data)
     const CString path(field);
     if (!IsRegularFile(path))
         return;
+    // Held before the bridge's send returns, so that the file is never without a holder.
+    CPageFileHold hold;
+    if (!hold.Hold(static_cast<LPCSTR>(path)))
+        return;
+    m_pageLedger.Record(static_cast<LPCSTR>(path));
     m_bridgePagePaths.AddTail(path);
+    m_bridgePageHolds.push_back(std::move(hold));
     PostMessage(WM_SCAN_PAGE_RECEIVED);
 }
 
@@ -359,7 +365,10 @@ LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
 {
     while (!m_bridgePagePaths.IsEmpty()) {
         const CString path = m_bridgePagePaths.RemoveHead();
+        // The viewer takes a hold of its own before this one closes.
+        CPageFileHold hold = TakeWaitingBridgeHold();
         if (m_directScanEnabled) {
+            hold.Close();
             if (!KeepDirectScanBridgePage(path))
                 m_bridgePageLost = TRUE;
         } else {
@@ -370,10 +379,23 @@ LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
     return 0;
 }
 
+CPageFileHold CParvexCtrl::TakeWaitingBridgeHold()
+{
+    CPageFileHold hold;
+    if (!m_bridgePageHolds.empty()) {
+        hold = std::move(m_bridgePageHolds.front());
+        m_bridgePageHolds.pop_front();
+    }
+    return hold;
+}
+
 void CParvexCtrl::DeleteWaitingBridgePages()
 {
-    while (!m_bridgePagePaths.IsEmpty())
-        ::DeleteFileA(m_bridgePagePaths.RemoveHead());
+    while (!m_bridgePagePaths.IsEmpty()) {
+        const CString path = m_bridgePagePaths.RemoveHead();
+        CPageFileHold hold = TakeWaitingBridgeHold();
+        DeleteHeldPageFile(hold, static_cast<LPCSTR>(path));
+    }
 }
 
 LRESULT CParvexCtrl::OnScanFailed(WPARAM, LPARAM)

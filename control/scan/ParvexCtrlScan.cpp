@@ -4,6 +4,7 @@
 #include "ParvexCtrl.h"
 
 #include "BitmapCopy.h"
+#include "FileFailure.h"
 #include "KitBitmap.h"
 #include "KitTiffFile.h"
 #include "MergeFrameReader.h"
@@ -246,13 +247,18 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
         // A block the file cannot take as it is goes through the kit, which decodes it.
         CxImage image(0);
         if (!ReadDib(dib, image) || !WriteImage(image, path, imaging::FormatBmp)) {
+            ReportFileFailure("page file", "write", reserved, ::GetLastError());
             ::DeleteFileA(path);
             return FALSE;
         }
     }
     m_pageFilePath = path;
-    // The viewer takes the pixels from the transfer rather than reading the file back.
-    return HandPageToViewer(path, BitmapFromPackedDIB(dib));
+    // The viewer takes the pixels from the transfer rather than reading the file back,
+    // and holds the file; only then is it listed.
+    if (!HandPageToViewer(path, BitmapFromPackedDIB(dib)))
+        return FALSE;
+    m_pageLedger.Record(reserved);
+    return TRUE;
 }
 
 BOOL CParvexCtrl::KeepDirectScanPage(HANDLE dib)

@@ -7,6 +7,7 @@
 #include <gdiplus.h>
 
 #include "FileStamp.h"
+#include "PageFileHold.h"
 #include "clbase.h"
 #include "clstring.h"
 
@@ -23,6 +24,9 @@ public:
     Gdiplus::ImageAttributes* m_attributes = nullptr;
     // FALSE: a temporary page file, deleted with the page; TRUE: the user's file.
     BOOL m_keepFile = FALSE;
+    // A scanned page's file, held open while the page is in the list, so that no other
+    // program can delete or change it.
+    CPageFileHold m_fileHold;
     // A scanned page and a frame of a loaded TIFF hold no pixels: they are read from the
     // file whenever the page is shown, converted or written, so a long batch or a long
     // document costs no memory a page. A page into which a change is baked holds its

@@ -198,7 +198,7 @@ private:
     void ShowPageBitmap();
     static void FreePageImage(CScanImage* page);
     // Deletes the page's file unless it is the user's; the canvas must not hold it open.
-    static void DeletePageFile(const CScanImage* page);
+    static void DeletePageFile(CScanImage* page);
     // Empties the list; the temporary page files go with their pages, the user's files stay.
     void ReleasePages();
     void AppendPage(Gdiplus::Bitmap* bitmap, const CString& path, BOOL pdfPending, int documentPage);

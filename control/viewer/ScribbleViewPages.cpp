@@ -3,7 +3,7 @@
 #include "ScribbleView.h"
 
 #include "DebugLine.h"
-
+#include "FileFailure.h"
 #include "KitBitmap.h"
 #include "KitPixelLimit.h"
 #include "NameEnding.h"
@@ -73,6 +73,23 @@ Gdiplus::Bitmap* TakeBitmap(HBITMAP handle, Gdiplus::REAL dpi)
     return bitmap;
 }
 
+// The Win32 error that keeps a page file from being read, or ERROR_INVALID_DATA when it
+// opens but does not decode.
+void ReportUnreadablePageFile(const CString& path)
+{
+    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_INVALID_DATA;
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle(file);
+    ReportFileFailure("page file", "read", static_cast<LPCSTR>(path), error);
+}
+
+bool IsReadable(Gdiplus::Bitmap* bitmap)
+{
+    return bitmap != nullptr && bitmap->GetLastStatus() == Gdiplus::Ok && bitmap->GetWidth() > 0;
+}
+
 } // namespace
 
 bool CScribbleView::IsPdfPath(const CString& path)
@@ -94,10 +111,10 @@ void CScribbleView::FreePageImage(CScanImage* page)
     page->m_bitmap = nullptr;
 }
 
-void CScribbleView::DeletePageFile(const CScanImage* page)
+void CScribbleView::DeletePageFile(CScanImage* page)
 {
     if (!page->m_keepFile)
-        ::DeleteFileA(page->m_filePath);
+        DeleteHeldPageFile(page->m_fileHold, static_cast<LPCSTR>(page->m_filePath));
 }
 
 void CScribbleView::AppendPage(Gdiplus::Bitmap* bitmap, const CString& path, BOOL pdfPending, int documentPage)
@@ -274,7 +291,9 @@ BOOL CScribbleView::TakeInPage(const CString& path, Gdiplus::Bitmap* pixels)
         file.reset();
     else if (file == nullptr)
         file.reset(ReadImageFile(path));
-    const bool added = file != nullptr && file->GetLastStatus() == Gdiplus::Ok && file->GetWidth() > 0;
+    const bool added = IsReadable(file.get());
+    if (!added && m_control != nullptr)
+        ReportUnreadablePageFile(path);
     if (added) {
         CScanImage* page = new CScanImage;
         page->m_bitmap = ScaledPageBitmap(*file);
@@ -283,6 +302,7 @@ BOOL CScribbleView::TakeInPage(const CString& path, Gdiplus::Bitmap* pixels)
         page->m_filePath = path;
         page->m_keepFile = FALSE;
         page->m_pdfPending = FALSE;
+        page->m_fileHold.Hold(static_cast<LPCSTR>(path));
         m_pages.AddTail(page);
         m_canvas.SetAttributes(new Gdiplus::ImageAttributes);
         m_canvas.SetImage(file.release());
@@ -319,8 +339,12 @@ Gdiplus::Bitmap* CScribbleView::ScaledPageBitmap(Gdiplus::Bitmap& file)
 
 CPagePixels CScribbleView::PagePixels(const CScanImage& page) const
 {
-    if (page.m_fileWaiting)
-        return CPagePixels::Read(ReadWaitingPage(page));
+    if (page.m_fileWaiting) {
+        Gdiplus::Bitmap* read = ReadWaitingPage(page);
+        if (!IsReadable(read) && !page.m_keepFile)
+            ReportUnreadablePageFile(page.m_filePath);
+        return CPagePixels::Read(read);
+    }
     return CPagePixels::Held(page.m_bitmap);
 }
 
