@@ -50,8 +50,7 @@ killed=$!
 wait_for "$out/killed.log" "pages ready: scan" $killed || { fail "the second host did not scan: $(grep -v '^fixme' "$out/killed.log" | tail -5)"; kill $keep $killed 2>/dev/null; exit 1; }
 dead=$(comm -13 <(echo "$kept") <(page_files))
 [ "$(wc -l <<<"$dead")" = 6 ] || fail "6 page files for the second host's pages, found: $dead"
-# The host's process and what it started (its bridge) end at once, as in a crash.
-pkill -KILL -P $killed 2>/dev/null
+# The host's process ends at once, as in a crash; a bridge it started runs on.
 kill -KILL $killed 2>/dev/null
 wait $killed 2>/dev/null
 sleep 1
@@ -80,7 +79,16 @@ pages=$(qpdf --show-npages "$out/kept.pdf" 2>/dev/null)
   fail "kept.pdf holds ${pages:-no} pages"
 frames=$(tiffinfo "$out/kept.tif" 2>/dev/null | grep -c "^TIFF Directory")
 [ "$frames" = 3 ] && echo "and as a 3-page TIFF" || fail "kept.tif holds $frames pages"
+# The killed host's bridge runs on without its control; it ends as abruptly, by the
+# process id its ledger names, and one more control that starts and ends reclaims what
+# that bridge listed.
+for ledger in $(ls "$temp_dir" | grep '^~scanpages-'); do
+  pid=${ledger#"~scanpages-"}; pid=${pid%%-*}
+  "$here/../../../tools/wine-run" taskkill /f /pid $((16#$pid)) >>"$out/taskkill.log" 2>&1 &&
+    echo "ended process $((16#$pid)), which still held its ledger"
+done
 sleep 1
+"$@" start process "$(win "$out")" 0 >"$out/start-again.log" 2>&1 || fail "the last starting host: $(grep -v '^fixme' "$out/start-again.log" | tail -5)"
 [ -z "$(page_files)" ] && echo "no page file is left: $(ls "$temp_dir" | grep -v '^vscan-' | tr '\n' ' ')" ||
   fail "page files left after every host ended: $(page_files)"
 ledgers=$(ls "$temp_dir" | grep -c '^~scanpages-')

@@ -418,12 +418,20 @@ TEST_F(InProcessScanTest, OldFilesInTheTemporaryFolderNeverStopAScan)
     EXPECT_EQ(m_events.Count(kEndScan), 2u);
     EXPECT_EQ(Short(L"TotalPage"), 2);
     EXPECT_EQ(ShownPageNumbers(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(FilesIn(folder), 3002u) << "the two pages are files beside the old ones";
+    // Beside them, the ledger the running control keeps of its page files.
+    EXPECT_EQ(FilesIn(folder), 3003u) << "the two pages are files beside the old ones";
     EXPECT_TRUE(Deleted(L"DeleteAllPages"));
-    EXPECT_EQ(FilesIn(folder), 3000u) << "the page files went with their pages";
+    EXPECT_EQ(FilesIn(folder), 3001u) << "the page files went with their pages";
     for (int n = 0; n < 3000; ++n)
         ::DeleteFileW((folder + L"\\" + std::to_wstring(n)).c_str());
-    EXPECT_TRUE(::RemoveDirectoryW(folder.c_str())) << "nothing else was written there";
+    WIN32_FIND_DATAW entry;
+    HANDLE left = ::FindFirstFileW((folder + L"\\*.lck").c_str(), &entry);
+    EXPECT_NE(left, INVALID_HANDLE_VALUE);
+    if (left != INVALID_HANDLE_VALUE) {
+        EXPECT_EQ(std::wstring(entry.cFileName).rfind(L"~scanpages-", 0), 0u);
+        ::FindClose(left);
+    }
+    EXPECT_EQ(FilesIn(folder), 1u) << "nothing but the ledger was written there";
 }
 
 } // namespace
