@@ -3,7 +3,7 @@
 #include <string>
 
 #include "BridgeRecord.h"
-#include "FileFailure.h"
+#include "DebugLine.h"
 #include "PageFileHold.h"
 #include "PageFileLedger.h"
 #include "PageFileReserve.h"
@@ -273,7 +273,7 @@ void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
     CxImage image(0);
     const bool written = image.CreateFromHANDLE(dib) && image.Save(path, imaging::FormatBmp);
     if (!written)
-        ReportFileFailure("bridge page file", "write", reserved, ::GetLastError());
+        DebugLineWin32("bridge page file", ::GetLastError(), "cannot write %s", reserved.c_str());
     CPageFileHold hold;
     if (!written || !hold.Hold(reserved)) {
         DeleteHeldPageFile(hold, reserved);

@@ -1,6 +1,6 @@
 #include "PageFileHold.h"
 
-#include "FileFailure.h"
+#include "DebugLine.h"
 
 CPageFileHold& CPageFileHold::operator=(CPageFileHold&& other) noexcept
 {
@@ -21,7 +21,7 @@ bool CPageFileHold::Hold(const std::string& path)
                            nullptr);
     if (m_file != INVALID_HANDLE_VALUE)
         return true;
-    ReportFileFailure("page file", "hold", path, ::GetLastError());
+    DebugLineWin32("page file", ::GetLastError(), "cannot hold %s", path.c_str());
     return false;
 }
 
@@ -40,6 +40,6 @@ bool DeleteHeldPageFile(CPageFileHold& hold, const std::string& path)
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return true;
-    ReportFileFailure("page file", "delete", path, error);
+    DebugLineWin32("page file", error, "cannot delete %s", path.c_str());
     return false;
 }

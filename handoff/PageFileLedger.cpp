@@ -1,6 +1,6 @@
 #include "PageFileLedger.h"
 
-#include "FileFailure.h"
+#include "DebugLine.h"
 
 #include <atomic>
 #include <cstdio>
@@ -55,7 +55,7 @@ bool ReclaimListedFile(const std::string& path, const FILETIME& ledgerWritten)
         return true;
     const DWORD error = ::GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_FILE_NOT_FOUND)
-        ReportFileFailure("page files", "reclaim", path, error);
+        DebugLineWin32("page files", error, "cannot reclaim %s", path.c_str());
     return false;
 }
 
@@ -67,7 +67,7 @@ int ReclaimLedger(const std::string& folder, const std::string& ledger)
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_FILE_NOT_FOUND)
-            ReportFileFailure("page files", "open the ledger", ledger, error);
+            DebugLineWin32("page files", error, "cannot open the ledger %s", ledger.c_str());
         return 0;
     }
     FILETIME written = {};
@@ -95,11 +95,11 @@ int ReclaimLedger(const std::string& folder, const std::string& ledger)
             start = end + 1;
         }
     } else {
-        ReportFileFailure("page files", "read the ledger", ledger, ::GetLastError());
+        DebugLineWin32("page files", ::GetLastError(), "cannot read the ledger %s", ledger.c_str());
     }
     ::CloseHandle(file);
     if (read && !::DeleteFileA(ledger.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        ReportFileFailure("page files", "delete the ledger", ledger, ::GetLastError());
+        DebugLineWin32("page files", ::GetLastError(), "cannot delete the ledger %s", ledger.c_str());
     return deleted;
 }
 
@@ -129,11 +129,11 @@ bool CPageFileLedger::Open(const std::string& folder)
         }
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            ReportFileFailure("page files", "make the ledger", path, error);
+            DebugLineWin32("page files", error, "cannot make the ledger %s", path.c_str());
             return false;
         }
     }
-    ReportFileFailure("page files", "make a ledger under a free name in", folder, ERROR_FILE_EXISTS);
+    DebugLineWin32("page files", ERROR_FILE_EXISTS, "cannot make a ledger under a free name in %s", folder.c_str());
     return false;
 }
 
@@ -142,20 +142,20 @@ bool CPageFileLedger::Record(const std::string& pagePath)
     const std::string folder = FolderOf(pagePath);
     const std::string name = pagePath.substr(pagePath.find_last_of('\\') + 1);
     if (folder.empty() || !IsPageFileName(name)) {
-        ReportFileFailure("page files", "list a file of this name:", pagePath, ERROR_INVALID_NAME);
+        DebugLineWin32("page files", ERROR_INVALID_NAME, "cannot list a file of this name: %s", pagePath.c_str());
         return false;
     }
     if (m_file == INVALID_HANDLE_VALUE && !Open(folder))
         return false;
     if (::lstrcmpiA(folder.c_str(), m_folder.c_str()) != 0) {
-        ReportFileFailure("page files", "list a file outside the ledger's folder:", pagePath, ERROR_INVALID_NAME);
+        DebugLineWin32("page files", ERROR_INVALID_NAME, "cannot list a file outside the ledger's folder: %s", pagePath.c_str());
         return false;
     }
     const std::string line = name + "\r\n";
     DWORD written = 0;
     if (::WriteFile(m_file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) && written == line.size())
         return true;
-    ReportFileFailure("page files", "write the ledger", m_path, ::GetLastError());
+    DebugLineWin32("page files", ::GetLastError(), "cannot write the ledger %s", m_path.c_str());
     return false;
 }
 

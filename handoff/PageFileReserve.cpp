@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "FileFailure.h"
+#include "DebugLine.h"
 
 #include <cstdlib>
 
@@ -29,7 +29,7 @@ PageFileReservation ReservePageFile(const std::string& folder, const std::string
         const int number = attempt < kFirstNameDraws ? std::rand() % PAGE_FILE_NAME_COUNT : WideNumber();
         const std::string candidate = folder + "\\" + prefix + std::to_string(number);
         if (candidate.size() > MAX_PATH - 1) {
-            ReportFileFailure("page file", "make", candidate, ERROR_FILENAME_EXCED_RANGE);
+            DebugLineWin32("page file", ERROR_FILENAME_EXCED_RANGE, "cannot make %s", candidate.c_str());
             return PageFileReservation::PathTooLong;
         }
         HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -41,10 +41,10 @@ PageFileReservation ReservePageFile(const std::string& folder, const std::string
         }
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            ReportFileFailure("page file", "make", candidate, error);
+            DebugLineWin32("page file", error, "cannot make %s", candidate.c_str());
             return PageFileReservation::CreateFailed;
         }
     }
-    ReportFileFailure("page file", "find a free name in", folder, ERROR_FILE_EXISTS);
+    DebugLineWin32("page file", ERROR_FILE_EXISTS, "cannot find a free name in %s", folder.c_str());
     return PageFileReservation::NoFreeName;
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "DebugLine.h"
+
 #include <vector>
 
 namespace {
@@ -25,10 +27,12 @@ bool CarriedByAnsi(const wchar_t* wide, std::string* ansi)
     return true;
 }
 
-void ReportTempFolder(const wchar_t* cause, const wchar_t* folder)
+// The folder is named in UTF-8 here: the code page cannot carry it.
+void ReportTempFolder(const char* cause, const wchar_t* folder)
 {
-    const std::wstring line = std::wstring(L"scanner: temporary folder: ") + cause + folder + L"\n";
-    ::OutputDebugStringW(line.c_str());
+    char utf8[MAX_PATH * 4] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, folder, -1, utf8, sizeof(utf8) - 1, nullptr, nullptr);
+    DebugLine("temporary folder", "%s%s", cause, utf8);
 }
 
 }  // namespace
@@ -38,7 +42,8 @@ std::string TempFolderPath()
     wchar_t folder[MAX_PATH + 1] = {};
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) {
-        ReportTempFolder(length == 0 ? L"GetTempPathW failed" : L"longer than MAX_PATH", L"");
+        DebugLineWin32("temporary folder", ::GetLastError(), "%s",
+                       length == 0 ? "GetTempPathW failed" : "longer than MAX_PATH characters");
         return std::string();
     }
     std::string ansi;
@@ -50,8 +55,8 @@ std::string TempFolderPath()
     const DWORD shortLength = ::GetShortPathNameW(folder, shortFolder, MAX_PATH + 1);
     if (shortLength != 0 && shortLength <= MAX_PATH && CarriedByAnsi(shortFolder, &ansi))
         return ansi;
-    ReportTempFolder(shortLength == 0 ? L"no short name (GetShortPathNameW failed) for "
-                                      : L"no name the ANSI code page carries for ",
+    ReportTempFolder(shortLength == 0 ? "no short name (GetShortPathNameW failed) for "
+                                      : "no name the ANSI code page carries for ",
                      folder);
     return std::string();
 }

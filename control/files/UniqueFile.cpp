@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "FileFailure.h"
+#include "DebugLine.h"
 #include "TempFolder.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
                       g_fileSerial.fetch_add(1));
         const std::string candidate = base + unique + extension;
         if (candidate.size() > MAX_PATH - 1) {
-            ReportFileFailure("temporary file", "make", candidate, ERROR_FILENAME_EXCED_RANGE);
+            DebugLineWin32("temporary file", ERROR_FILENAME_EXCED_RANGE, "cannot make %s", candidate.c_str());
             return std::string();
         }
         HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -43,11 +43,11 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
         }
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            ReportFileFailure("temporary file", "make", candidate, error);
+            DebugLineWin32("temporary file", error, "cannot make %s", candidate.c_str());
             return std::string();
         }
     }
-    ReportFileFailure("temporary file", "find a free name for", base, ERROR_FILE_EXISTS);
+    DebugLineWin32("temporary file", ERROR_FILE_EXISTS, "cannot find a free name for %s", base.c_str());
     return std::string();
 }
 

@@ -4,7 +4,7 @@
 #include "ParvexCtrl.h"
 
 #include "BitmapCopy.h"
-#include "FileFailure.h"
+#include "DebugLine.h"
 #include "KitBitmap.h"
 #include "KitTiffFile.h"
 #include "MergeFrameReader.h"
@@ -247,7 +247,7 @@ BOOL CParvexCtrl::KeepScannedPage(HANDLE dib)
         // A block the file cannot take as it is goes through the kit, which decodes it.
         CxImage image(0);
         if (!ReadDib(dib, image) || !WriteImage(image, path, imaging::FormatBmp)) {
-            ReportFileFailure("page file", "write", reserved, ::GetLastError());
+            DebugLineWin32("page file", ::GetLastError(), "cannot write %s", reserved.c_str());
             ::DeleteFileA(path);
             return FALSE;
         }

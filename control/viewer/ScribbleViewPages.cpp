@@ -3,7 +3,6 @@
 #include "ScribbleView.h"
 
 #include "DebugLine.h"
-#include "FileFailure.h"
 #include "KitBitmap.h"
 #include "KitPixelLimit.h"
 #include "NameEnding.h"
@@ -82,7 +81,7 @@ void ReportUnreadablePageFile(const CString& path)
     const DWORD error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_INVALID_DATA;
     if (file != INVALID_HANDLE_VALUE)
         ::CloseHandle(file);
-    ReportFileFailure("page file", "read", static_cast<LPCSTR>(path), error);
+    DebugLineWin32("page file", error, "cannot read %s", static_cast<LPCSTR>(path));
 }
 
 bool IsReadable(Gdiplus::Bitmap* bitmap)

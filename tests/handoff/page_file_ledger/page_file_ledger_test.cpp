@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DebugOutputReader.h"
 #include "PageFileHold.h"
 #include "PageFileLedger.h"
 #include "PageFileReserve.h"
@@ -179,6 +180,41 @@ TEST_F(PageFiles, AnOwnerEndingReclaimsItsOwnLedger)
     CPageFileLedger none;
     EXPECT_FALSE(none.Record(folder + "a.b")) << "no page file is named so";
     EXPECT_TRUE(none.Path().empty()) << "and no ledger is made for it";
+}
+
+// Every failure leaves one line naming the path and the Win32 error.
+TEST_F(PageFiles, FailuresSayWhyWithTheWin32ErrorAndThePath)
+{
+    CDebugOutputReader reader;
+    ASSERT_TRUE(reader.IsReading());
+    const std::string busy = Page("30");
+    HANDLE unshared = CreateFileA(busy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(unshared, INVALID_HANDLE_VALUE);
+    CPageFileHold hold;
+    std::string reserved;
+    const struct {
+        const char* what;
+        bool failed;
+        std::string line;
+    } rows[] = {
+        {"hold a missing file", !hold.Hold(folder + "31"), "page file: cannot hold " + folder + "31: Win32 error 2"},
+        {"hold a file another opened unshared", !hold.Hold(busy), "page file: cannot hold " + busy + ": Win32 error 32"},
+        {"delete a file another holds", !DeleteHeldPageFile(hold, busy),
+         "page file: cannot delete " + busy + ": Win32 error 32"},
+        {"make a page file in a missing folder",
+         ReservePageFile(folder + "missing", "Br", &reserved) == PageFileReservation::CreateFailed,
+         "page file: cannot make " + folder + "missing\\Br"},
+    };
+    CloseHandle(unshared);
+    reader.Drain();
+    const std::vector<std::string> lines = reader.LinesOf(GetCurrentProcessId());
+    for (const auto& row : rows) {
+        EXPECT_TRUE(row.failed) << row.what;
+        bool found = false;
+        for (const std::string& line : lines)
+            found = found || line.rfind("scanner: " + row.line, 0) == 0;
+        EXPECT_TRUE(found) << row.what << ": no line starting \"scanner: " << row.line << "\"";
+    }
 }
 
 // The temporary folder named outside the ANSI code page: TempFolderPath gives a path the
