@@ -373,7 +373,7 @@ LRESULT CParvexCtrl::OnScanPageReceived(WPARAM, LPARAM)
                 m_bridgePageLost = TRUE;
         } else {
             m_pageFilePath = path;
-            HandPageToViewer(path);
+            HandPageToViewer(path, nullptr, &hold);
         }
     }
     return 0;

@@ -224,12 +224,13 @@ void CParvexCtrl::QueuePageFile(LPCTSTR strFileName)
 }
 #endif
 
-BOOL CParvexCtrl::HandPageToViewer(const CString& path, Gdiplus::Bitmap* pixels)
+BOOL CParvexCtrl::HandPageToViewer(const CString& path, Gdiplus::Bitmap* pixels, CPageFileHold* waiting)
 {
     CScribbleView* viewer = GetViewer();
     if (viewer != nullptr && viewer->TakeInPage(path, pixels))
         return TRUE;
     delete pixels;
-    ::DeleteFileA(path);
+    CPageFileHold none;
+    DeleteHeldPageFile(waiting != nullptr ? *waiting : none, static_cast<LPCSTR>(path));
     return FALSE;
 }
