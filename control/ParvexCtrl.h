@@ -771,8 +771,7 @@ private:
     BOOL KeepScannedPage(HANDLE dib);
     // The viewer takes a scanned page file in, with its pixels when they are at hand
     // (taken either way); a file it cannot take (or with no viewer) is deleted and FALSE
-    // returned.
-    // A page the viewer does not take is deleted, the waiting hold on its file closed first.
+    // returned, a waiting hold on it (a bridge page's) closed first.
     BOOL HandPageToViewer(const CString& path, Gdiplus::Bitmap* pixels = nullptr, CPageFileHold* waiting = nullptr);
     BOOL KeepDirectScanPage(HANDLE dib);
     // A bridge page file becomes the next numbered TIFF of the direct-scan folder; the page
