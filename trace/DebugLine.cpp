@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -70,6 +71,18 @@ void AppendWin32Error(CLineText& line, DWORD error)
         line.AppendFormatted(": Win32 error %lu", error);
 }
 
+// The text of the exception being handled.
+const char* CaughtText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 void BeginLine(CLineText& line, const char* module, const char* format, va_list args)
 {
     line.Append(DEBUG_LINE_PREFIX);
@@ -116,5 +129,19 @@ void DebugLineWin32(const char* module, unsigned long error, const char* format,
     BeginLine(line, module, format, args);
     va_end(args);
     AppendWin32Error(line, error);
+    line.Write();
+}
+
+void DebugLineCaught(const char* module, const char* format, ...)
+{
+    if (!IsDebugOutputListened())
+        return;
+    CLastErrorKeeper keeper;
+    CLineText line;
+    va_list args;
+    va_start(args, format);
+    BeginLine(line, module, format, args);
+    va_end(args);
+    line.AppendFormatted(": %s", CaughtText());
     line.Write();
 }

@@ -22,4 +22,8 @@ void DebugLine(const char* module, const char* format, ...) __attribute__((forma
 void DebugLineWin32(const char* module, unsigned long error, const char* format, ...)
     __attribute__((format(gnu_printf, 3, 4)));
 
+// Inside a catch block only: the same, with ": <the exception's what()>" after the cause
+// ("unknown exception" for one that is not a std::exception).
+void DebugLineCaught(const char* module, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+
 #endif

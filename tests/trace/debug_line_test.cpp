@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,11 +41,16 @@ TEST(DebugLine, NothingIsWrittenWhileNobodyListens)
     OutputDebugStringA("the counter sees a debug string\n");
     ASSERT_EQ(counter.Count(), 1) << "the exception of OutputDebugString is not seen here";
 
-    SetLastError(ERROR_ACCESS_DENIED);
-    DebugLine("module", "cause %d", 1);
-    DebugLineWin32("module", ERROR_PATH_NOT_FOUND, "cause %s", "two");
+    try {
+        throw 3;
+    } catch (...) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        DebugLineCaught("module", "cause %d", 3);
+        DebugLine("module", "cause %d", 1);
+        DebugLineWin32("module", ERROR_PATH_NOT_FOUND, "cause %s", "two");
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    }
     EXPECT_EQ(counter.Count(), 1);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
 }
 
 class DebugLineRead : public ::testing::Test {
@@ -101,6 +107,23 @@ TEST_F(DebugLineRead, Win32ErrorWithTheSystemText)
     EXPECT_EQ(lines[0].substr(lines[0].size() - 2), ")\n") << lines[0];
     EXPECT_EQ(lines[0].find("\r"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "scanner: Save: cannot write: Win32 error 536870913\n");
+}
+
+TEST_F(DebugLineRead, CaughtExceptionGivesItsText)
+{
+    try {
+        throw std::length_error("vector too long");
+    } catch (...) {
+        DebugLineCaught("print", "cannot count the frames of \"%s\"", "a.tif");
+    }
+    try {
+        throw 42;
+    } catch (...) {
+        DebugLineCaught("print", "cannot count the frames");
+    }
+    EXPECT_EQ(OwnLines(), (std::vector<std::string>{
+                              "scanner: print: cannot count the frames of \"a.tif\": vector too long\n",
+                              "scanner: print: cannot count the frames: unknown exception\n"}));
 }
 
 TEST_F(DebugLineRead, LongLinesAreCutAtTheLimit)
