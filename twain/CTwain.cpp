@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include "DebugLine.h"
+#include "TwainNames.h"
 
 namespace {
 
@@ -96,6 +100,32 @@ BOOL ReadCurrentValue(const TW_UINT8* block, SIZE_T size, TW_UINT16 conType, int
     default:
         return FALSE;
     }
+}
+
+// One line per manager call: the triplet, a capability call's capability, the return code
+// and, for a failure, the condition code of the status query that followed it.
+void TraceCall(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const void* data, TW_UINT16 rc,
+               TW_UINT16 statusCode, const TW_STATUS& status)
+{
+    if (!IsDebugOutputListened())
+        return;
+    std::string call = TwainTripletText(dg, dat, msg);
+    if (dat == DAT_CAPABILITY && data != NULL)
+        call += " " + TwainCapabilityText(static_cast<const TW_CAPABILITY*>(data)->Cap);
+    else if (dat == DAT_EVENT && data != NULL && rc == TWRC_DSEVENT)
+        call += " " + TwainMessageText(static_cast<const TW_EVENT*>(data)->TWMessage);
+    std::string outcome = TwainReturnCodeText(rc);
+    if (rc == TWRC_FAILURE && dat != DAT_EVENT)
+        outcome += statusCode == TWRC_SUCCESS ? ", " + TwainConditionCodeText(status.ConditionCode)
+                                              : ", status unread (" + TwainReturnCodeText(statusCode) + ")";
+    DebugLine("twain", "%s -> %s", call.c_str(), outcome.c_str());
+}
+
+BOOL IsClaimedSourceMessage(TW_UINT16 rc, const TW_EVENT* event)
+{
+    if (rc == TWRC_NOTDSEVENT)
+        return FALSE;
+    return rc != TWRC_DSEVENT || (event != NULL && event->TWMessage != MSG_NULL);
 }
 
 }  // namespace
@@ -688,21 +718,29 @@ BOOL CTwain::CallManager(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg, T
 {
     if (!IsManagerLoaded()) {
         m_returnCode = TWRC_FAILURE;
+        DebugLine("twain", "%s -> TWRC_FAILURE: no source manager loaded", TwainTripletText(dg, dat, msg).c_str());
         return FALSE;
     }
     m_returnCode = m_managerEntry(origin, dest, dg, dat, msg, data);
+    TW_UINT16 statusCode = TWRC_SUCCESS;
     if (m_returnCode != TWRC_SUCCESS)
-        m_managerEntry(origin, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &m_status);
+        statusCode = m_managerEntry(origin, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &m_status);
+    TraceCall(dg, dat, msg, data, m_returnCode, statusCode, m_status);
     return m_returnCode == TWRC_SUCCESS;
 }
 
+// The per-message event call leaves a line only when the source claims a message that
+// carries one of its own (MSG_XFERREADY, MSG_CLOSEDSREQ) or the call fails.
 TW_UINT16 CTwain::CallManagerRaw(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg,
                                  TW_UINT16 dat, TW_UINT16 msg, void* data)
 {
     if (!IsManagerLoaded())
         return TWRC_FAILURE;
     TW_UINT16 rc = m_managerEntry(origin, dest, dg, dat, msg, data);
+    TW_UINT16 statusCode = TWRC_SUCCESS;
     if (rc != TWRC_SUCCESS && dat != DAT_EVENT)
-        m_managerEntry(origin, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &m_status);
+        statusCode = m_managerEntry(origin, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &m_status);
+    if (dat != DAT_EVENT || IsClaimedSourceMessage(rc, static_cast<const TW_EVENT*>(data)))
+        TraceCall(dg, dat, msg, data, rc, statusCode, m_status);
     return rc;
 }
