@@ -133,9 +133,15 @@ BOOL CMainFrame::IsInControlProcess(HWND window) const
 BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pcds)
 {
     BridgeMessage message;
-    if (pcds == nullptr || pcds->cbData != BRIDGE_RECORD_SIZE ||
-        !DecodeBridgeRecord(pcds->lpData, pcds->cbData, &message))
+    if (pcds == nullptr)
         return TRUE;
+    if (pcds->cbData != BRIDGE_RECORD_SIZE || !DecodeBridgeRecord(pcds->lpData, pcds->cbData, &message)) {
+        DebugLine("kelvane", "record 0x%lx rejected: %lu bytes instead of %zu", static_cast<unsigned long>(pcds->dwData),
+                  static_cast<unsigned long>(pcds->cbData), BRIDGE_RECORD_SIZE);
+        return TRUE;
+    }
+    if (IsDebugOutputListened())
+        DebugLine("kelvane", "received %s", BridgeMessageText(message).c_str());
     HWND sender = static_cast<HWND>(BridgeWindowFromWire(message.senderWindow));
     switch (pcds->dwData) {
     case BRIDGE_CONNECT:
@@ -149,10 +155,16 @@ BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pcds)
         // would otherwise take over the pages.
         if (IsInControlProcess(sender))
             m_controlWindow = sender;
+        else
+            DebugLine("kelvane", "BRIDGE_SETPEER rejected: window %p is not of the connected control's process",
+                      static_cast<void*>(sender));
         break;
     case BRIDGE_SCAN:
-        if (!IsFromControlProcess(pWnd))
+        if (!IsFromControlProcess(pWnd)) {
+            DebugLine("kelvane", "BRIDGE_SCAN rejected: window %p is not of the connected control's process",
+                      static_cast<void*>(pWnd != nullptr ? pWnd->m_hWnd : nullptr));
             break;
+        }
         m_hideIndicators = message.hideIndicators != 0 ? 1 : 0;
         m_feederEnabled = message.feederEnabled != 0 ? 1 : 0;
         m_autoFeedEnabled = message.autoFeedEnabled != 0 ? 1 : 0;
@@ -180,13 +192,19 @@ BOOL CMainFrame::HasControlWindow() const
 // TRUE when the control window took the record (it answers TRUE for every one).
 BOOL CMainFrame::SendToControl(UINT code, DWORD size, void* record)
 {
-    if (!HasControlWindow())
+    if (!HasControlWindow()) {
+        DebugLine("kelvane", "%s not sent: no control window", BridgeCodeText(code).c_str());
         return FALSE;
+    }
     COPYDATASTRUCT cds = {code, size, record};
     CWnd* mainWnd = AfxGetMainWnd();
-    return ::SendMessageA(m_controlWindow, WM_COPYDATA,
-                          reinterpret_cast<WPARAM>(mainWnd ? mainWnd->m_hWnd : nullptr),
-                          reinterpret_cast<LPARAM>(&cds)) != 0;
+    if (::SendMessageA(m_controlWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(mainWnd ? mainWnd->m_hWnd : nullptr),
+                       reinterpret_cast<LPARAM>(&cds)) == 0) {
+        DebugLine("kelvane", "%s refused by window %p", BridgeCodeText(code).c_str(),
+                  static_cast<void*>(m_controlWindow));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // Every bridge message carries the frame's window as its sender.
@@ -194,7 +212,15 @@ BOOL CMainFrame::SendRecord(BridgeMessage message)
 {
     message.senderWindow = BridgeWindowToWire(m_hWnd);
     unsigned char record[BRIDGE_RECORD_SIZE];
-    return EncodeBridgeRecord(message, record) && SendToControl(message.code, BRIDGE_RECORD_SIZE, record);
+    if (!EncodeBridgeRecord(message, record)) {
+        DebugLine("kelvane", "%s not sent: a text does not fit its field", BridgeCodeText(message.code).c_str());
+        return FALSE;
+    }
+    if (!SendToControl(message.code, BRIDGE_RECORD_SIZE, record))
+        return FALSE;
+    if (IsDebugOutputListened())
+        DebugLine("kelvane", "sent %s", BridgeMessageText(message).c_str());
+    return TRUE;
 }
 
 void CMainFrame::SendCode(UINT code)
@@ -260,12 +286,23 @@ int CMainFrame::ApplyScanSettings()
 void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
 {
     if (!HasControlWindow()) {
+        DebugLine("kelvane", "page dropped: no control window");
         m_transferFailed = TRUE;
         return;
     }
     const std::string folder = TempFolderPath();
+    if (folder.empty()) {
+        DebugLine("kelvane", "page dropped: no temporary folder");
+        m_transferFailed = TRUE;
+        return;
+    }
     std::string reserved;
-    if (folder.empty() || ReservePageFile(folder, "Br", &reserved) != PageFileReservation::Reserved) {
+    const PageFileReservation reservation = ReservePageFile(folder, "Br", &reserved);
+    if (reservation != PageFileReservation::Reserved) {
+        DebugLine("kelvane", "page dropped: no page file in \"%s\" (%s)", folder.c_str(),
+                  reservation == PageFileReservation::PathTooLong ? "path too long"
+                  : reservation == PageFileReservation::NoFreeName ? "no free name"
+                                                                    : "the folder refused the file");
         m_transferFailed = TRUE;
         return;
     }
@@ -273,7 +310,7 @@ void CMainFrame::OnImageReady(HANDLE dib, TW_IMAGEINFO* /*info*/)
     CxImage image(0);
     const bool written = image.CreateFromHANDLE(dib) && image.Save(path, imaging::FormatBmp);
     if (!written)
-        DebugLineWin32("bridge page file", ::GetLastError(), "cannot write %s", reserved.c_str());
+        DebugLine("kelvane", "page dropped: \"%s\" not written: %s", reserved.c_str(), image.GetLastError());
     CPageFileHold hold;
     if (!written || !hold.Hold(reserved)) {
         DeleteHeldPageFile(hold, reserved);

@@ -1,5 +1,6 @@
 #include "BridgeRecord.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -164,4 +165,56 @@ bool DecodeBridgeRecord(const void* payload, size_t size, BridgeMessage* message
         message->sourceNames[k] =
             GetText(record, offsetof(BridgeRecord, sourceNames) + BRIDGE_TEXT_SIZE * k);
     return true;
+}
+
+std::string BridgeCodeText(uint32_t code)
+{
+    switch (code) {
+    case BRIDGE_CONNECT: return "BRIDGE_CONNECT";
+    case BRIDGE_SOURCES: return "BRIDGE_SOURCES";
+    case BRIDGE_SCAN: return "BRIDGE_SCAN";
+    case BRIDGE_PAGE: return "BRIDGE_PAGE";
+    case BRIDGE_SETPEER: return "BRIDGE_SETPEER";
+    case BRIDGE_FAILED: return "BRIDGE_FAILED";
+    case BRIDGE_DONE: return "BRIDGE_DONE";
+    default: break;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "0x%x", static_cast<unsigned>(code));
+    return hex;
+}
+
+std::string BridgeMessageText(const BridgeMessage& message)
+{
+    const unsigned fields = FieldsOf(message.code);
+    std::string text = BridgeCodeText(message.code);
+    char part[160];
+    if (fields & kSender) {
+        std::snprintf(part, sizeof(part), " from window 0x%x", static_cast<unsigned>(message.senderWindow));
+        text += part;
+    }
+    if (fields & kScanSettings) {
+        std::snprintf(part, sizeof(part),
+                      " source %d, pixel type %d, %d dpi, feeder %d, auto feed %d, duplex %d, hide indicators %d",
+                      static_cast<int>(message.sourceIndex), static_cast<int>(message.pixelType),
+                      static_cast<int>(message.resolution), static_cast<int>(message.feederEnabled),
+                      static_cast<int>(message.autoFeedEnabled), static_cast<int>(message.duplexEnabled),
+                      static_cast<int>(message.hideIndicators));
+        text += part;
+    }
+    if (fields & kArea) {
+        std::snprintf(part, sizeof(part), ", area %g %g %g %g", message.areaLeft, message.areaTop,
+                      message.areaWidth, message.areaHeight);
+        text += part;
+    }
+    if (fields & kSources) {
+        std::snprintf(part, sizeof(part), " %d sources", static_cast<int>(message.sourceCount));
+        text += part;
+        for (const std::string& name : message.sourceNames)
+            if (!name.empty())
+                text += " \"" + name + "\"";
+    }
+    if (fields & kPagePath)
+        text += " \"" + message.pagePath + "\"";
+    return text;
 }

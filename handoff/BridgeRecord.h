@@ -108,6 +108,13 @@ bool EncodeBridgeRecord(const BridgeMessage& message, unsigned char (&out)[BRIDG
 // record; texts are read up to their first NUL and never beyond their field.
 bool DecodeBridgeRecord(const void* payload, size_t size, BridgeMessage* message);
 
+// The code's name ("BRIDGE_SCAN"), or the code in hex when it is not assigned.
+std::string BridgeCodeText(uint32_t code);
+
+// The code's name and the fields it carries, for a trace line:
+// "BRIDGE_PAGE from window 0x1002a \"C:\\TEMP\\Br17\"".
+std::string BridgeMessageText(const BridgeMessage& message);
+
 // A window handle as it travels, and back (sign-extended, as handles widen on 64-bit Windows).
 inline uint32_t BridgeWindowToWire(const void* window)
 {

@@ -107,15 +107,29 @@ BOOL CParvexCtrl::IsBridgeLive() const
 BOOL CParvexCtrl::SendToBridge(const BridgeMessage& message)
 {
     unsigned char record[BRIDGE_RECORD_SIZE];
-    if (!IsBridgeLive() || !EncodeBridgeRecord(message, record))
+    if (!IsBridgeLive()) {
+        DebugLine("bridge", "%s not sent: no bridge window", BridgeCodeText(message.code).c_str());
         return FALSE;
+    }
+    if (!EncodeBridgeRecord(message, record)) {
+        DebugLine("bridge", "%s not sent: a text does not fit its field", BridgeCodeText(message.code).c_str());
+        return FALSE;
+    }
     COPYDATASTRUCT data = {message.code, BRIDGE_RECORD_SIZE, record};
     // The bridge answers TRUE for every record it receives.
     DWORD_PTR answer = 0;
-    return ::SendMessageTimeoutA(m_bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
-                                 reinterpret_cast<LPARAM>(&data), SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                 kBridgeSendTimeoutMs, &answer) != 0 &&
-           answer != 0;
+    const BOOL delivered = ::SendMessageTimeoutA(m_bridgeWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
+                                                 reinterpret_cast<LPARAM>(&data), SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                                 kBridgeSendTimeoutMs, &answer) != 0;
+    if (!delivered)
+        DebugLineWin32("bridge", ::GetLastError(), "%s not delivered to window %p", BridgeCodeText(message.code).c_str(),
+                       static_cast<void*>(m_bridgeWindow));
+    else if (answer == 0)
+        DebugLine("bridge", "%s refused by window %p", BridgeCodeText(message.code).c_str(),
+                  static_cast<void*>(m_bridgeWindow));
+    else if (IsDebugOutputListened())
+        DebugLine("bridge", "sent %s", BridgeMessageText(message).c_str());
+    return delivered && answer != 0;
 }
 
 // A bridge is started for this control and connected to, unless one is connected and
@@ -297,12 +311,24 @@ void CParvexCtrl::LoseBridge(const char* cause)
 BOOL CParvexCtrl::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 {
     const HWND sender = pWnd != nullptr ? pWnd->m_hWnd : nullptr;
-    if (sender == nullptr || sender != m_bridgeWindow || pCopyDataStruct == nullptr ||
-        pCopyDataStruct->cbData != BRIDGE_RECORD_SIZE)
+    if (pCopyDataStruct == nullptr)
         return TRUE;
+    if (sender == nullptr || sender != m_bridgeWindow) {
+        DebugLine("bridge", "record 0x%lx rejected: window %p is not the bridge's (%p)",
+                  static_cast<unsigned long>(pCopyDataStruct->dwData), static_cast<void*>(sender),
+                  static_cast<void*>(m_bridgeWindow));
+        return TRUE;
+    }
     BridgeMessage message;
-    if (!DecodeBridgeRecord(pCopyDataStruct->lpData, pCopyDataStruct->cbData, &message))
+    if (pCopyDataStruct->cbData != BRIDGE_RECORD_SIZE ||
+        !DecodeBridgeRecord(pCopyDataStruct->lpData, pCopyDataStruct->cbData, &message)) {
+        DebugLine("bridge", "record 0x%lx rejected: %lu bytes instead of %zu",
+                  static_cast<unsigned long>(pCopyDataStruct->dwData),
+                  static_cast<unsigned long>(pCopyDataStruct->cbData), BRIDGE_RECORD_SIZE);
         return TRUE;
+    }
+    if (IsDebugOutputListened())
+        DebugLine("bridge", "received %s", BridgeMessageText(message).c_str());
     switch (pCopyDataStruct->dwData) {
     case BRIDGE_SOURCES:
         TakeSourceList(message);
@@ -342,11 +368,17 @@ void CParvexCtrl::TakeBridgePage(const COPYDATASTRUCT& data)
     const char* field = static_cast<const char*>(data.lpData) + offsetof(BridgeRecord, pagePath);
     const CString tempFolder = TempFolder();
     if (tempFolder.IsEmpty() ||
-        !IsBridgePagePath(field, BRIDGE_TEXT_SIZE, std::string(static_cast<LPCSTR>(tempFolder))))
+        !IsBridgePagePath(field, BRIDGE_TEXT_SIZE, std::string(static_cast<LPCSTR>(tempFolder)))) {
+        DebugLine("bridge", "BRIDGE_PAGE rejected: \"%.*s\" is no page file name of the bridge in \"%s\"",
+                  static_cast<int>(BRIDGE_TEXT_SIZE), field, static_cast<LPCSTR>(tempFolder));
         return;
+    }
     const CString path(field);
-    if (!IsRegularFile(path))
+    if (!IsRegularFile(path)) {
+        DebugLine("bridge", "BRIDGE_PAGE rejected: \"%s\" is missing or not a regular file",
+                  static_cast<LPCSTR>(path));
         return;
+    }
     // Held before the bridge's send returns, so that the file is never without a holder.
     CPageFileHold hold;
     if (!hold.Hold(static_cast<LPCSTR>(path)))

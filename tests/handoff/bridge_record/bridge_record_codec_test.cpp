@@ -245,4 +245,49 @@ TEST(BridgeRecord, WindowHandlesTravelAsTheirLow32Bits)
     }
 }
 
+// The trace line of a message names its code and exactly the fields that code carries.
+TEST(BridgeRecord, MessageTextNamesTheFieldsOfItsCode)
+{
+    BridgeMessage scan;
+    scan.code = BRIDGE_SCAN;
+    scan.senderWindow = 0x1234;  // not carried by a scan request
+    scan.sourceIndex = 2;
+    scan.pixelType = -1;
+    scan.resolution = 300;
+    scan.feederEnabled = 1;
+    scan.areaWidth = 8.5;
+    scan.areaHeight = 11;
+    scan.pagePath = "ignored";
+    BridgeMessage sources;
+    sources.code = BRIDGE_SOURCES;
+    sources.senderWindow = 0x1002a;
+    sources.sourceCount = 12;
+    sources.sourceNames[0] = "Alpha";
+    sources.sourceNames[2] = "Gamma";
+    BridgeMessage page;
+    page.code = BRIDGE_PAGE;
+    page.senderWindow = 0x80001234u;
+    page.pagePath = "C:\\TEMP\\Br17";
+    BridgeMessage done;
+    done.code = BRIDGE_DONE;
+    done.senderWindow = 7;
+    BridgeMessage unassigned;
+    unassigned.code = 0x10015;
+    struct Case {
+        const BridgeMessage& message;
+        std::string text;
+    };
+    const Case cases[] = {
+        {scan, "BRIDGE_SCAN source 2, pixel type -1, 300 dpi, feeder 1, auto feed 0, duplex 0, hide indicators 0, "
+               "area 0 0 8.5 11"},
+        {sources, "BRIDGE_SOURCES from window 0x1002a 12 sources \"Alpha\" \"Gamma\""},
+        {page, "BRIDGE_PAGE from window 0x80001234 \"C:\\TEMP\\Br17\""},
+        {done, "BRIDGE_DONE from window 0x7"},
+        {unassigned, "0x10015"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BridgeMessageText(c.message), c.text);
+    EXPECT_EQ(BridgeCodeText(BRIDGE_SETPEER), "BRIDGE_SETPEER");
+}
+
 }  // namespace
