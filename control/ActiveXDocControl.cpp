@@ -1,4 +1,5 @@
 #include "ActiveXDocControl.h"
+#include "DebugLine.h"
 
 #include "clapp.h"
 
@@ -154,7 +155,7 @@ void CActiveXDocControl::OnDestroy()
         if (::SetParent(m_frame->m_hWnd, HWND_MESSAGE) != nullptr)
             m_waitingFrame = m_frame;
         else
-            ::OutputDebugStringA("scanner: the viewer could not be kept for the next window\n");
+            DebugLineWin32("control", ::GetLastError(), "the viewer could not be kept for the next window");
     }
     m_frame = nullptr;
     COleControl::OnDestroy();
@@ -165,7 +166,7 @@ void CActiveXDocControl::TakeBackWaitingFrame()
     CFrameWnd* frame = m_waitingFrame;
     m_waitingFrame = nullptr;
     if (::SetParent(frame->m_hWnd, m_hWnd) == nullptr) {
-        ::OutputDebugStringA("scanner: the kept viewer could not enter the new window\n");
+        DebugLineWin32("control", ::GetLastError(), "the kept viewer could not enter the new window");
         frame->DestroyWindow();
         return;
     }

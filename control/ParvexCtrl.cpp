@@ -1,4 +1,5 @@
 #include "ParvexCtrl.h"
+#include "DebugLine.h"
 
 #include "TempFolder.h"
 
@@ -213,7 +214,7 @@ void CParvexCtrl::DeleteTempFile(const CString& path)
 // A drop is accepted and ignored; its handle is the receiver's to free.
 void CParvexCtrl::OnDropFiles(HDROP hDropInfo)
 {
-    ::OutputDebugStringA("scanner: WM_DROPFILES ignored\n");
+    DebugLine("control", "WM_DROPFILES ignored");
     ::DragFinish(hDropInfo);
 }
 

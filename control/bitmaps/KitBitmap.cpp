@@ -1,5 +1,7 @@
 #include "KitBitmap.h"
 
+#include "DebugLine.h"
+
 #include "clstring.h"
 #include "codec.h"
 #include "stream_buffer.h"
@@ -234,7 +236,8 @@ Gdiplus::Bitmap* ReadImageFile(const char* path)
             if (Gdiplus::Bitmap* bitmap = BitmapFromKitImage(image))
                 return bitmap;
     } catch (...) {
-        // Out of memory in the kit: GDI+ tries below.
+        // GDI+ tries below.
+        DebugLineCaught("bitmaps", "the kit cannot read \"%s\"", path);
     }
     return new Gdiplus::Bitmap(CA2W(path));
 }

@@ -32,7 +32,8 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
                       g_fileSerial.fetch_add(1));
         const std::string candidate = base + unique + extension;
         if (candidate.size() > MAX_PATH - 1) {
-            DebugLineWin32("temporary file", ERROR_FILENAME_EXCED_RANGE, "cannot make %s", candidate.c_str());
+            DebugLine("files", "no file in \"%s\": the name \"%s\" is longer than %d characters", folder.c_str(),
+                      candidate.c_str(), MAX_PATH - 1);
             return std::string();
         }
         HANDLE file = ::CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -43,11 +44,11 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
         }
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            DebugLineWin32("temporary file", error, "cannot make %s", candidate.c_str());
+            DebugLineWin32("files", error, "cannot create \"%s\"", candidate.c_str());
             return std::string();
         }
     }
-    DebugLineWin32("temporary file", ERROR_FILE_EXISTS, "cannot find a free name for %s", base.c_str());
+    DebugLine("files", "no free name for \"%s*%s\"", base.c_str(), extension.c_str());
     return std::string();
 }
 
@@ -68,6 +69,7 @@ bool ReplaceWithAttempt(const std::string& attempt, const std::string& target)
 {
     if (::MoveFileExA(attempt.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
+    DebugLineWin32("files", ::GetLastError(), "\"%s\" not replaced by \"%s\"", target.c_str(), attempt.c_str());
     ::DeleteFileA(attempt.c_str());
     return false;
 }

@@ -4,6 +4,8 @@
 // a road makes is freed before the setter returns.
 #include "ParvexCtrl.h"
 
+#include "DebugLine.h"
+
 #include "FileNameRoad.h"
 #include "KitBitmap.h"
 #include "KitPixelLimit.h"
@@ -33,6 +35,7 @@ bool DecodeWithKit(CxImage& image, const CString& path, int format)
     }
     catch (...)
     {
+        DebugLineCaught("FileName", "\"%s\" is not decoded", static_cast<LPCSTR>(path));
         image.Destroy();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "ExportWriter.h"
 
+#include "DebugLine.h"
 #include "ExifFileItems.h"
 #include "FileBytes.h"
 #include "TempFolder.h"
@@ -61,13 +62,21 @@ bool WriteByEncoder(Gdiplus::Image& image, const std::string& target, const CLSI
                     const Gdiplus::EncoderParameters* parameters, const ExportSeam& seam)
 {
     return WriteBesideTarget(target, [&](const std::string& attempt) {
-        return seam.saveImage(image, attempt, encoder, parameters) == Gdiplus::Ok;
+        const Gdiplus::Status status = seam.saveImage(image, attempt, encoder, parameters);
+        if (status != Gdiplus::Ok)
+            DebugLine("export", "GDI+ cannot encode \"%s\": status %d", target.c_str(), static_cast<int>(status));
+        return status == Gdiplus::Ok;
     });
 }
 
 bool WriteByKit(CxImage& image, const std::string& target, uint32_t format)
 {
-    return WriteBesideTarget(target, [&](const std::string& attempt) { return image.Save(attempt.c_str(), format); });
+    return WriteBesideTarget(target, [&](const std::string& attempt) {
+        if (image.Save(attempt.c_str(), format))
+            return true;
+        DebugLine("export", "the kit cannot encode \"%s\": %s", target.c_str(), image.GetLastError());
+        return false;
+    });
 }
 
 bool WriteBitmapByKit(HBITMAP bitmap, const std::string& target, uint32_t format, int xdpi, int ydpi,

@@ -8,6 +8,8 @@
 // earlier file as it was.
 #include "ParvexCtrl.h"
 
+#include "DebugLine.h"
+
 #include "BitmapCopy.h"
 #include "DebugLine.h"
 #include "EncoderLookup.h"
@@ -163,6 +165,7 @@ bool WriteKitTiffAs(const COutputPages& pages, const CString& path, bool& comple
         }
         return file.Finish();
     } catch (...) {
+        DebugLineCaught("output", "\"%s\" is not written", static_cast<LPCSTR>(path));
         return false;
     }
 }

@@ -3,6 +3,8 @@
 // object the add members give -1 and the draw members FALSE, and nothing is called.
 #include "ParvexCtrl.h"
 
+#include "DebugLine.h"
+
 #include "TIFF2PDFConverter.h"
 
 #include <new>
@@ -21,6 +23,7 @@ bool Queued(Queue queue)
         queue();
         return true;
     } catch (...) {
+        DebugLineCaught("pdf", "a drawing is not queued");
         return false;
     }
 }

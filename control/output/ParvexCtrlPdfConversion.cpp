@@ -4,6 +4,8 @@
 // A password that lost characters on its way into the code page fails the conversion.
 #include "ParvexCtrl.h"
 
+#include "DebugLine.h"
+
 #include "TIFF2PDFConverter.h"
 #include "omviratiff2pdf.h"
 
@@ -74,8 +76,8 @@ int CParvexCtrl::ConvertTiffToPdfWith(const CString& tiffPath, const CString& pd
                                       const PdfEncryption& encryption)
 {
     if (m_pdfOutputPasswordLost) {
-        ::OutputDebugStringA("scanner: " + pdfPath + " is not written: a password lost characters in the ANSI "
-                             "code page\n");
+        DebugLine("pdf", "\"%s\" is not written: a password lost characters in the ANSI code page",
+                  static_cast<LPCSTR>(pdfPath));
         return 0;
     }
     int result = 0;
@@ -85,10 +87,13 @@ int CParvexCtrl::ConvertTiffToPdfWith(const CString& tiffPath, const CString& pd
         result = m_pdfOutputPDFA ? ConvertWithConverterClass(tiffPath, pdfPath, encryption)
                                  : ConvertWithFunctions(tiffPath, pdfPath, encryption);
     } catch (...) {
-        result = 0;
+        DebugLineCaught("pdf", "\"%s\" was not converted into \"%s\"", static_cast<LPCSTR>(tiffPath),
+                        static_cast<LPCSTR>(pdfPath));
+        return 0;
     }
     if (result != 1)
-        ::OutputDebugStringA("scanner: " + tiffPath + " was not converted into " + pdfPath + "\n");
+        DebugLine("pdf", "\"%s\" was not converted into \"%s\"", static_cast<LPCSTR>(tiffPath),
+                  static_cast<LPCSTR>(pdfPath));
     return result;
 }
 

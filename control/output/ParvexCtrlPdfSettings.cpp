@@ -3,6 +3,7 @@
 // RC4 encryption. A put marks the control modified and notifies before it stores, so a
 // property sink that reads back during the notification still sees the old value.
 #include "ParvexCtrl.h"
+#include "DebugLine.h"
 
 #include <string>
 
@@ -204,8 +205,8 @@ void CParvexCtrl::PDFSetPassword(LPCOLESTR strOwnerPassword, LPCOLESTR strUserPa
     const bool userKept = NarrowPassword(strUserPassword, m_pdfOutputUserPassword);
     m_pdfOutputPasswordLost = ownerKept && userKept ? FALSE : TRUE;
     if (m_pdfOutputPasswordLost)
-        ::OutputDebugStringA("scanner: PDFSetPassword: a password holds a character the ANSI code page lacks; "
-                             "PDF saves fail until the passwords are set again\n");
+        DebugLine("PDFSetPassword", "a password holds a character the ANSI code page lacks; PDF saves fail until "
+                                    "the passwords are set again");
     if (m_pdfOutputOwnerPassword.IsEmpty() && m_pdfOutputUserPassword.IsEmpty())
         m_rc4Encryption40 = FALSE;
 }

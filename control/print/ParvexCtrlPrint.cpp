@@ -5,6 +5,8 @@
 // notifies the container.
 #include "ParvexCtrl.h"
 
+#include "DebugLine.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -470,6 +472,7 @@ int CParvexCtrl::PrepareTiffForPrint()
         CxImage probe(m_fileName, kTiffFormat);
         frames = probe.GetNumFrames();
     } catch (...) {
+        DebugLineCaught("print", "the frames of \"%s\" are not counted", static_cast<LPCSTR>(m_fileName));
         return 0;
     }
     if (frames == 1)

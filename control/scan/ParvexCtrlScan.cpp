@@ -14,6 +14,7 @@
 #include "PageFileReserve.h"
 #include "ScribbleView.h"
 #include "TiffFrameWriter.h"
+#include "DebugLine.h"
 #include "UniqueFile.h"
 #include "image.h"
 
@@ -24,29 +25,38 @@ namespace {
 bool ReadDib(HANDLE dib, CxImage& image)
 {
     try {
-        return image.CreateFromHANDLE(dib);
+        if (image.CreateFromHANDLE(dib))
+            return true;
+        DebugLine("scan", "the transferred image is not read: %s", image.GetLastError());
     } catch (...) {
-        return false;
+        DebugLineCaught("scan", "the transferred image is not read");
     }
+    return false;
 }
 
 bool ReadBmpFile(const CString& path, CxImage& image)
 {
     try {
-        return image.Load(path, imaging::FormatBmp);
+        if (image.Load(path, imaging::FormatBmp))
+            return true;
+        DebugLine("scan", "\"%s\" is not read: %s", static_cast<LPCSTR>(path), image.GetLastError());
     } catch (...) {
-        return false;
+        DebugLineCaught("scan", "\"%s\" is not read", static_cast<LPCSTR>(path));
     }
+    return false;
 }
 
 // The kit writes the image into an existing (reserved) file; FALSE when it could not.
 bool WriteImage(CxImage& image, const CString& path, uint32_t format)
 {
     try {
-        return image.Save(path, format);
+        if (image.Save(path, format))
+            return true;
+        DebugLine("scan", "\"%s\" is not written: %s", static_cast<LPCSTR>(path), image.GetLastError());
     } catch (...) {
-        return false;
+        DebugLineCaught("scan", "\"%s\" is not written", static_cast<LPCSTR>(path));
     }
+    return false;
 }
 
 CString WithBackslash(const CString& folder)
@@ -516,7 +526,7 @@ void CParvexCtrl::DirectScanInit(BOOL bEnable, LPCTSTR strOutputFolder, LPCTSTR 
     m_directScanFolder = strOutputFolder;
     m_directScanEnabled = bEnable && IsAbsoluteFolder(m_directScanFolder);
     if (bEnable && !m_directScanEnabled) {
-        ::OutputDebugStringA("scanner: direct scan refused for the folder \"" + m_directScanFolder + "\"\n");
+        DebugLine("scan", "direct scan refused for the folder \"%s\"", static_cast<LPCSTR>(m_directScanFolder));
         FireScanningError();
     }
 }

@@ -2,8 +2,8 @@
 
 #include "AdoInterfaces.h"
 #include "ComRef.h"
+#include "DebugLine.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -16,9 +16,7 @@ bool Succeeded(HRESULT hr, const char* call)
 {
     if (SUCCEEDED(hr))
         return true;
-    char line[96];
-    std::snprintf(line, sizeof line, "scanner: ADO %s failed, 0x%08lX\n", call, static_cast<unsigned long>(hr));
-    ::OutputDebugStringA(line);
+    DebugLine("ADO", "%s failed, 0x%08lX", call, static_cast<unsigned long>(hr));
     return false;
 }
 
@@ -45,7 +43,7 @@ struct CScopedVariant
 bool AppendChunk(const VARIANT& chunk, bool first, std::vector<BYTE>& bytes, size_t* appended)
 {
     if (chunk.vt != (VT_ARRAY | VT_UI1) || chunk.parray == nullptr || ::SafeArrayGetDim(chunk.parray) != 1) {
-        ::OutputDebugStringA("scanner: a field chunk that is not a byte array\n");
+        DebugLine("ADO", "a field chunk that is not a byte array");
         return false;
     }
     LONG lower = 0;
@@ -67,7 +65,7 @@ bool AppendChunk(const VARIANT& chunk, bool first, std::vector<BYTE>& bytes, siz
         bytes.insert(bytes.end(), start + skip, start + length);
     ::SafeArrayUnaccessData(chunk.parray);
     if (!fits)
-        ::OutputDebugStringA("scanner: a field beyond the size limit\n");
+        DebugLine("ADO", "a field beyond the size limit");
     return fits;
 }
 
@@ -78,7 +76,7 @@ bool MakeByteArray(const std::vector<BYTE>& bytes, VARIANT* value)
         return false;
     SAFEARRAY* array = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
     if (array == nullptr) {
-        ::OutputDebugStringA("scanner: no byte array for the field's value\n");
+        DebugLine("ADO", "no byte array for the field's value");
         return false;
     }
     void* data = nullptr;

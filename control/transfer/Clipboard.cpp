@@ -1,16 +1,13 @@
 #include "Clipboard.h"
 
+#include "DebugLine.h"
 #include "PackedDib.h"
-
-#include <cstdio>
 
 namespace {
 
 void TraceFailure(const char* call)
 {
-    char line[96];
-    std::snprintf(line, sizeof line, "scanner: %s failed, error %lu\n", call, ::GetLastError());
-    ::OutputDebugStringA(line);
+    DebugLineWin32("clipboard", ::GetLastError(), "%s failed", call);
 }
 
 }  // namespace

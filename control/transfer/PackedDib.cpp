@@ -1,5 +1,7 @@
 #include "PackedDib.h"
 
+#include "DebugLine.h"
+
 #include "KitBitmap.h"
 #include "image.h"
 
@@ -257,6 +259,7 @@ Gdiplus::Bitmap* BitmapFromPackedDIB(HGLOBAL block)
         CxImage image(0);
         return image.CreateFromHANDLE(block) ? BitmapFromKitImage(image) : nullptr;
     } catch (...) {
+        DebugLineCaught("transfer", "the packed DIB is not read");
         return nullptr;
     }
 }

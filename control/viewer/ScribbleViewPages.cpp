@@ -42,6 +42,7 @@ long CountFrames(const CString& path)
         image.Load(path, imaging::FormatTif);
         return image.GetNumFrames();
     } catch (...) {
+        DebugLineCaught("viewer", "the frames of \"%s\" are not counted", static_cast<LPCSTR>(path));
         return 0;
     }
 }
