@@ -34,6 +34,7 @@ long AddedId(Add add)
     try {
         return add();
     } catch (...) {
+        DebugLineCaught("pdf", "an item is not added");
         return -1;
     }
 }

@@ -491,6 +491,7 @@ int CParvexCtrl::PrepareTiffForPrint()
         }
         written = writer.Finish() && written;
     } catch (...) {
+        DebugLineCaught("print", "the frames of \"%s\" are not prepared", static_cast<LPCSTR>(m_fileName));
         written = false;
     }
     if (!written) {
@@ -523,6 +524,7 @@ bool CParvexCtrl::ReadTiffFrameForPrint(int frame, CxImage& image) const
             return false;
         return MakePrintFrame(image, resolutionX, square ? resolutionX : resolutionY);
     } catch (...) {
+        DebugLineCaught("print", "frame %d of \"%s\" is not read", frame, static_cast<LPCSTR>(m_fileName));
         return false;
     }
 }
@@ -553,6 +555,7 @@ int CParvexCtrl::PreparePdfForPrint()
         }
         written = writer.Finish() && written;
     } catch (...) {
+        DebugLineCaught("print", "the pages of \"%s\" are not prepared", static_cast<LPCSTR>(m_fileName));
         written = false;
     }
     m_pdfReader.closeDocument();
