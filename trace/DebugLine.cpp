@@ -2,13 +2,46 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <exception>
 
 namespace {
+
+// A reader of the debug output that has ended leaves its section and events behind for as
+// long as any writer holds them, and OutputDebugString waits ten seconds for such a reader
+// to take each line. So a line is written only when the reader takes the buffer within a
+// moment; otherwise this process writes nothing for a while and lets the section go.
+constexpr DWORD kReaderWaitMs = 50;
+constexpr DWORD kQuietMs = 1000;
+std::atomic<DWORD> g_quietUntil{0};
+
+bool IsQuiet()
+{
+    const DWORD until = g_quietUntil.load();
+    return until != 0 && static_cast<LONG>(until - ::GetTickCount()) > 0;
+}
+
+// TRUE when a debugger listens, or when the reader's buffer is free now (it is given back
+// at once, for OutputDebugString to take).
+bool IsLineTaken()
+{
+    if (::IsDebuggerPresent())
+        return true;
+    HANDLE ready = ::OpenEventA(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, "DBWIN_BUFFER_READY");
+    if (ready == NULL)
+        return false;
+    const bool free = ::WaitForSingleObject(ready, kReaderWaitMs) == WAIT_OBJECT_0;
+    if (free)
+        ::SetEvent(ready);
+    else
+        g_quietUntil = (::GetTickCount() + kQuietMs) | 1;
+    ::CloseHandle(ready);
+    return free;
+}
 
 // The caller's last error, back in place when a line has been written.
 class CLastErrorKeeper {
@@ -47,7 +80,8 @@ public:
     {
         m_text[m_length++] = '\n';
         m_text[m_length] = '\0';
-        ::OutputDebugStringA(m_text);
+        if (IsLineTaken())
+            ::OutputDebugStringA(m_text);
     }
 
 private:
@@ -97,6 +131,8 @@ bool IsDebugOutputListened()
 {
     if (::IsDebuggerPresent())
         return true;
+    if (IsQuiet())
+        return false;
     CLastErrorKeeper keeper;
     HANDLE section = ::OpenFileMappingA(FILE_MAP_READ, FALSE, "DBWIN_BUFFER");
     if (section == NULL)

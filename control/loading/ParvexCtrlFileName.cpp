@@ -31,7 +31,10 @@ bool DecodeWithKit(CxImage& image, const CString& path, int format)
 {
     try
     {
-        return image.Load(path, static_cast<uint32_t>(format));
+        if (image.Load(path, static_cast<uint32_t>(format)))
+            return true;
+        DebugLine("FileName", "\"%s\" is not decoded: %s", static_cast<LPCSTR>(path), image.GetLastError());
+        return false;
     }
     catch (...)
     {

@@ -12,14 +12,17 @@ constexpr DWORD kSectionBytes = 4096;
 CDebugOutputReader::CDebugOutputReader()
 {
     m_section = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, kSectionBytes, "DBWIN_BUFFER");
-    if (m_section == NULL || GetLastError() == ERROR_ALREADY_EXISTS)
-        return;
     m_bufferReady = CreateEventA(NULL, FALSE, TRUE, "DBWIN_BUFFER_READY");
     m_dataReady = CreateEventA(NULL, FALSE, FALSE, "DBWIN_DATA_READY");
+    if (m_section == NULL || m_bufferReady == NULL || m_dataReady == NULL)
+        return;
     m_view = static_cast<const unsigned char*>(MapViewOfFile(m_section, FILE_MAP_READ, 0, 0, 0));
-    if (m_bufferReady == NULL || m_dataReady == NULL || m_view == nullptr)
+    if (m_view == nullptr)
         return;
     m_thread = std::thread(&CDebugOutputReader::Read, this);
+    // Events taken over from a reader that has ended may be in any state: the buffer is free.
+    ResetEvent(m_dataReady);
+    SetEvent(m_bufferReady);
 }
 
 CDebugOutputReader::~CDebugOutputReader()

@@ -1,8 +1,8 @@
 // A reader of the debug output, as debug viewers read it: while it lives it holds the
 // "DBWIN_BUFFER" section and its two events, and keeps every line any process of the
-// desktop writes meanwhile, with the process that wrote it. Only one reader can hold the
-// section at a time: tests that read it, or that need nobody to, take the lock
-// "debug_output".
+// desktop writes meanwhile, with the process that wrote it. A section left behind by a
+// reader that has ended (writers still hold it) is taken over. One reader at a time: tests
+// that read the debug output, or that need nobody to, take the lock "debug_output".
 #ifndef SCANNER_TESTS_DEBUGOUTPUTREADER_H
 #define SCANNER_TESTS_DEBUGOUTPUTREADER_H
 
@@ -26,7 +26,7 @@ public:
     CDebugOutputReader(const CDebugOutputReader&) = delete;
     CDebugOutputReader& operator=(const CDebugOutputReader&) = delete;
 
-    // FALSE when the section could not be made or another reader holds it.
+    // FALSE when the section or its events could not be made.
     bool IsReading() const { return m_thread.joinable(); }
 
     // Every line written before the call has been read when it returns.

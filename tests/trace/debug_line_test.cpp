@@ -33,10 +33,26 @@ private:
     PVOID m_handler;
 };
 
+// Writers of other processes may still hold the section of a reader that has ended.
+bool SectionGone(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HANDLE section = OpenFileMappingA(FILE_MAP_READ, FALSE, "DBWIN_BUFFER");
+        if (section == NULL)
+            return true;
+        CloseHandle(section);
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(50);
+    }
+}
+
 TEST(DebugLine, NothingIsWrittenWhileNobodyListens)
 {
     ASSERT_FALSE(IsDebuggerPresent());
-    ASSERT_FALSE(IsDebugOutputListened()) << "another reader of the debug output is running";
+    ASSERT_TRUE(SectionGone(30000)) << "the section of the debug output stays";
+    ASSERT_FALSE(IsDebugOutputListened());
     CDebugStringCounter counter;
     OutputDebugStringA("the counter sees a debug string\n");
     ASSERT_EQ(counter.Count(), 1) << "the exception of OutputDebugString is not seen here";
@@ -55,7 +71,7 @@ TEST(DebugLine, NothingIsWrittenWhileNobodyListens)
 
 class DebugLineRead : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(reader.IsReading()) << "another reader of the debug output is running"; }
+    void SetUp() override { ASSERT_TRUE(reader.IsReading()) << "the debug output cannot be read"; }
 
     std::vector<std::string> OwnLines() const { return reader.LinesOf(GetCurrentProcessId()); }
 
@@ -163,6 +179,36 @@ TEST_F(DebugLineRead, LinesOfSeveralThreadsArriveWholeAndInTheirOrder)
         EXPECT_EQ(i, next[t]++) << line;
         EXPECT_EQ(line, "scanner: thread: " + std::to_string(t) + " line " + std::to_string(i) + "\n");
     }
+}
+
+// A reader that has ended while writers held its section: writers wait neither the ten
+// seconds OutputDebugString would wait for each line nor at all for a second, and write again
+// once a reader takes the section over.
+TEST(DebugLineGoneReader, WritersDoNotWaitForIt)
+{
+    ASSERT_TRUE(SectionGone(30000)) << "the section of the debug output stays";
+    HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 4096, "DBWIN_BUFFER");
+    HANDLE bufferReady = CreateEventA(NULL, FALSE, FALSE, "DBWIN_BUFFER_READY");
+    HANDLE dataReady = CreateEventA(NULL, FALSE, FALSE, "DBWIN_DATA_READY");
+    ASSERT_TRUE(section != NULL && bufferReady != NULL && dataReady != NULL);
+    CDebugStringCounter counter;
+    const DWORD start = GetTickCount();
+    DebugLine("module", "first");
+    const DWORD first = GetTickCount() - start;
+    DebugLine("module", "second");
+    EXPECT_FALSE(IsDebugOutputListened()) << "the process keeps quiet for a while";
+    const DWORD both = GetTickCount() - start;
+    EXPECT_LT(first, 1000u);
+    EXPECT_LT(both - first, 20u) << "the second line waited";
+    EXPECT_EQ(counter.Count(), 0);
+    for (HANDLE handle : {dataReady, bufferReady, section})
+        CloseHandle(handle);
+
+    Sleep(1100);
+    CDebugOutputReader reader;
+    ASSERT_TRUE(reader.IsReading());
+    DebugLine("module", "third");
+    EXPECT_EQ(reader.LinesOf(GetCurrentProcessId()), std::vector<std::string>{"scanner: module: third\n"});
 }
 
 }  // namespace
