@@ -1,13 +1,11 @@
 #include "CTwain.h"
 
 #include "DebugLine.h"
+#include "TwainNames.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include "DebugLine.h"
-#include "TwainNames.h"
 
 namespace {
 
