@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The demo: the control is registered and placed on a window by the scripted host under
 # Wine; it scans three pages from the virtual scanner in its own process, then three
-# through the bridge program it starts. After each batch the viewer shows the last page
-# with a caption, and its picture goes to build/demo/in-process.png and bridge.png. Last
+# through the bridge program it starts: the i686 kelvane.exe, with the virtual scanner built
+# for i686 as its source, where i386 programs run (natively or through the emulator,
+# tools/with-i386.sh), else the x86_64 build of the same sources. After each batch the
+# viewer shows the last page with a caption, and its picture goes to
+# build/demo/in-process.png and bridge.png. Last
 # the pages in the list (the bridge batch's three) are saved as build/demo/scan.pdf (user
 # password "demo") and build/demo/scan.tif, which qpdf --check and tiffinfo read; the
 # shown page is turned (build/demo/turned.png) and an area dragged over the first page of
@@ -10,16 +13,33 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top="$here/.."
-"$here/setup.sh"
 cd "$top"
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target twain_source scanner kelvane scripthost
-
+if [ -z "${SCANNER_I386_ROAD:-}" ]; then
+  "$here/setup.sh"
+  cmake --preset win64 >/dev/null
+  cmake --build --preset win64 --target twain_source scanner kelvane scripthost
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 --target twain_source kelvane
+  # The rest runs where i386 programs run, when any road carries them.
+  exec "$here/with-i386.sh" "$0"
+fi
 demo="$top/build/demo"
 rm -rf "$demo"; mkdir -p "$demo"
 export SCANNER_WINEPREFIX="$demo/wineprefix"
 "$here/wine-prefix.sh" "$SCANNER_WINEPREFIX"
-cmake -DSOURCE="$top/build/win64/tests/twain_source/sane.ds" -P "$top/tests/twain_source/InstallSource.cmake"
+cmake -DSOURCE="$top/build/win64/tests/twain_source/sane.ds" -DSOURCE32="$top/build/win32/tests/twain_source/sane.ds" \
+  -P "$top/tests/twain_source/InstallSource.cmake"
+# The control is registered from a folder of its own, beside the bridge it starts.
+control="$demo/control"
+mkdir -p "$control"
+cp "$top/build/win64/control/scanner.ocx" "$control/"
+if [ "$SCANNER_I386_ROAD" = none ]; then
+  echo "== the bridge is the x86_64 build: no i386 program runs here ($SCANNER_I386_ROAD_NOTE)"
+  cp "$top/build/win64/control/kelvane.exe" "$control/"
+else
+  echo "== the bridge is the i686 build; i386 programs run $SCANNER_I386_ROAD${SCANNER_I386_ROAD_NOTE:+ ($SCANNER_I386_ROAD_NOTE)}"
+  cp "$top/build/win32/bridge/kelvane.exe" "$control/"
+fi
 
 # Three 4 x 3 inch pages at 100 dpi per scan, which the viewer shows whole.
 config="$demo/scanner.cfg"
@@ -27,7 +47,7 @@ printf 'device=Virtual Scanner\npages=3\npage_width=4\npage_height=3\nresolution
 export SCANNER_TWAIN_SOURCE_CONFIG="Z:${config//\//\\}"
 
 echo "== the control on a window scans three pages in its own process, then three through the bridge"
-"$here/wine-run" regsvr32 /s "Z:$top/build/win64/control/scanner.ocx"
+"$here/wine-run" regsvr32 /s "Z:$control/scanner.ocx"
 "$here/with-display.sh" "$here/wine-run" "$top/build/win64/tests/host/scripthost.exe" \
   --control SCANNER.ScannerCtrl.1 --name Scanner --size 480x360 \
   "Z:$top/tools/demo-control.vbs" "Z:${demo//\//\\}\\in-process.bmp" "Z:${demo//\//\\}\\bridge.bmp" \

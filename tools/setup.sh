@@ -62,3 +62,8 @@ fi
 
 "$here/../third_party/build-deps.sh" x86_64-w64-mingw32
 "$here/../third_party/fetch-exif-samples.sh" >/dev/null
+
+# i386 programs (Wine's 32-bit half) run natively where this kernel runs them; elsewhere, or
+# with SCANNER_I386_EMULATION=1, through qemu-i386 of bookworm-backports, fetched into the
+# cache here.
+"$here/with-i386.sh" bash -c 'echo "setup: i386 programs: $SCANNER_I386_ROAD${SCANNER_I386_ROAD_NOTE:+, $SCANNER_I386_ROAD_NOTE}"'

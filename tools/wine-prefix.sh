@@ -4,12 +4,15 @@
 # --fresh throws an existing prefix away first. Fonts: "Arial", "MS Shell Dlg" and
 # "Microsoft Sans Serif" (GDI+'s generic sans-serif family) are mapped to Liberation
 # Sans, or text drawn with them comes out empty. TEMP and TMP name the folder that
-# SCANNER_TEST_TEMP names, so that each test can have its own.
+# SCANNER_TEST_TEMP names, so that each test can have its own. The prefix is made where
+# i386 programs run (tools/with-i386.sh), or Wine's 32-bit half stays out of it (an empty
+# syswow64, where no 32-bit program finds kernel32.dll).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+[ -n "${SCANNER_I386_ROAD:-}" ] || exec "$here/with-i386.sh" "$0" "$@"
 fresh=0
 [ "${1:-}" = "--fresh" ] && { fresh=1; shift; }
 [ $# -ge 1 ] && export SCANNER_WINEPREFIX="$(realpath -m "$1")"
-here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-env.sh"
 
 mkdir -p "$(dirname "$WINEPREFIX")"
@@ -37,5 +40,6 @@ for name in TEMP TMP; do
   reg 'HKCU\Environment' /v $name /t REG_EXPAND_SZ /d '%SCANNER_TEST_TEMP%'
 done
 "$WINESERVER" -w
-touch "$WINEPREFIX/.scanner-ready"
-echo "wine prefix ready in $(( $(date +%s) - start ))s: $WINEPREFIX"
+road="$SCANNER_I386_ROAD${SCANNER_I386_ROAD_NOTE:+, $SCANNER_I386_ROAD_NOTE}"
+echo "i386 programs: $road" >"$WINEPREFIX/.scanner-ready"
+echo "wine prefix ready in $(( $(date +%s) - start ))s: $WINEPREFIX (i386 programs: $road)"
