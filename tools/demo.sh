@@ -37,7 +37,9 @@ if [ "$SCANNER_I386_ROAD" = none ]; then
   echo "== the bridge is the x86_64 build: no i386 program runs here ($SCANNER_I386_ROAD_NOTE)"
   cp "$top/build/win64/control/kelvane.exe" "$control/"
 else
-  echo "== the bridge is the i686 build; i386 programs run $SCANNER_I386_ROAD${SCANNER_I386_ROAD_NOTE:+ ($SCANNER_I386_ROAD_NOTE)}"
+  road="natively"
+  [ "$SCANNER_I386_ROAD" = emulator ] && road="through the emulator ($SCANNER_I386_ROAD_NOTE)"
+  echo "== the bridge is the i686 build; i386 programs run $road"
   cp "$top/build/win32/bridge/kelvane.exe" "$control/"
 fi
 
@@ -59,7 +61,8 @@ for road in in-process bridge turned; do
 done
 echo "== the saved PDF file, checked by qpdf with its user password: $demo/scan.pdf"
 qpdf --check --password=demo "$demo/scan.pdf"
-qpdf --show-encryption --password=demo "$demo/scan.pdf" | head -3
+# sed reads all of it: head would leave qpdf writing to a closed pipe.
+qpdf --show-encryption --password=demo "$demo/scan.pdf" | sed -n 1,3p
 echo "== the saved multi-page TIFF file, read by tiffinfo: $demo/scan.tif"
 tiffinfo "$demo/scan.tif" | grep -E '^TIFF Directory|Image Width|Compression Scheme'
 echo "== the area dragged over the first page, exported by Crop2ImageFile: $demo/crop.png"
