@@ -40,11 +40,11 @@ i386_runs() { "$probe" 2>/dev/null; [ $? = 42 ]; }
 if [ "${1:-}" = --registered ]; then
   qemu="$2" uid="$3" gid="$4"
   shift 4
-  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null ||
-    { echo "this kernel mounts no binfmt_misc in a user namespace (it needs 6.7 or later)"; exit 1; }
-  printf ':scanner-i386:M::%s:%s:%s:F\n' "$i386_magic" "$i386_mask" "$qemu" \
-    >/proc/sys/fs/binfmt_misc/register 2>/dev/null ||
-    { echo "binfmt_misc refused the qemu-i386 handler"; exit 1; }
+  failure=$(mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>&1) ||
+    { echo "binfmt_misc cannot be mounted in a user namespace here (that needs Linux 6.7 or later): $failure"; exit 1; }
+  failure=$(printf ':scanner-i386:M::%s:%s:%s:F\n' "$i386_magic" "$i386_mask" "$qemu" 2>&1 \
+    >/proc/sys/fs/binfmt_misc/register) ||
+    { echo "binfmt_misc refused the qemu-i386 handler: $failure"; exit 1; }
   i386_runs || { echo "an i386 program did not run through $qemu"; exit 1; }
   [ $# -gt 0 ] || exit 0
   if [ "$uid" != 0 ]; then
@@ -57,7 +57,7 @@ fi
 
 # in_namespace QEMU [COMMAND...]: COMMAND in a user namespace where QEMU is the i386 handler.
 in_namespace() {
-  unshare --user --map-root-user --mount -- "$0" --registered "$1" "$(id -u)" "$(id -g)" "${@:2}"
+  exec unshare --user --map-root-user --mount -- "$0" --registered "$1" "$(id -u)" "$(id -g)" "${@:2}"
 }
 
 export SCANNER_I386_ROAD SCANNER_I386_ROAD_NOTE
@@ -71,10 +71,12 @@ if [ "${SCANNER_I386_EMULATION:-0}" != 1 ] && i386_runs; then
 fi
 why_emulator="this kernel runs no i386 programs"
 [ "${SCANNER_I386_EMULATION:-0}" = 1 ] && why_emulator="SCANNER_I386_EMULATION=1 asks for the emulator"
-if ! qemu=$("$here/../third_party/fetch-qemu.sh" 2>&1 | tail -1) || [ ! -x "$qemu" ]; then
+qemu=$("$here/../third_party/fetch-qemu.sh" 2>&1 | tail -1)
+if [ ! -x "$qemu" ]; then
   SCANNER_I386_ROAD=none SCANNER_I386_ROAD_NOTE="$why_emulator, and qemu-i386 could not be fetched: $qemu"
   exec "$@"
 fi
+# A first namespace without a command says whether the road is open.
 if ! failure=$(in_namespace "$qemu" 2>&1); then
   SCANNER_I386_ROAD=none
   SCANNER_I386_ROAD_NOTE="$why_emulator, and the emulator road is closed: ${failure:-unshare failed}"

@@ -3,8 +3,8 @@
 # whose binfmt_misc handler for i386 programs refuses them (/bin/false, as a kernel
 # without 32-bit support does) and one whose handler is qemu-i386 (a kernel that runs
 # them). Each case checks the road named and that an i386 program and a 32-bit Windows
-# program under Wine run on it. Where user namespaces cannot mount binfmt_misc or
-# qemu-i386 cannot be fetched, it says why and exits 77 (skipped).
+# program under Wine run on it. Where no user namespace can be made or mount binfmt_misc,
+# or qemu-i386 cannot be fetched, it says why and exits 77 (skipped).
 #   i386-road-test.sh WINE_RUN WIN32_BUILD
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +12,8 @@ tools="$here/../../tools"
 wine_run="$1" probe="$2/tests/bridge/pe32_probe.exe"
 skip() { echo "SKIPPED: $*"; exit 77; }
 [ -f "$probe" ] || skip "no 32-bit probe program in $2 (build the win32 preset first)"
+failure=$(unshare --user --map-root-user --mount -- true 2>&1) ||
+  skip "no user namespace can be made here: $failure"
 qemu=$("$here/../../third_party/fetch-qemu.sh" 2>&1 | tail -1)
 [ -x "$qemu" ] || skip "qemu-i386 could not be fetched: $qemu"
 i386_magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
