@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything the project needs on a Debian 12 machine and cross-builds the
-# dependencies (cached; a second run costs nothing). Run as root or with sudo rights.
+# Installs everything the project needs on a Debian 12 machine, cross-builds the
+# dependencies and, where this kernel runs no i386 programs, fetches their emulator (all
+# cached; a second run costs nothing). Run as root or with sudo rights.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
