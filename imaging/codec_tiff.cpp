@@ -1,7 +1,7 @@
 // TIFF through libtiff, in memory or read where the file lies. Every directory is a
-// frame. Bilevel, grey and palette images stay indexed, RGB becomes 24 or 32 bits (with
-// alpha); anything else (tiles, planes, CMYK, Lab, old JPEG) goes through libtiff's RGBA
-// reader.
+// frame. Bilevel, grey and palette images stay indexed; RGB and CMYK strips of up to 16
+// bits a sample become 24 or 32 bits (with alpha, associated alpha divided out); anything
+// else (tiles, planes, Lab, old JPEG) goes through libtiff's RGBA reader.
 // Written page by page with the compression the image's TIFF codec option names,
 // or by depth: CCITT group 4 for 1 bit, JPEG for 24 bits, LZW otherwise; Deflate
 // writes a page as one strip, compressed on every core. The page writer appends the
@@ -154,7 +154,22 @@ long Dpi(float value, uint16_t unit) {
   return static_cast<long>((unit == RESUNIT_CENTIMETER ? value * 2.54 : value) + 0.5);
 }
 
-bool ReadRgba(TIFF* tif, uint32_t w, uint32_t h, bool alpha, CxImage& out, const char* error) {
+// An 8-bit colour channel multiplied by the alpha a, divided by it again.
+uint8_t Unpremultiplied(uint32_t c, uint32_t a) {
+  return a == 0 ? 0 : uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+}
+
+// associated: the file's colours are multiplied by its alpha.
+bool ReadRgba(TIFF* tif, uint32_t w, uint32_t h, bool alpha, bool associated, CxImage& out, const char* error) {
+  uint16_t extraCount = 0, *extra = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  if (extraCount > 0 && extra[0] == EXTRASAMPLE_UNASSALPHA) {
+    // The RGBA reader multiplies unassociated alpha into the colour; taken for
+    // associated, the colour comes as it is.
+    std::vector<uint16_t> asIs(extra, extra + extraCount);
+    asIs[0] = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extraCount, asIs.data());
+  }
   char message[1024] = "";
   if (!TIFFRGBAImageOK(tif, message)) return Fail(out, "unsupported TIFF layout");
   std::vector<uint32_t> raster(size_t(w) * h);
@@ -166,10 +181,12 @@ bool ReadRgba(TIFF* tif, uint32_t w, uint32_t h, bool alpha, CxImage& out, const
     uint8_t* d = out.GetRow(y);
     const uint32_t* s = &raster[size_t(y) * w];
     for (uint32_t x = 0; x < w; ++x, d += step) {
-      d[0] = uint8_t(TIFFGetB(s[x]));
-      d[1] = uint8_t(TIFFGetG(s[x]));
-      d[2] = uint8_t(TIFFGetR(s[x]));
-      if (alpha) d[3] = uint8_t(TIFFGetA(s[x]));
+      const uint32_t a = TIFFGetA(s[x]);
+      const bool divide = alpha && associated;
+      d[0] = divide ? Unpremultiplied(TIFFGetB(s[x]), a) : uint8_t(TIFFGetB(s[x]));
+      d[1] = divide ? Unpremultiplied(TIFFGetG(s[x]), a) : uint8_t(TIFFGetG(s[x]));
+      d[2] = divide ? Unpremultiplied(TIFFGetR(s[x]), a) : uint8_t(TIFFGetR(s[x]));
+      if (alpha) d[3] = uint8_t(a);
     }
   }
   return true;
@@ -178,18 +195,33 @@ bool ReadRgba(TIFF* tif, uint32_t w, uint32_t h, bool alpha, CxImage& out, const
 // 16-bit values to 8 bits, truncating as most readers do.
 uint8_t Scale16(uint32_t v) { return uint8_t(v / 257); }
 
-uint8_t Sample(const uint8_t* row, uint32_t index, uint16_t bps) {
-  switch (bps) {
-    case 1: return (row[index / 8] >> (7 - index % 8)) & 1;
-    case 2: return (row[index / 4] >> (6 - 2 * (index % 4))) & 3;
-    case 4: return (row[index / 2] >> (index % 2 ? 0 : 4)) & 15;
-    case 8: return row[index];
-    default: {  // 16 bits, which libtiff hands over in the machine's byte order
-      uint16_t v;
-      std::memcpy(&v, row + 2 * size_t(index), 2);
-      return Scale16(v);
-    }
+// The index-th sample of a row of bps-bit samples (1 to 16). libtiff hands 16-bit
+// samples over in the machine's byte order; narrower ones stay packed, highest bit first.
+uint32_t Sample(const uint8_t* row, uint32_t index, uint16_t bps) {
+  if (bps == 8) return row[index];
+  if (bps == 16) {
+    uint16_t v;
+    std::memcpy(&v, row + 2 * size_t(index), 2);
+    return v;
   }
+  const uint64_t first = uint64_t(index) * bps, last = first + bps - 1;
+  uint32_t bits = 0;
+  for (uint64_t byte = first / 8; byte <= last / 8; ++byte) bits = bits << 8 | row[byte];
+  return (bits >> (7 - last % 8)) & ((1u << bps) - 1);
+}
+
+// A sample of bps bits as 8 bits: 16 bits truncated, other widths rounded.
+uint8_t To8(uint32_t v, uint16_t bps) {
+  if (bps == 8) return uint8_t(v);
+  if (bps == 16) return Scale16(v);
+  const uint32_t max = (1u << bps) - 1;
+  return uint8_t((v * 255 + max / 2) / max);
+}
+
+// The colour of an ink and black pair (each 0 to max) on white, as 8 bits.
+uint8_t Inked(uint32_t ink, uint32_t black, uint32_t max) {
+  const uint64_t full = uint64_t(max) * max;
+  return uint8_t((uint64_t(max - ink) * (max - black) * 255 + full / 2) / full);
 }
 
 // The frame of the open file; libtiff writes its messages to error as it goes.
@@ -200,7 +232,7 @@ bool DecodeFrame(TIFF* tif, long frame, const char* error, CxImage& out) {
 
   uint32_t w = 0, h = 0;
   uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
-  uint16_t extraCount = 0, *extra = nullptr, unit = RESUNIT_INCH;
+  uint16_t extraCount = 0, *extra = nullptr, unit = RESUNIT_INCH, inkSet = INKSET_CMYK;
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h))
     return Fail(out, "TIFF without dimensions");
   if (!DimensionsAllowed(w, h)) return Fail(out, "TIFF dimensions outside the limit");
@@ -209,6 +241,7 @@ bool DecodeFrame(TIFF* tif, long frame, const char* error, CxImage& out) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
     photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   float xres = 0, yres = 0;
@@ -216,25 +249,31 @@ bool DecodeFrame(TIFF* tif, long frame, const char* error, CxImage& out) {
   TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
   TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
   const bool alpha = extraCount > 0;
+  const bool associated = alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;  // colour multiplied by alpha
 
   const bool gray = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+  const bool cmyk = photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK;
+  const uint16_t colours = gray ? 1 : cmyk ? 4 : 3;  // samples before the alpha
   const bool contiguous = !TIFFIsTiled(tif) && (planar == PLANARCONFIG_CONTIG || spp == 1);
   bool direct = false;
   uint32_t bpp = 0;
-  if (contiguous && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8 || bps == 16) &&
-      (gray || (photometric == PHOTOMETRIC_PALETTE && bps <= 8))) {
+  if (contiguous && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8) &&
+      (gray || photometric == PHOTOMETRIC_PALETTE)) {
     direct = true;
     bpp = bps == 1 ? 1 : (bps <= 4 ? 4 : 8);
-  } else if (contiguous && (bps == 8 || bps == 16) &&
-             ((photometric == PHOTOMETRIC_RGB && (spp == 3 || spp == 4)) || (gray && spp == 2))) {
+  } else if (contiguous && spp == 1 && gray && bps >= 1 && bps <= 16) {
     direct = true;
-    bpp = spp == 3 ? 24 : 32;
+    bpp = 8;
+  } else if (contiguous && bps >= 1 && bps <= 16 && (photometric == PHOTOMETRIC_RGB || gray || cmyk) &&
+             (spp == colours + 1 || (spp == colours && !gray))) {
+    direct = true;
+    bpp = spp == colours ? 24 : 32;
   } else if (contiguous && bps == 8 && spp == 3 && photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
     TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     direct = true;
     bpp = 24;
   }
-  if (!direct && !ReadRgba(tif, w, h, alpha, out, error)) return false;
+  if (!direct && !ReadRgba(tif, w, h, alpha, associated, out, error)) return false;
   if (direct) {
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     if (lineSize <= 0 || uint64_t(lineSize) < RowBytes(uint64_t(w) * spp, bps)) return Fail(out, "bad TIFF scanline size");
@@ -257,7 +296,7 @@ bool DecodeFrame(TIFF* tif, long frame, const char* error, CxImage& out) {
                           : ImageColor::Rgb(scale(r[i]), scale(g[i]), scale(b[i]));
       out.SetPalette(pal.data(), n);
     } else if (bpp <= 8) {
-      const uint32_t levels = bps <= 8 ? 1u << bps : 256;
+      const uint32_t levels = bps == bpp || bpp == 4 ? 1u << bps : 256;
       std::vector<ImageColor> pal(levels);
       for (uint32_t i = 0; i < levels; ++i) {
         uint8_t v = uint8_t(i * 255 / (levels - 1));
@@ -273,23 +312,30 @@ bool DecodeFrame(TIFF* tif, long frame, const char* error, CxImage& out) {
       if (bpp <= 8) {
         if (bps == bpp) {
           std::memcpy(d, line.data(), static_cast<size_t>(RowBytes(w, bps)));
+        } else if (bpp == 4) {
+          for (uint32_t x = 0; x < w; ++x) out.SetPixelIndex(x, y, uint8_t(Sample(line.data(), x, bps)));
         } else {
-          for (uint32_t x = 0; x < w; ++x) out.SetPixelIndex(x, y, Sample(line.data(), x, bps));
+          for (uint32_t x = 0; x < w; ++x) out.SetPixelIndex(x, y, To8(Sample(line.data(), x, bps), bps));
         }
         continue;
       }
-      const uint32_t step = bpp / 8;
+      const uint32_t step = bpp / 8, max = (1u << bps) - 1;
       for (uint32_t x = 0; x < w; ++x, d += step) {
-        uint8_t c[4] = {0, 0, 0, 255};
-        for (uint16_t k = 0; k < spp && k < 4; ++k) c[k] = Sample(line.data(), x * spp + k, bps);
+        uint32_t c[5];
+        for (uint16_t k = 0; k < spp; ++k) c[k] = Sample(line.data(), x * spp + k, bps);
+        const uint32_t a = step == 4 ? c[colours] : max;
+        if (associated)
+          for (uint16_t k = 0; k < colours; ++k)
+            c[k] = a == 0 ? 0 : uint32_t(std::min<uint64_t>(max, (uint64_t(c[k]) * max + a / 2) / a));
         if (gray) {
-          uint8_t v = photometric == PHOTOMETRIC_MINISWHITE ? uint8_t(255 - c[0]) : c[0];
-          d[0] = d[1] = d[2] = v;
-          d[3] = c[1];
+          const uint8_t v = To8(c[0], bps);
+          d[0] = d[1] = d[2] = photometric == PHOTOMETRIC_MINISWHITE ? uint8_t(255 - v) : v;
+        } else if (cmyk) {
+          d[0] = Inked(c[2], c[3], max), d[1] = Inked(c[1], c[3], max), d[2] = Inked(c[0], c[3], max);
         } else {
-          d[0] = c[2], d[1] = c[1], d[2] = c[0];
-          if (step == 4) d[3] = c[3];
+          d[0] = To8(c[2], bps), d[1] = To8(c[1], bps), d[2] = To8(c[0], bps);
         }
+        if (step == 4) d[3] = To8(a, bps);
       }
     }
   }
