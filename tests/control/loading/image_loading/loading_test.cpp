@@ -357,6 +357,7 @@ TEST_F(FileNameTest, EveryKindOfImageKeepsItsPixels)
         {L"grey2.tif", 0}, {L"grey4.tif", 0}, {L"grey8.tif", 0}, {L"grey8white.tif", 0}, {L"grey8cp.tif", 0},
         {L"grey16.tif", 1}, {L"rgb16.tif", 1}, {L"palette1.tif", 0}, {L"palette4.tif", 0}, {L"palette8.tif", 0},
         {L"palette1.png", 0}, {L"palette4.png", 0}, {L"grey16.png", 1}, {L"jpeg.tif", -1}, {L"jpeggrey.tif", -1},
+        {L"lzma.tif", 0}, {L"zstd.tif", 0}, {L"webp.tif", -1}, {L"grey12.tif", 1}, {L"rgb12.tif", 1}, {L"cmyk16.tif", 1},
         {L"lt-rgb-3c-16b.tif", 1}, {L"lt-minisblack-1c-16b.tif", 1}, {L"lt-minisblack-1c-8b.tif", 0},
         {L"lt-miniswhite-1c-1b.tif", 0}, {L"lt-palette-1c-1b.tif", 0}, {L"lt-palette-1c-4b.tif", 0},
         {L"lt-palette-1c-8b.tif", 0}, {L"lt-quad-tile.jpg.tif", -1},

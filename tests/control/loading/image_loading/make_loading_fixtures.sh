@@ -109,6 +109,15 @@ tiffcp -c none "$work/g.tif" "$kinds/grey8cp.tif"
 # The same pixels with the photometric turned to min-is-white by tiffset: the values are
 # read the other way round.
 tiffset -s 262 0 "$kinds/grey8cp.tif"
+# LZMA, Zstandard (with the horizontal predictor) and WebP by tiffcp; 12-bit samples and
+# 16-bit CMYK by ImageMagick.
+convert "$work/kind.png" -type TrueColor -depth 8 -compress None "$work/rgb8.tif"
+tiffcp -c lzma "$work/rgb8.tif" "$kinds/lzma.tif"
+tiffcp -c zstd:2 "$work/rgb8.tif" "$kinds/zstd.tif"
+tiffcp -c webp:p90 "$work/rgb8.tif" "$kinds/webp.tif"
+convert "$work/kind.png" -colorspace Gray -depth 12 -compress LZW "$kinds/grey12.tif"
+convert "$work/kind.png" -type TrueColor -depth 12 -compress None "$kinds/rgb12.tif"
+convert "$work/kind.png" -colorspace CMYK -depth 16 -compress LZW "$kinds/cmyk16.tif"
 
 deps=${SCANNER_DEPS_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/scanner-deps}/downloads
 tiff_tar=$(ls "$deps"/tiff_*/tiff_*.orig.tar.* 2>/dev/null | head -1)
