@@ -125,6 +125,18 @@ void BeginLine(CLineText& line, const char* module, const char* format, va_list 
     line.AppendArgs(format, args);
 }
 
+// One whole line: the prefix, the module and the caller's cause, then what the kind of
+// line adds after it.
+template <typename AddTail>
+void WriteLine(const char* module, const char* format, va_list args, AddTail addTail)
+{
+    CLastErrorKeeper keeper;
+    CLineText line;
+    BeginLine(line, module, format, args);
+    addTail(line);
+    line.Write();
+}
+
 }  // namespace
 
 bool IsDebugOutputListened()
@@ -145,39 +157,28 @@ void DebugLine(const char* module, const char* format, ...)
 {
     if (!IsDebugOutputListened())
         return;
-    CLastErrorKeeper keeper;
-    CLineText line;
     va_list args;
     va_start(args, format);
-    BeginLine(line, module, format, args);
+    WriteLine(module, format, args, [](CLineText&) {});
     va_end(args);
-    line.Write();
 }
 
 void DebugLineWin32(const char* module, unsigned long error, const char* format, ...)
 {
     if (!IsDebugOutputListened())
         return;
-    CLastErrorKeeper keeper;
-    CLineText line;
     va_list args;
     va_start(args, format);
-    BeginLine(line, module, format, args);
+    WriteLine(module, format, args, [error](CLineText& line) { AppendWin32Error(line, error); });
     va_end(args);
-    AppendWin32Error(line, error);
-    line.Write();
 }
 
 void DebugLineCaught(const char* module, const char* format, ...)
 {
     if (!IsDebugOutputListened())
         return;
-    CLastErrorKeeper keeper;
-    CLineText line;
     va_list args;
     va_start(args, format);
-    BeginLine(line, module, format, args);
+    WriteLine(module, format, args, [](CLineText& line) { line.AppendFormatted(": %s", CaughtText()); });
     va_end(args);
-    line.AppendFormatted(": %s", CaughtText());
-    line.Write();
 }

@@ -171,18 +171,22 @@ std::vector<Rgb> PixelsOf(HBITMAP bitmap, int width, int height)
     return pixels;
 }
 
-std::vector<Rgb> KitPixelsOf(HGLOBAL block)
+// The kit image's pixels, row by row from the top.
+std::vector<Rgb> KitPixels(const CxImage& image)
 {
-    CxImage image;
     std::vector<Rgb> pixels;
-    if (!image.CreateFromHANDLE(block))
-        return pixels;
     for (uint32_t y = 0; y < image.GetHeight(); ++y)
         for (uint32_t x = 0; x < image.GetWidth(); ++x) {
             const imaging::ImageColor c = image.GetPixelColor(x, y);
             pixels.push_back({c.red, c.green, c.blue});
         }
     return pixels;
+}
+
+std::vector<Rgb> KitPixelsOf(HGLOBAL block)
+{
+    CxImage image;
+    return image.CreateFromHANDLE(block) ? KitPixels(image) : std::vector<Rgb>();
 }
 
 struct BlockCase
@@ -285,15 +289,7 @@ std::vector<Rgb> PixelsOf(Gdiplus::Bitmap& bitmap)
 std::vector<Rgb> KitPixelsOfFile(const char* path)
 {
     CxImage image;
-    std::vector<Rgb> pixels;
-    if (!image.Load(path, imaging::FormatBmp))
-        return pixels;
-    for (uint32_t y = 0; y < image.GetHeight(); ++y)
-        for (uint32_t x = 0; x < image.GetWidth(); ++x) {
-            const imaging::ImageColor c = image.GetPixelColor(x, y);
-            pixels.push_back({c.red, c.green, c.blue});
-        }
-    return pixels;
+    return image.Load(path, imaging::FormatBmp) ? KitPixels(image) : std::vector<Rgb>();
 }
 
 // A scanned block becomes the page bitmap and the page file: both hold the rows found after
