@@ -5,7 +5,8 @@
 // Written page by page with the compression the image's TIFF codec option names,
 // or by depth: CCITT group 4 for 1 bit, JPEG for 24 bits, LZW otherwise; Deflate
 // writes a page as one strip, compressed on every core. The page writer appends the
-// pages to a file one at a time, as a classic TIFF or a BigTIFF.
+// pages to a file one at a time, as a classic TIFF or a BigTIFF; a Deflate page is
+// compressed while the caller reads the next.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -16,7 +17,7 @@
 #include <new>
 
 #include "codec.h"
-#include "deflate.h"
+#include "deflated_strip.h"
 #include "stream_buffer.h"
 #include "tiff_frames.h"
 #include "tiff_page_writer.h"
@@ -368,30 +369,9 @@ void FileRow(const CxImage& image, uint32_t y, uint16_t spp, uint8_t* line, size
   }
 }
 
-// The rows of a deflated strip and their zlib stream, kept from page to page by the page
-// writer: buffers made afresh for every page cost the first touch of every memory page
-// again, which under Wine is as dear as the compression.
-struct StripBuffers {
-  std::vector<uint8_t> rows;
-  std::vector<uint8_t> packed;
-};
-
-// All rows as one strip, one zlib stream compressed on every core (no predictor), so a
-// PDF writer can take the strip as the image's Flate stream as it is.
-bool WriteDeflatedStrip(TIFF* tif, const CxImage& image, uint16_t spp, size_t lineBytes, StripBuffers& buffers) {
-  const uint32_t h = image.GetHeight();
-  try {
-    buffers.rows.resize(lineBytes * h);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (uint32_t y = 0; y < h; ++y) FileRow(image, y, spp, buffers.rows.data() + lineBytes * y, lineBytes);
-  if (!DeflateBytes(buffers.rows.data(), buffers.rows.size(), buffers.packed)) return false;
-  const tmsize_t size = tmsize_t(buffers.packed.size());
-  return TIFFWriteRawStrip(tif, 0, buffers.packed.data(), size) == size;
-}
-
-bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error, StripBuffers& buffers) {
+// The page's tags, then its rows: a Deflate page's strip is started and written by the
+// caller (strip.Write) with the page's directory, the rows of other pages are encoded here.
+bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error, DeflatedStrip& strip) {
   uint32_t compression = image.GetCodecOption(FormatTif);
   const uint32_t depth = image.GetBpp();
   const bool jpeg = compression == COMPRESSION_JPEG;
@@ -466,8 +446,15 @@ bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string
 
   const size_t lineBytes = static_cast<size_t>(RowBytes(uint64_t(w) * spp, bps));
   if (oneStrip) {
-    if (!WriteDeflatedStrip(tif, *src, spp, lineBytes, buffers))
-      return EncodeFail(error, "cannot write the deflated TIFF strip");
+    // 8-bit samples that are not palette indices are differenced: grainy scans then
+    // compress several times faster, and smaller.
+    const bool predicted = bps == 8 && photometric != PHOTOMETRIC_PALETTE;
+    if (predicted) TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
+    const auto fillRow = [&](size_t y, uint8_t* row) { FileRow(*src, uint32_t(y), spp, row, lineBytes); };
+    if (!strip.LayOut(h, lineBytes, fillRow, predicted ? spp : 0))
+      return EncodeFail(error, "no memory for the deflated TIFF strip");
+    strip.Start();
+    return true;
   } else {
     std::vector<uint8_t> line(lineBytes);
     for (uint32_t y = 0; y < h; ++y) {
@@ -483,9 +470,10 @@ bool EncodePages(CxImage* const* images, int count, std::vector<uint8_t>& out, s
   MemoryFile file{nullptr, &out, 0, ""};
   TiffCloser closer{Open("w", &file, &file, false)};
   if (!closer.tif) return EncodeFail(error, "cannot start the TIFF file");
-  StripBuffers buffers;
+  DeflatedStrip strip;
   for (int i = 0; i < count; ++i)
-    if (!WritePage(closer.tif, *images[i], i, count, error, buffers)) {
+    if (!WritePage(closer.tif, *images[i], i, count, error, strip) ||
+        (strip.IsPending() && !strip.Write(closer.tif, error))) {
       if (file.error[0]) error = file.error;
       return false;
     }
@@ -681,13 +669,19 @@ struct TiffPageWriter::State {
   TiffFileFormat format = TiffFileFormat::Classic;
   bool failed = false;
   bool tooLarge = false;
-  StripBuffers buffers;
+  DeflatedStrip strip;
   std::string error;
 
   bool Fail(const char* message) {
     failed = true;
     error = file.error[0] ? file.error : message;
     return false;
+  }
+
+  // The strip of the page before, compressed while the caller read this one.
+  bool WritePendingStrip() {
+    std::string reason;
+    return !strip.IsPending() || strip.Write(tif, reason) || Fail(reason.c_str());
   }
 };
 
@@ -722,12 +716,13 @@ bool TiffPageWriter::AddPage(const CxImage& page) {
   State& s = *m_state;
   if (s.failed) return false;
   if (!page.IsValid()) return s.Fail("no image for the TIFF page");
+  if (!s.WritePendingStrip()) return false;
   if (s.format == TiffFileFormat::Classic && s.file.size + PageBytesBound(page) > UINT32_MAX) {
     s.tooLarge = true;
     return s.Fail("the pages may pass the 4 GiB of a classic TIFF");
   }
   std::string error;
-  if (!WritePage(s.tif, page, s.page, s.pageCount, error, s.buffers)) return s.Fail(error.c_str());
+  if (!WritePage(s.tif, page, s.page, s.pageCount, error, s.strip)) return s.Fail(error.c_str());
   ++s.page;
   return true;
 }
@@ -736,6 +731,7 @@ bool TiffPageWriter::Finish() {
   State& s = *m_state;
   if (s.failed) return false;
   if (s.page == 0) return s.Fail("a TIFF file needs a page");
+  if (!s.WritePendingStrip()) return false;
   TIFFClose(s.tif);
   s.tif = nullptr;
   if (s.file.error[0] || std::fflush(s.file.file) != 0) return s.Fail("cannot write the TIFF file");

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <stdexcept>
-#include <thread>
+
+#include "cores.h"
 
 namespace imaging {
 namespace {
@@ -18,10 +18,13 @@ const int kFlateLevel = 3;
 // Slices of a large stream, and the smallest stream that is sliced.
 const size_t kSliceBytes = size_t(1) << 20;
 const size_t kDictionaryBytes = 32768;
+// A run-searched stream below this fraction of its input (paper, text) is searched the
+// usual way too, which finds the repeated shapes of text and costs little there.
+const size_t kWellCompressed = 4;
 
-bool DeflateWhole(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+bool DeflateWhole(const uint8_t* data, size_t size, int strategy, std::vector<uint8_t>& out) {
   z_stream stream{};
-  if (deflateInit(&stream, kFlateLevel) != Z_OK) return false;
+  if (deflateInit2(&stream, kFlateLevel, Z_DEFLATED, MAX_WBITS, 8, strategy) != Z_OK) return false;
   out.resize(deflateBound(&stream, uLong(size)));
   stream.next_in = const_cast<Bytef*>(data);
   stream.next_out = out.data();
@@ -48,12 +51,44 @@ bool DeflateWhole(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   return status == Z_STREAM_END;
 }
 
+// The first strategy tried on the input, and whether a stream that small asks for the
+// usual search as well.
+int FirstStrategy(FlateInput input) { return input == FlateInput::PredictedSamples ? Z_RLE : Z_DEFAULT_STRATEGY; }
+
+bool WorthTheUsualSearch(FlateInput input, size_t written, size_t size) {
+  return input == FlateInput::PredictedSamples && written != 0 && written < size / kWellCompressed;
+}
+
+bool DeflateOneStream(const uint8_t* data, size_t size, FlateInput input, std::vector<uint8_t>& out) {
+  if (!DeflateWhole(data, size, FirstStrategy(input), out)) return false;
+  if (!WorthTheUsualSearch(input, out.size(), size)) return true;
+  try {
+    std::vector<uint8_t> searched;
+    if (DeflateWhole(data, size, Z_DEFAULT_STRATEGY, searched) && searched.size() < out.size()) out.swap(searched);
+  } catch (const std::bad_alloc&) {
+    // No room for the second stream: the run-searched one stands.
+  }
+  return true;
+}
+
+// v of n bytes, or false when there is no memory for them (on a helper thread, where an
+// exception would end the process).
+bool Resized(std::vector<uint8_t>& v, size_t n) {
+  try {
+    v.resize(n);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Raw deflate of slice [begin, end) into room (at least deflateBound of it plus a flush),
 // primed with the bytes before it; every slice but the last ends on a byte boundary with
 // a sync flush, the last with the final block. The bytes written, or 0 on a failure.
-size_t DeflateSlice(const uint8_t* data, size_t begin, size_t end, bool last, uint8_t* room, size_t roomBytes) {
+size_t DeflateSlice(const uint8_t* data, size_t begin, size_t end, bool last, int strategy, uint8_t* room,
+                    size_t roomBytes) {
   z_stream stream{};
-  if (deflateInit2(&stream, kFlateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+  if (deflateInit2(&stream, kFlateLevel, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) return 0;
   size_t primed = std::min(begin, kDictionaryBytes);
   bool ok = primed == 0 || deflateSetDictionary(&stream, data + begin - primed, uInt(primed)) == Z_OK;
   stream.next_in = const_cast<Bytef*>(data + begin);
@@ -67,27 +102,21 @@ size_t DeflateSlice(const uint8_t* data, size_t begin, size_t end, bool last, ui
   return written;
 }
 
-// work run by the calling thread and by up to one helper a core (at most 8, and fewer than
-// slices); a helper that cannot be started means fewer helpers, and every started one is
-// joined before the return.
-template <class Work>
-void RunOnCores(Work& work, size_t slices) {
-  const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(cores);
-    for (unsigned t = 1; t < cores && t < slices; ++t) threads.emplace_back(work);
-  } catch (const std::exception&) {
-    // No more threads (system_error, or no memory for one): those started and the caller
-    // share the slices.
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
+// The slice deflated into room with the input's first strategy and, where that is worth
+// it, once more the usual way through spare, the smaller kept; the bytes in room.
+size_t DeflateSliceOf(FlateInput input, const uint8_t* data, size_t begin, size_t end, bool last, uint8_t* room,
+                      size_t roomBytes, std::vector<uint8_t>& spare) {
+  const size_t written = DeflateSlice(data, begin, end, last, FirstStrategy(input), room, roomBytes);
+  if (!WorthTheUsualSearch(input, written, end - begin) || !Resized(spare, roomBytes)) return written;
+  const size_t usual = DeflateSlice(data, begin, end, last, Z_DEFAULT_STRATEGY, spare.data(), roomBytes);
+  if (usual == 0 || usual >= written) return written;
+  std::memcpy(room, spare.data(), usual);
+  return usual;
 }
 
 // The slices compressed by as many threads as there are cores into slots of out, then
 // moved together behind a zlib header, the Adler-32 of the whole input after them.
-bool DeflateSliced(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+bool DeflateSliced(const uint8_t* data, size_t size, FlateInput input, std::vector<uint8_t>& out) {
   const size_t slices = (size + kSliceBytes - 1) / kSliceBytes;
   // Room for a slice: its bound, a sync flush's empty stored block and some slack.
   const size_t slot = compressBound(uLong(kSliceBytes)) + 64;
@@ -97,9 +126,11 @@ bool DeflateSliced(const uint8_t* data, size_t size, std::vector<uint8_t>& out) 
   std::vector<uLong> checks(slices, 0);
   std::atomic<size_t> next{0};
   auto work = [&] {
+    std::vector<uint8_t> searched;
     for (size_t i = next++; i < slices; i = next++) {
       size_t begin = i * kSliceBytes, end = std::min(size, begin + kSliceBytes);
-      written[i] = DeflateSlice(data, begin, end, i + 1 == slices, out.data() + header + i * slot, slot);
+      written[i] = DeflateSliceOf(input, data, begin, end, i + 1 == slices, out.data() + header + i * slot, slot,
+                                  searched);
       checks[i] = adler32(adler32(0L, Z_NULL, 0), data + begin, uInt(end - begin));
     }
   };
@@ -124,9 +155,9 @@ bool DeflateSliced(const uint8_t* data, size_t size, std::vector<uint8_t>& out) 
 
 }  // namespace
 
-bool DeflateBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+bool DeflateBytes(const uint8_t* data, size_t size, std::vector<uint8_t>& out, FlateInput input) {
   try {
-    return size >= 2 * kSliceBytes ? DeflateSliced(data, size, out) : DeflateWhole(data, size, out);
+    return size >= 2 * kSliceBytes ? DeflateSliced(data, size, input, out) : DeflateOneStream(data, size, input, out);
   } catch (const std::bad_alloc&) {
     out.clear();
     return false;

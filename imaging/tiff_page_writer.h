@@ -27,7 +27,9 @@ class TiffPageWriter {
   TiffPageWriter& operator=(const TiffPageWriter&) = delete;
 
   // Writes the page after the ones before; false, with the reason in Error(), when it
-  // cannot be written. After a failure the file is unusable and every later call fails.
+  // cannot be written. A Deflate page is compressed on other threads while the caller
+  // goes on, and written by the next call, which fails when that page could not be.
+  // After a failure the file is unusable and every later call fails.
   bool AddPage(const CxImage& page);
   // Completes the file; false when it could not be started, a page failed or the last
   // write failed. The file then holds no usable TIFF.

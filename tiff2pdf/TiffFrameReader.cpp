@@ -96,7 +96,12 @@ bool TiffFrameReader::Fail(const std::string& message) {
 
 bool TiffFrameReader::ReadFrame(PageImage& page, bool keepDeflated) {
   if (!HasMoreFrames()) return Fail("no frame left");
+  // The samples' storage is kept from frame to frame: storage made afresh for every page
+  // costs the first touch of every memory page again, which under Wine is dear.
+  std::vector<uint8_t> storage = std::move(page.samples);
+  storage.clear();
   page = PageImage();
+  page.samples = std::move(storage);
   uint32_t width = 0, height = 0;
   uint16_t samplesPerPixel = 1, bitsPerSample = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, compression = 0;
   TIFFGetField(m_tiff, TIFFTAG_IMAGEWIDTH, &width);
@@ -150,8 +155,10 @@ bool TiffFrameReader::NextFrame() {
   return true;
 }
 
-// One strip of zlib data whose rows are the page's samples as they are: 1- to 8-bit
-// black-is-zero grey or palette, or 8-bit RGB, with no alpha, predictor or reversed bits.
+// One strip of zlib data whose rows are the page's samples as they are, or their
+// differences from the left neighbour (the horizontal predictor, for 8-bit grey and RGB,
+// which a PDF's Flate filter undoes as well): 1- to 8-bit black-is-zero grey or palette,
+// or 8-bit RGB, with no alpha or reversed bits.
 bool TiffFrameReader::IsDeflatedAsKept(uint16_t samplesPerPixel, uint16_t bitsPerSample, uint16_t photometric,
                                        uint16_t compression, uint16_t extraCount) {
   // The predictor is a tag of the Deflate codec, asked only of a Deflate frame.
@@ -168,7 +175,9 @@ bool TiffFrameReader::IsDeflatedAsKept(uint16_t samplesPerPixel, uint16_t bitsPe
                  (samplesPerPixel == 3 && bitsPerSample == 8 && photometric == PHOTOMETRIC_RGB));
   uint32_t height = 0;
   TIFFGetField(m_tiff, TIFFTAG_IMAGELENGTH, &height);
-  return layout && predictor == PREDICTOR_NONE && fillOrder == FILLORDER_MSB2LSB && !TIFFIsTiled(m_tiff) &&
+  const bool predictorKept = predictor == PREDICTOR_NONE || (predictor == PREDICTOR_HORIZONTAL &&
+                                                               bitsPerSample == 8 && photometric != PHOTOMETRIC_PALETTE);
+  return layout && predictorKept && fillOrder == FILLORDER_MSB2LSB && !TIFFIsTiled(m_tiff) &&
          TIFFNumberOfStrips(m_tiff) == 1 && rowsPerStrip >= height;
 }
 
@@ -184,7 +193,10 @@ bool TiffFrameReader::ReadDeflatedStrip(PageImage& page, uint16_t bitsPerSample,
   page.samples.resize(size_t(bytes));
   if (TIFFReadRawStrip(m_tiff, 0, page.samples.data(), tmsize_t(bytes)) != tmsize_t(bytes))
     return Fail("the TIFF strip cannot be read");
+  uint16_t predictor = PREDICTOR_NONE;
+  TIFFGetFieldDefaulted(m_tiff, TIFFTAG_PREDICTOR, &predictor);
   page.deflated = true;
+  page.predicted = predictor == PREDICTOR_HORIZONTAL;
   return true;
 }
 

@@ -25,6 +25,7 @@ struct PageImage {
   std::vector<uint8_t> samples;  // rows of RowBytes() bytes, top row first; or, when
                                  // deflated, the zlib stream of those rows
   bool deflated = false;
+  bool predicted = false;  // deflated rows of differences from the left neighbour
   double xdpi = 96;
   double ydpi = 96;
 
@@ -48,8 +49,9 @@ class TiffFrameReader {
 
   bool IsOpen() const { return m_tiff != nullptr; }
   // Decodes the current frame and moves to the next; false with Error() set on failure.
-  // With keepDeflated, a frame that is one Deflate strip without a predictor in a layout
-  // the page keeps is not decoded: its strip is taken as it is (page.deflated).
+  // With keepDeflated, a frame that is one Deflate strip in a layout the page keeps, with
+  // no predictor or the horizontal one on 8-bit grey or RGB, is not decoded: its strip is
+  // taken as it is (page.deflated, page.predicted).
   bool ReadFrame(PageImage& page, bool keepDeflated = false);
   bool HasMoreFrames() const { return m_tiff && !m_done; }
   const std::string& Error() const { return m_error; }

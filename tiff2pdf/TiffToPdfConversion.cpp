@@ -122,6 +122,9 @@ class PdfBuilder {
                           std::to_string(page.height) + " /ColorSpace " + ColourSpace(m_writer, image, page) +
                           " /BitsPerComponent " + std::to_string(page.bitsPerComponent);
     if (!filter.empty()) entries += " /Filter " + filter;
+    if (page.deflated && page.predicted)
+      entries += " /DecodeParms << /Predictor 2 /Colors " + std::to_string(page.Components()) +
+                 " /BitsPerComponent 8 /Columns " + std::to_string(page.width) + " >>";
     m_writer.WriteStream(image, entries, data.data(), data.size());
 
     PageLayout layout = LayoutPage(page.width * 72.0 / page.xdpi, page.height * 72.0 / page.ydpi,

@@ -1,8 +1,10 @@
 // The kit's Flate: a stream large enough to be compressed in slices reads back with
 // zlib's own inflate as the input, byte for byte, and is about as small as one stream;
 // threads that cannot be started (pthread_create interposed here, failing from a chosen
-// call on) leave the work to fewer threads, down to the caller alone.
+// call on) leave the work to fewer threads, down to the caller alone, and a TIFF strip
+// whose compression thread cannot start is compressed before the caller goes on.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <dlfcn.h>
@@ -13,11 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "deflate.h"
+#include "deflated_strip.h"
 
 // Thread creations allowed before every later one fails with EAGAIN; -1 allows all.
 std::atomic<int> g_threadsAllowed{-1};
@@ -59,6 +63,15 @@ std::vector<uint8_t> Bytes(size_t size, Content content) {
   return bytes;
 }
 
+// Bytes as the horizontal predictor leaves 8-bit RGB rows of an A4 page at 300 dpi: each
+// less the byte three before it in its row.
+std::vector<uint8_t> Differenced(std::vector<uint8_t> bytes) {
+  const size_t row = 2480 * 3;
+  for (size_t i = bytes.size(); i-- > 0;)
+    if (i % row >= 3) bytes[i] = uint8_t(bytes[i] - bytes[i - 3]);
+  return bytes;
+}
+
 std::vector<uint8_t> Inflated(const std::vector<uint8_t>& stream, size_t expected) {
   std::vector<uint8_t> out(expected + 1);
   uLongf size = uLongf(out.size());
@@ -85,17 +98,21 @@ TEST(DeflatesInSlices, EveryStreamReadsBackAsItsInput) {
       {"empty", 0, Content::Zeros},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> input = Bytes(c.size, c.content);
-    std::vector<uint8_t> stream(17, 0xAB);  // storage from an earlier page is reused
-    ASSERT_TRUE(imaging::DeflateBytes(input.data(), input.size(), stream));
-    EXPECT_TRUE(Inflated(stream, input.size()) == input) << "the stream does not read back as its input";
+    for (imaging::FlateInput kind : {imaging::FlateInput::Any, imaging::FlateInput::PredictedSamples}) {
+      const bool predicted = kind == imaging::FlateInput::PredictedSamples;
+      SCOPED_TRACE(std::string(c.name) + (predicted ? ", predicted samples" : ""));
+      const std::vector<uint8_t> input = predicted ? Differenced(Bytes(c.size, c.content)) : Bytes(c.size, c.content);
+      std::vector<uint8_t> stream(17, 0xAB);  // storage from an earlier page is reused
+      ASSERT_TRUE(imaging::DeflateBytes(input.data(), input.size(), stream, kind));
+      EXPECT_TRUE(Inflated(stream, input.size()) == input) << "the stream does not read back as its input";
 
-    std::vector<uint8_t> whole(compressBound(uLong(input.size())));
-    uLongf wholeSize = uLongf(whole.size());
-    ASSERT_EQ(compress2(whole.data(), &wholeSize, input.data(), uLong(input.size()), 3), Z_OK);
-    EXPECT_LE(double(stream.size()), double(wholeSize) * 1.01 + 64)
-        << stream.size() << " bytes, one stream " << wholeSize;
+      // Runs alone find less than the usual search on some bytes; never much less.
+      std::vector<uint8_t> whole(compressBound(uLong(input.size())));
+      uLongf wholeSize = uLongf(whole.size());
+      ASSERT_EQ(compress2(whole.data(), &wholeSize, input.data(), uLong(input.size()), 3), Z_OK);
+      EXPECT_LE(double(stream.size()), double(wholeSize) * (predicted ? 1.10 : 1.01) + 64)
+          << stream.size() << " bytes, one stream " << wholeSize;
+    }
   }
 }
 
@@ -117,6 +134,53 @@ TEST(DeflatesInSlices, ThreadsThatCannotStartMeanFewerThreads) {
     EXPECT_GT(asked, allowed) << "no thread creation failed";
     ASSERT_TRUE(deflated);
     EXPECT_TRUE(Inflated(stream, input.size()) == input) << "the stream does not read back as its input";
+  }
+}
+
+// The rows of a grey page laid out, differenced, compressed and written as a TIFF strip
+// with as many threads as are allowed; libtiff reads the rows back.
+TEST(DeflatesInSlices, AStripWhoseThreadCannotStartIsCompressedAllTheSame) {
+  const size_t width = 3000, height = 2000;
+  const std::vector<uint8_t> page = Bytes(width * height, Content::ScannedPage);
+  for (int allowed : {-1, 0}) {
+    SCOPED_TRACE(allowed < 0 ? "threads start" : "no thread starts");
+    const std::string path = testing::TempDir() + "strip.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    g_threadsAsked = 0;
+    g_threadsAllowed = allowed;
+    std::string error;
+    bool written = false;
+    {
+      imaging::DeflatedStrip strip;
+      const auto fillRow = [&](size_t y, uint8_t* row) { std::memcpy(row, &page[y * width], width); };
+      ASSERT_TRUE(strip.LayOut(height, width, fillRow, 1));
+      strip.Start();
+      written = strip.Write(tif, error);
+    }
+    const int asked = g_threadsAsked.load();
+    g_threadsAllowed = -1;
+    TIFFClose(tif);
+    ASSERT_TRUE(written) << error;
+    EXPECT_GT(asked, 0) << "no thread was asked for";
+    tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    std::vector<uint8_t> row(width);
+    size_t rowsDiffering = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+      ASSERT_EQ(TIFFReadScanline(tif, row.data(), y), 1);
+      rowsDiffering += std::memcmp(row.data(), &page[y * width], width) != 0 ? 1 : 0;
+    }
+    TIFFClose(tif);
+    EXPECT_EQ(rowsDiffering, 0u);
   }
 }
 

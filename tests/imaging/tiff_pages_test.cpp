@@ -146,29 +146,45 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
   return bytes;
 }
 
-// The page writer, one page at a time, writes the file the list encoder writes.
+// The page writer, one page at a time, writes the file the list encoder writes: with the
+// default compressions, and with Deflate, whose pages it compresses while the next is
+// handed to it.
 TEST(TiffPageWriter, PagesOneAtATimeGiveTheListEncodersFile) {
-  TempDir dir;
-  const std::string path = dir.Path("pages.tif");
-  CxImage pages[4] = {Page(1, 0), Page(24, 1), Page(8, 2), Page(24, 0)};
-  CxImage* list[4] = {&pages[0], &pages[1], &pages[2], &pages[3]};
-  std::vector<uint8_t> expected;
-  ASSERT_TRUE(CxImage::Encode(expected, list, 4, imaging::FormatTif));
+  for (uint32_t compression : {0u, uint32_t(COMPRESSION_ADOBE_DEFLATE)}) {
+    SCOPED_TRACE(compression == 0 ? "default compressions" : "Deflate");
+    TempDir dir;
+    const std::string path = dir.Path("pages.tif");
+    CxImage pages[4] = {Page(1, 0), Page(24, 1), Page(8, 2), Page(24, 0)};
+    CxImage* list[4] = {&pages[0], &pages[1], &pages[2], &pages[3]};
+    for (CxImage& page : pages) page.SetCodecOption(compression, imaging::FormatTif);
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(CxImage::Encode(expected, list, 4, imaging::FormatTif));
 
-  FILE* f = std::fopen(path.c_str(), "w+b");
-  ASSERT_NE(f, nullptr);
-  {
-    imaging::TiffPageWriter writer(f, 4);
-    for (CxImage& page : pages) EXPECT_TRUE(writer.AddPage(page)) << writer.Error();
-    EXPECT_TRUE(writer.Finish()) << writer.Error();
+    FILE* f = std::fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    {
+      imaging::TiffPageWriter writer(f, 4);
+      for (CxImage& page : pages) {
+        // The caller's page may go as soon as it is handed over.
+        CxImage copy(page);
+        EXPECT_TRUE(writer.AddPage(copy)) << writer.Error();
+      }
+      EXPECT_TRUE(writer.Finish()) << writer.Error();
+    }
+    std::fclose(f);
+    EXPECT_TRUE(FileBytes(path) == expected) << "the writer's file differs from the encoder's";
+    for (int frame = 0; frame < 4; ++frame) {
+      CxImage back;
+      back.SetFrame(frame);
+      ASSERT_TRUE(back.Load(path.c_str(), imaging::FormatTif)) << back.GetLastError();
+      EXPECT_EQ(back.GetNumFrames(), 4);
+      EXPECT_EQ(back.GetWidth(), pages[frame].GetWidth());
+      // The default for colour is JPEG; Deflate gives every pixel back.
+      if (compression != 0) {
+        EXPECT_EQ(Compare(FromImage(pages[frame]), FromImage(back)), "") << "page " << frame + 1;
+      }
+    }
   }
-  std::fclose(f);
-  EXPECT_TRUE(FileBytes(path) == expected) << "the writer's file differs from the encoder's";
-  CxImage last;
-  last.SetFrame(3);
-  ASSERT_TRUE(last.Load(path.c_str(), imaging::FormatTif)) << last.GetLastError();
-  EXPECT_EQ(last.GetNumFrames(), 4);
-  EXPECT_EQ(last.GetWidth(), pages[3].GetWidth());
 }
 
 TEST(TiffPageWriter, AFailedPageOrNoPageFailsTheFile) {
@@ -196,16 +212,17 @@ TEST(TiffPageWriter, AFailedPageOrNoPageFailsTheFile) {
   EXPECT_FALSE(none.Finish());
 }
 
-// Deflate writes each page as one strip without a predictor, the one zlib stream a PDF
-// writer can take as it is.
+// Deflate writes each page as one strip, the one zlib stream a PDF writer can take as it
+// is: 8-bit grey and RGB samples differenced from their left neighbour (the horizontal
+// predictor, which a PDF's Flate filter undoes too), one-bit rows as they are.
 TEST(TiffPageWriter, DeflateWritesEachPageAsOneStrip) {
   TempDir dir;
   const std::string path = dir.Path("deflated.tif");
   FILE* f = std::fopen(path.c_str(), "w+b");
   ASSERT_NE(f, nullptr);
   {
-    imaging::TiffPageWriter writer(f, 2);
-    for (uint32_t bpp : {24u, 8u}) {
+    imaging::TiffPageWriter writer(f, 3);
+    for (uint32_t bpp : {24u, 8u, 1u}) {
       CxImage page = Page(bpp, 1);
       page.SetCodecOption(COMPRESSION_ADOBE_DEFLATE, imaging::FormatTif);
       EXPECT_TRUE(writer.AddPage(page)) << writer.Error();
@@ -215,16 +232,17 @@ TEST(TiffPageWriter, DeflateWritesEachPageAsOneStrip) {
   std::fclose(f);
   TIFF* tif = TIFFOpen(path.c_str(), "r");
   ASSERT_NE(tif, nullptr);
+  const uint16_t predictors[3] = {PREDICTOR_HORIZONTAL, PREDICTOR_HORIZONTAL, PREDICTOR_NONE};
   int directories = 0;
   do {
-    ++directories;
     uint16_t predictor = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
     EXPECT_EQ(TIFFNumberOfStrips(tif), 1u);
-    EXPECT_EQ(predictor, PREDICTOR_NONE);
+    EXPECT_EQ(predictor, predictors[std::min(directories, 2)]) << "page " << directories + 1;
+    ++directories;
   } while (TIFFReadDirectory(tif));
   TIFFClose(tif);
-  EXPECT_EQ(directories, 2);
+  EXPECT_EQ(directories, 3);
 }
 
 // Pages announced but not written (a page whose file was gone) leave the totals of the

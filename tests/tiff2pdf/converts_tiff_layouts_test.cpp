@@ -120,8 +120,9 @@ TEST(ConvertsTiffLayouts, EachLayoutKeepsItsPixelsAndDepth) {
   }
 }
 
-// A frame that is one deflated strip of the page's own samples goes into the PDF as it
-// is, byte for byte; with a predictor, or when JPEG is asked for, it is decoded.
+// A frame that is one deflated strip of the page's own samples, or of their horizontal
+// differences in 8-bit grey or RGB, goes into the PDF as it is, byte for byte; a
+// predicted palette, or JPEG asked for, is decoded.
 TEST(ConvertsTiffLayouts, DeflatedStripsAreCopiedAsTheyAre) {
   if (!HaveCheckers()) GTEST_SKIP() << "skipped: qpdf, poppler-utils or mupdf-tools not installed";
   struct {
@@ -133,7 +134,10 @@ TEST(ConvertsTiffLayouts, DeflatedStripsAreCopiedAsTheyAre) {
       {"RGB", DeflatedStrip(PatternFrame(300, 200, 8, 3, PHOTOMETRIC_RGB)), false, true},
       {"grey", DeflatedStrip(PatternFrame(300, 200, 8, 1, PHOTOMETRIC_MINISBLACK)), false, true},
       {"8-bit palette", DeflatedStrip(PatternFrame(300, 200, 8, 1, PHOTOMETRIC_PALETTE)), false, true},
-      {"RGB with predictor", DeflatedStrip(PatternFrame(300, 200, 8, 3, PHOTOMETRIC_RGB), 2), false, false},
+      {"RGB with predictor", DeflatedStrip(PatternFrame(300, 200, 8, 3, PHOTOMETRIC_RGB), 2), false, true},
+      {"grey with predictor", DeflatedStrip(PatternFrame(300, 200, 8, 1, PHOTOMETRIC_MINISBLACK), 2), false, true},
+      {"8-bit palette with predictor", DeflatedStrip(PatternFrame(300, 200, 8, 1, PHOTOMETRIC_PALETTE), 2), false,
+       false},
       {"RGB with JPEG asked", DeflatedStrip(PatternFrame(300, 200, 8, 3, PHOTOMETRIC_RGB)), true, false},
   };
   TempDir dir;
