@@ -85,8 +85,8 @@ bench_kind() {
   row "img2pdf (native)" "$img" "$dir/img2pdf.pdf"
   row "SaveAllPage2PDF end to end (Wine)" "$end_to_end" "$dir/control.pdf"
   row "its road phase by phase (Wine)" "$((read + temporary + conversion))" "$dir/ours.pdf"
-  printf '  %-38s %9s\n' "pages read" "$read"
-  printf '  %-38s %9s %12s\n' "temporary TIFF of deflated strips" "$temporary" "$temporary_bytes"
+  printf '  %-38s %9s\n' "pages read (the page before compressed)" "$read"
+  printf '  %-38s %9s %12s\n' "temporary TIFF (compression waited)" "$temporary" "$temporary_bytes"
   printf '  %-38s %9s\n' "conversion" "$conversion"
   printf '    %-36s %9s\n' "frames read (strips taken as they are)" "$frames" "Flate of other frames" "$flate" \
     "objects and writes" "$((conversion - frames - flate))"

@@ -5,7 +5,8 @@
 // control's temporary TIFF (a BigTIFF of deflated strips), and that file converted by the
 // C road: Flate as tiff2pdf -z writes, or JPEG at the quality given. Prints one line of
 // milliseconds: "READ TEMPORARY CONVERSION FRAMES ENCODE", the first three the phases of
-// the road; FRAMES and ENCODE time the conversion's first two phases apart on the same
+// the road (the kit compresses a page while the next is read, so READ runs beside the
+// compression of the page before and TEMPORARY is what is left to wait for); FRAMES and ENCODE time the conversion's first two phases apart on the same
 // file (reading the frames through the writer's buffered stream, and compressing those
 // that are not copied as they are); the rest of the conversion is building and writing
 // the objects.
