@@ -41,6 +41,7 @@ using DecodeFileFn = bool (*)(FILE* file, long frame, CxImage& out);
 DecodeFileFn FindFileDecoder(uint32_t format);
 
 bool DecodeTiffFile(FILE* file, long frame, CxImage& out);
+bool DecodeBmpFile(FILE* file, long frame, CxImage& out);
 
 extern const Codec kBmpCodec, kGifCodec, kJpgCodec, kPngCodec, kIcoCodec, kTifCodec, kTgaCodec, kPcxCodec,
     kWbmpCodec, kWmfCodec, kJp2Codec, kJpcCodec, kPgxCodec, kPnmCodec, kRasCodec, kMngCodec, kSkaCodec,
@@ -128,6 +129,12 @@ struct DibInfo {
   bool iconMask = false;             // height counts the XOR and the AND bitmap
   uint64_t bitsOffset = UINT64_MAX;  // where rows start, from the start of the header
   size_t endOfBits = 0;              // out: offset after the XOR rows
+  // The data ends before the rows, which the file holds from bitsOffset on (rowsInFile
+  // bytes of it): only the image is made, its rows left to the caller; a DIB whose rows
+  // need decoding (RLE, masks, 16 bits) is refused.
+  bool rowsApart = false;
+  uint64_t rowsInFile = 0;
+  bool topDown = false;  // out: the first row is the top one
 };
 bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out);
 // Header (40 bytes), colour table and rows of the image, bottom-up.

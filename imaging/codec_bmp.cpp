@@ -1,13 +1,18 @@
 // BMP files and packed DIBs: core (12-byte) and info headers up to version 5, 1 to
 // 32 bits per pixel, RLE4, RLE8 and bit-field masks. Written as uncompressed
 // bottom-up DIBs with a 40-byte header.
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "codec.h"
+#include "stdio_position.h"
 
 namespace imaging {
 namespace {
 
+// The most of a BMP file before its rows (headers and colour table) read on the file road.
+constexpr uint32_t kMaxFileHeadBytes = 1u << 16;
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
 // One channel of a bit-field pixel, scaled to 8 bits by repeating its bits (a 5-bit
@@ -118,6 +123,7 @@ bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
       (masks && bitcount != 16 && bitcount != 32) || (!rle && !masks && compression != kBiRgb))
     return Fail(out, "unsupported DIB compression");
   if (rle && topDown) return Fail(out, "top-down RLE DIB");
+  if (info.rowsApart && (rle || masks || bitcount == 16)) return Fail(out, "DIB rows that need decoding");
 
   uint64_t pos = hsize;
   uint32_t maskR = 0, maskG = 0, maskB = 0, maskA = 0;
@@ -150,7 +156,8 @@ bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
 
   // Uncompressed rows are checked against the data before the image is made for them.
   const uint64_t srcStride = RowBytes(uint64_t(width), bitcount, 4);
-  if (!rle && bitsOffset + srcStride * uint64_t(height) > size) return Fail(out, "truncated DIB pixel data");
+  const uint64_t rowsEnd = info.rowsApart ? bitsOffset + info.rowsInFile : size;
+  if (!rle && bitsOffset + srcStride * uint64_t(height) > rowsEnd) return Fail(out, "truncated DIB pixel data");
 
   uint32_t outBpp = bitcount <= 8 ? bitcount : (bitcount == 24 ? 24 : 32);
   if (bitcount == 16 && !maskA) outBpp = 24;
@@ -165,6 +172,8 @@ bool ReadDib(const uint8_t* data, size_t size, DibInfo& info, CxImage& out) {
   }
   out.SetXDPI(DpiFromPixelsPerMeter(xppm));
   out.SetYDPI(DpiFromPixelsPerMeter(yppm));
+  info.topDown = topDown;
+  if (info.rowsApart) return true;
 
   if (rle) {
     ByteReader r(data + bitsOffset, size - static_cast<size_t>(bitsOffset));
@@ -249,6 +258,38 @@ bool DecodeBmp(const DecodeInput& in, CxImage& out) {
   if (offBits >= 14 + uint64_t(hsize) && offBits <= in.size) info.bitsOffset = offBits - 14;
   return ReadDib(in.data + 14, in.size - 14, info, out);
 }
+
+}  // namespace
+
+// The rows of an uncompressed BMP read from the file straight into the image, with no
+// copy of the file in memory between (a scanned page's file is read so); other BMPs are
+// left to the decoder of the whole file.
+bool DecodeBmpFile(FILE* file, long frame, CxImage& out) {
+  uint8_t fileHeader[14];
+  if (frame > 0 || std::fread(fileHeader, 1, sizeof fileHeader, file) != sizeof fileHeader ||
+      fileHeader[0] != 'B' || fileHeader[1] != 'M')
+    return false;
+  const uint32_t offBits = Le32(fileHeader + 10);
+  uint64_t fileSize = 0;
+  if (offBits < 14 + 12 || offBits > kMaxFileHeadBytes || !SizeOfStdio(file, fileSize) || offBits > fileSize ||
+      !SeekStdio(file, 14))
+    return false;
+  std::vector<uint8_t> head(offBits - 14);
+  if (std::fread(head.data(), 1, head.size(), file) != head.size()) return false;
+  DibInfo info;
+  info.bitsOffset = head.size();
+  info.rowsApart = true;
+  info.rowsInFile = fileSize - offBits;
+  if (!ReadDib(head.data(), head.size(), info, out)) return false;
+  const size_t rowBytes = out.GetStride();
+  for (uint32_t y = 0, h = out.GetHeight(); y < h; ++y)
+    if (std::fread(out.GetRow(info.topDown ? y : h - 1 - y), 1, rowBytes, file) != rowBytes)
+      return Fail(out, "truncated BMP rows");
+  OpaqueWhenAlphaUnused(out);
+  return true;
+}
+
+namespace {
 
 bool EncodeBmp(const CxImage& image, std::vector<uint8_t>& out, std::string& error) {
   const uint32_t colours = image.IsIndexed() ? image.GetPaletteSize() : 0;

@@ -5,6 +5,6 @@ namespace imaging {
 
 const Codec* FindCodec(uint32_t format) { return format == FormatBmp ? &kBmpCodec : nullptr; }
 
-DecodeFileFn FindFileDecoder(uint32_t) { return nullptr; }
+DecodeFileFn FindFileDecoder(uint32_t format) { return format == FormatBmp ? DecodeBmpFile : nullptr; }
 
 }  // namespace imaging

@@ -30,6 +30,8 @@ const Codec* FindCodec(uint32_t format) {
   }
 }
 
-DecodeFileFn FindFileDecoder(uint32_t format) { return format == FormatTif ? DecodeTiffFile : nullptr; }
+DecodeFileFn FindFileDecoder(uint32_t format) {
+  return format == FormatTif ? DecodeTiffFile : format == FormatBmp ? DecodeBmpFile : nullptr;
+}
 
 }  // namespace imaging

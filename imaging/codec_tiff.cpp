@@ -18,6 +18,7 @@
 
 #include "codec.h"
 #include "deflated_strip.h"
+#include "stdio_position.h"
 #include "stream_buffer.h"
 #include "tiff_frames.h"
 #include "tiff_page_writer.h"
@@ -500,14 +501,6 @@ struct StdioFile {
   bool writing = false;    // the stream's last transfer was a write
 };
 
-bool SeekStdio(FILE* file, uint64_t pos) {
-#ifdef _WIN32
-  return _fseeki64(file, int64_t(pos), SEEK_SET) == 0;
-#else
-  return fseeko(file, off_t(pos), SEEK_SET) == 0;
-#endif
-}
-
 bool PlaceStdio(StdioFile& f, bool write) {
   if (f.streamPos == int64_t(f.pos) && f.writing == write) return true;
   f.streamPos = -1;
@@ -546,19 +539,6 @@ toff_t StdioSeek(thandle_t h, toff_t off, int whence) {
 }
 
 toff_t StdioSize(thandle_t h) { return static_cast<StdioFile*>(h)->size; }
-
-bool SizeOfStdio(FILE* file, uint64_t& size) {
-#ifdef _WIN32
-  if (_fseeki64(file, 0, SEEK_END) != 0) return false;
-  const int64_t end = _ftelli64(file);
-#else
-  if (fseeko(file, 0, SEEK_END) != 0) return false;
-  const int64_t end = ftello(file);
-#endif
-  if (end < 0) return false;
-  size = uint64_t(end);
-  return true;
-}
 
 // Opens the file where it lies, for reading: libtiff reads only what it asks for, so a
 // frame costs the directory chain before it and its own strips, whatever the file's size.

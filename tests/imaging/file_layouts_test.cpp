@@ -1,9 +1,11 @@
 // Layouts that real files have and the decoders read as other readers show them: a JPEG
 // that ends early (the rows it holds, the rest grey), a JPEG with a further image after
 // its end (the first one), grey-with-alpha TGA of both origins raw and run-length
-// encoded, 32-bit TGA whose fourth byte is no alpha, and a GIF frame that reaches past the logical screen (clipped to it).
+// encoded, 32-bit TGA whose fourth byte is no alpha, a GIF frame that reaches past the logical screen (clipped to it),
+// and BMP files read where they lie as they read from memory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "support.h"
@@ -128,6 +130,65 @@ TEST(FileLayouts, GifFrameBeyondTheScreenIsClippedToIt) {
   for (uint32_t y = 2; y < 6; ++y)
     for (uint32_t x = 4; x < 12; ++x)
       ASSERT_EQ(image.GetPixelIndex(x, y), source.GetPixelIndex(x - 4, y - 2)) << x << "," << y;
+}
+
+Bytes WithTopDownRows(Bytes bmp) {
+  const uint32_t offBits = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | uint32_t(bmp[13]) << 24;
+  const int32_t height = int32_t(bmp[22] | bmp[23] << 8 | bmp[24] << 16 | uint32_t(bmp[25]) << 24);
+  const size_t stride = (bmp.size() - offBits) / size_t(height);
+  for (int32_t y = 0; y < height / 2; ++y)
+    std::swap_ranges(bmp.begin() + offBits + y * stride, bmp.begin() + offBits + (y + 1) * stride,
+                     bmp.begin() + offBits + (height - 1 - y) * stride);
+  const uint32_t negative = uint32_t(-height);
+  for (int i = 0; i < 4; ++i) bmp[22 + i] = uint8_t(negative >> (8 * i));
+  return bmp;
+}
+
+// A BMP opened from its file reads its rows where they lie (uncompressed rows of 1 to 32
+// bits, either order) or through a copy in memory (a pixel offset of 0; RLE and masks are
+// read so by the reference decoding test): the
+// image is the same either way, and a file cut short in its rows opens no image.
+TEST(FileLayouts, BmpFromItsFileIsTheBmpFromMemory) {
+  const CxImage colour = MakeImage(24), palette = MakeImage(8), bilevel = MakeImage(1), alpha = MakeImage(32);
+  struct {
+    const char* name;
+    Bytes bmp;
+    const CxImage* shows;
+  } cases[] = {
+      {"24-bit", Encoded(colour, imaging::FormatBmp), &colour},
+      {"24-bit top-down", WithTopDownRows(Encoded(colour, imaging::FormatBmp)), &colour},
+      {"8-bit palette", Encoded(palette, imaging::FormatBmp), &palette},
+      {"1-bit", Encoded(bilevel, imaging::FormatBmp), &bilevel},
+      {"32-bit", Encoded(alpha, imaging::FormatBmp), &alpha},
+  };
+  TempDir dir;
+  const std::string path = dir.Path("page.bmp");
+  const auto write = [&path](const Bytes& bytes, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, size, f), size);
+    std::fclose(f);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.bmp, c.bmp.size());
+    CxImage fromFile;
+    ASSERT_TRUE(fromFile.Load(path.c_str(), imaging::FormatUnknown)) << fromFile.GetLastError();
+    EXPECT_EQ(fromFile.GetBpp(), c.shows->GetBpp());
+    EXPECT_EQ(Compare(FromImage(*c.shows), FromImage(fromFile)), "");
+    EXPECT_EQ(Compare(FromImage(Decoded(c.bmp, imaging::FormatBmp)), FromImage(fromFile)), "");
+
+    write(c.bmp, c.bmp.size() - 5);
+    CxImage cut;
+    EXPECT_FALSE(cut.Load(path.c_str(), imaging::FormatBmp)) << "a file cut short in its rows opened";
+  }
+  // A pixel offset of 0: the rows follow the colour table, as read from memory.
+  Bytes noOffset = Encoded(palette, imaging::FormatBmp);
+  std::fill(noOffset.begin() + 10, noOffset.begin() + 14, 0);
+  write(noOffset, noOffset.size());
+  CxImage fromFile;
+  ASSERT_TRUE(fromFile.Load(path.c_str(), imaging::FormatBmp)) << fromFile.GetLastError();
+  EXPECT_EQ(Compare(FromImage(palette), FromImage(fromFile)), "");
 }
 
 }  // namespace

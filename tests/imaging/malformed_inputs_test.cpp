@@ -336,7 +336,8 @@ uint64_t PeakResident() {
 }
 
 // A BMP header declaring 16000 x 16000 pixels over two rows: refused from its size before
-// the 768 MB image is made (and zero-filled) for rows the file does not hold.
+// the 768 MB image is made (and zero-filled) for rows the file does not hold, from memory
+// and from the file.
 TEST(MalformedInputs, BmpRowsBeyondTheFileAreRefusedBeforeTheImageIsMade) {
   const uint32_t side = 16000, stride = side * 3;
   Bytes bmp(54 + 2 * size_t(stride), 0);
@@ -346,10 +347,18 @@ TEST(MalformedInputs, BmpRowsBeyondTheFileAreRefusedBeforeTheImageIsMade) {
   };
   put32(2, 54 + stride * side), put32(10, 54), put32(14, 40), put32(18, side), put32(22, side);
   bmp[26] = 1, bmp[28] = 24;
+  TempDir dir;
+  const std::string path = dir.Path("cut.bmp");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bmp.data(), 1, bmp.size(), f), bmp.size());
+  std::fclose(f);
   const uint64_t before = PeakResident();
   CxImage image;
   EXPECT_FALSE(image.Decode(bmp.data(), bmp.size(), imaging::FormatBmp));
   EXPECT_STREQ(image.GetLastError(), "truncated DIB pixel data");
+  CxImage fromFile;
+  EXPECT_FALSE(fromFile.Load(path.c_str(), imaging::FormatBmp)) << "from the file";
   const uint64_t grown = PeakResident() - before;
   EXPECT_LT(grown, uint64_t(64) << 20) << "the peak resident size grew by " << (grown >> 20) << " MB";
 }
