@@ -8,13 +8,21 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 namespace {
 
-// A reader of the debug output that has ended leaves its section and events behind for as
-// long as any writer holds them, and OutputDebugString waits ten seconds for such a reader
-// to take each line. So a line is written only when the reader takes the buffer within a
-// moment; otherwise this process writes nothing for a while and lets the section go.
+// The buffer a reader of the debug output shares with every writer of the desktop: the
+// writer's process id, then the text and its NUL. A line always fits whole.
+constexpr DWORD kBufferBytes = 4096;
+static_assert(DEBUG_LINE_MAX_LENGTH <= kBufferBytes - sizeof(DWORD) - 1, "a line fits the buffer");
+
+// A reader that has ended leaves its section and events behind for as long as any writer
+// holds them, and a writer of another program may wait for such a reader while it holds the
+// writers' turn. So this process waits a moment for the turn and for the reader to free the
+// buffer; when either does not come, the line is dropped and the process writes nothing for
+// a while and lets the section go.
+constexpr DWORD kTurnWaitMs = 100;
 constexpr DWORD kReaderWaitMs = 50;
 constexpr DWORD kQuietMs = 1000;
 std::atomic<DWORD> g_quietUntil{0};
@@ -25,22 +33,120 @@ bool IsQuiet()
     return until != 0 && static_cast<LONG>(until - ::GetTickCount()) > 0;
 }
 
-// TRUE when a debugger listens, or when the reader's buffer is free now (it is given back
-// at once, for OutputDebugString to take).
-bool IsLineTaken()
+void KeepQuiet()
 {
-    if (::IsDebuggerPresent())
-        return true;
-    HANDLE ready = ::OpenEventA(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, "DBWIN_BUFFER_READY");
-    if (ready == NULL)
-        return false;
-    const bool free = ::WaitForSingleObject(ready, kReaderWaitMs) == WAIT_OBJECT_0;
-    if (free)
-        ::SetEvent(ready);
-    else
-        g_quietUntil = (::GetTickCount() + kQuietMs) | 1;
-    ::CloseHandle(ready);
-    return free;
+    g_quietUntil = (::GetTickCount() + kQuietMs) | 1;
+}
+
+// The threads of this process write one after the other, each waiting its turn here rather
+// than against the other programs' writers.
+std::mutex g_processTurn;
+
+// A kernel handle, closed on leaving scope.
+class CHandle {
+public:
+    explicit CHandle(HANDLE handle) : m_handle(handle) {}
+    ~CHandle()
+    {
+        if (m_handle != NULL)
+            ::CloseHandle(m_handle);
+    }
+    CHandle(const CHandle&) = delete;
+    CHandle& operator=(const CHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != NULL; }
+
+private:
+    HANDLE m_handle;
+};
+
+// A view of the reader's buffer, unmapped on leaving scope; NULL when the section is not
+// the buffer's size.
+class CBufferView {
+public:
+    explicit CBufferView(HANDLE section) : m_view(::MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, kBufferBytes)) {}
+    ~CBufferView()
+    {
+        if (m_view != nullptr)
+            ::UnmapViewOfFile(m_view);
+    }
+    CBufferView(const CBufferView&) = delete;
+    CBufferView& operator=(const CBufferView&) = delete;
+    explicit operator bool() const { return m_view != nullptr; }
+
+    void Put(const char* text, size_t length)
+    {
+        char* buffer = static_cast<char*>(m_view);
+        const DWORD processId = ::GetCurrentProcessId();
+        std::memcpy(buffer, &processId, sizeof(processId));
+        std::memcpy(buffer + sizeof(processId), text, length);
+        buffer[sizeof(processId) + length] = '\0';
+    }
+
+private:
+    void* m_view;
+};
+
+// The mutex "DBWinMutex" the desktop's writers take in turn, made by the first writer that
+// needs it; NULL when it can be neither made nor opened, and writers then go without it.
+HANDLE WritersMutex()
+{
+    static const HANDLE mutex = [] {
+        const HANDLE made = ::CreateMutexExA(NULL, "DBWinMutex", 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+        return made != NULL ? made : ::OpenMutexA(SYNCHRONIZE, FALSE, "DBWinMutex");
+    }();
+    return mutex;
+}
+
+// The writers' turn, taken within a moment or not at all, given back on leaving scope.
+class CWritersTurn {
+public:
+    CWritersTurn() : m_mutex(WritersMutex())
+    {
+        if (m_mutex == NULL)
+            return;
+        // A mutex abandoned by a writer that ended is this thread's now; the buffer it may
+        // have left half written is written anew.
+        const DWORD wait = ::WaitForSingleObject(m_mutex, kTurnWaitMs);
+        m_owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    ~CWritersTurn()
+    {
+        if (m_owned)
+            ::ReleaseMutex(m_mutex);
+    }
+    CWritersTurn(const CWritersTurn&) = delete;
+    CWritersTurn& operator=(const CWritersTurn&) = delete;
+
+    bool IsTaken() const { return m_mutex == NULL || m_owned; }
+
+private:
+    HANDLE m_mutex;
+    bool m_owned = false;
+};
+
+// The text to the reader that holds the section, as every writer of the desktop hands it
+// over: in the writers' turn, once the reader has freed the buffer; then the reader is told.
+void WriteToReader(const char* text, size_t length)
+{
+    std::lock_guard<std::mutex> processTurn(g_processTurn);
+    if (IsQuiet())
+        return;
+    CHandle section(::OpenFileMappingA(FILE_MAP_WRITE, FALSE, "DBWIN_BUFFER"));
+    if (!section)
+        return;
+    CHandle bufferReady(::OpenEventA(SYNCHRONIZE, FALSE, "DBWIN_BUFFER_READY"));
+    CHandle dataReady(::OpenEventA(EVENT_MODIFY_STATE, FALSE, "DBWIN_DATA_READY"));
+    CBufferView view(section.Get());
+    if (!bufferReady || !dataReady || !view)
+        return;
+    CWritersTurn turn;
+    if (!turn.IsTaken() || ::WaitForSingleObject(bufferReady.Get(), kReaderWaitMs) != WAIT_OBJECT_0) {
+        KeepQuiet();
+        return;
+    }
+    view.Put(text, length);
+    ::SetEvent(dataReady.Get());
 }
 
 // The caller's last error, back in place when a line has been written.
@@ -80,8 +186,11 @@ public:
     {
         m_text[m_length++] = '\n';
         m_text[m_length] = '\0';
-        if (IsLineTaken())
+        // A debugger takes the line from the exception OutputDebugString raises.
+        if (::IsDebuggerPresent())
             ::OutputDebugStringA(m_text);
+        else
+            WriteToReader(m_text, m_length);
     }
 
 private:

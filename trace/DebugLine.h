@@ -2,10 +2,13 @@
 // they build on, worded as libtiff words its messages: "scanner: <module>: <cause>\n".
 // A line is formatted and written only while a debugger or a reader of the debug output (a
 // program that holds the "DBWIN_BUFFER" section) is there; otherwise a call costs one look-up
-// of that section and writes nothing. A reader that does not take a line within 50 ms counts
-// as gone: the line is dropped and the process writes none for a second. Every call keeps
-// the caller's last Win32 error, may be made from any thread and never throws. Lines are cut
-// at DEBUG_LINE_MAX_LENGTH characters.
+// of that section and writes nothing. A line goes to a debugger through OutputDebugString,
+// to a reader straight into its buffer, in the turn of the "DBWinMutex" every writer of the
+// desktop shares. When the turn does not come within 100 ms or the reader does not free its
+// buffer within 50 ms (a reader that has ended, or a writer stuck waiting for one), the line
+// is dropped and the process writes none for a second. Every call keeps the caller's last
+// Win32 error, may be made from any thread and never throws. Lines are cut at
+// DEBUG_LINE_MAX_LENGTH characters.
 #ifndef SCANNER_TRACE_DEBUGLINE_H
 #define SCANNER_TRACE_DEBUGLINE_H
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -85,7 +86,7 @@ TEST_F(DebugLineRead, OneLineInTheFixedFormKeepingTheLastError)
     SetLastError(ERROR_SHARING_VIOLATION);
     DebugLine("twain", "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS -> %s", "TWRC_SUCCESS");
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(counter.Count(), 1);
+    EXPECT_EQ(counter.Count(), 0) << "the line went through OutputDebugString, not into the reader's buffer";
     EXPECT_EQ(OwnLines(), std::vector<std::string>{"scanner: twain: DG_CONTROL/DAT_IDENTITY/MSG_OPENDS -> TWRC_SUCCESS\n"});
 }
 
@@ -157,16 +158,23 @@ TEST_F(DebugLineRead, LongLinesAreCutAtTheLimit)
     }
 }
 
+// The last thread writes through OutputDebugString, as code of other makers in the same
+// programs does: its lines share the reader's buffer with ours and take turns with them.
 TEST_F(DebugLineRead, LinesOfSeveralThreadsArriveWholeAndInTheirOrder)
 {
-    constexpr int kThreads = 4;
+    constexpr int kThreads = 5;
     constexpr int kLines = 50;
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < kThreads - 1; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < kLines; ++i)
                 DebugLine("thread", "%d line %d", t, i);
         });
+    threads.emplace_back([] {
+        for (int i = 0; i < kLines; ++i)
+            OutputDebugStringA(("scanner: thread: " + std::to_string(kThreads - 1) + " line " + std::to_string(i) +
+                                "\n").c_str());
+    });
     for (std::thread& thread : threads)
         thread.join();
     int next[kThreads] = {};
@@ -210,5 +218,145 @@ TEST(DebugLineGoneReader, WritersDoNotWaitForIt)
     DebugLine("module", "third");
     EXPECT_EQ(reader.LinesOf(GetCurrentProcessId()), std::vector<std::string>{"scanner: module: third\n"});
 }
+
+// A reader that has ended, or the writers' turn held by a writer that waits for such a
+// reader or is stuck otherwise: twenty lines cost at most one short wait, and none reaches
+// the buffer. A turn left abandoned by a writer that ended is taken over, and every line
+// arrives.
+class CWritersMutex {
+public:
+    CWritersMutex() : m_mutex(CreateMutexA(NULL, FALSE, "DBWinMutex")) {}
+    ~CWritersMutex() { CloseHandle(m_mutex); }
+    HANDLE Get() const { return m_mutex; }
+
+    // TRUE once another thread or process owns the mutex.
+    bool IsHeldElsewhere(DWORD ms) const
+    {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            const DWORD wait = WaitForSingleObject(m_mutex, 0);
+            if (wait == WAIT_TIMEOUT)
+                return true;
+            ReleaseMutex(m_mutex);
+            Sleep(5);
+        }
+        return false;
+    }
+
+private:
+    HANDLE m_mutex;
+};
+
+// Section and events of a reader that has ended: nobody frees the buffer or reads it.
+class CEndedReader {
+public:
+    CEndedReader()
+        : m_section(CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 4096, "DBWIN_BUFFER")),
+          m_bufferReady(CreateEventA(NULL, FALSE, FALSE, "DBWIN_BUFFER_READY")),
+          m_dataReady(CreateEventA(NULL, FALSE, FALSE, "DBWIN_DATA_READY"))
+    {
+    }
+    ~CEndedReader()
+    {
+        for (HANDLE handle : {m_dataReady, m_bufferReady, m_section})
+            if (handle != NULL)
+                CloseHandle(handle);
+    }
+    bool IsThere() const { return m_section != NULL && m_bufferReady != NULL && m_dataReady != NULL; }
+    bool WasWritten() const { return WaitForSingleObject(m_dataReady, 0) == WAIT_OBJECT_0; }
+    // Lets a writer that waits for the buffer through.
+    void FreeBuffer() const { SetEvent(m_bufferReady); }
+
+private:
+    HANDLE m_section;
+    HANDLE m_bufferReady;
+    HANDLE m_dataReady;
+};
+
+enum class ReaderState { Ended, Reading };
+enum class TurnState { Free, HeldByPlainWriter, HeldByStuckThread, Abandoned };
+
+struct StallCase {
+    const char* name;
+    ReaderState reader;
+    TurnState turn;
+    bool linesArrive;
+};
+
+class DebugLineStall : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(DebugLineStall, WritersReturnAtOnce)
+{
+    const StallCase& c = GetParam();
+    ASSERT_TRUE(SectionGone(30000)) << "the section of the debug output stays";
+    std::unique_ptr<CEndedReader> ended;
+    std::unique_ptr<CDebugOutputReader> reader;
+    if (c.reader == ReaderState::Ended) {
+        ended = std::make_unique<CEndedReader>();
+        ASSERT_TRUE(ended->IsThere());
+    } else {
+        reader = std::make_unique<CDebugOutputReader>();
+        ASSERT_TRUE(reader->IsReading());
+    }
+    CWritersMutex mutex;
+    ASSERT_TRUE(mutex.Get() != NULL);
+    HANDLE release = CreateEventA(NULL, TRUE, FALSE, NULL);
+    std::thread holder;
+    switch (c.turn) {
+    case TurnState::Free:
+        break;
+    case TurnState::HeldByPlainWriter:
+        // OutputDebugString waits for the buffer in the writers' turn, ten seconds a line.
+        holder = std::thread([] { OutputDebugStringA("a plain writer waits for the buffer\n"); });
+        ASSERT_TRUE(mutex.IsHeldElsewhere(5000)) << "the plain writer does not take the turn";
+        break;
+    case TurnState::HeldByStuckThread:
+        holder = std::thread([&mutex, release] {
+            WaitForSingleObject(mutex.Get(), INFINITE);
+            WaitForSingleObject(release, INFINITE);
+            ReleaseMutex(mutex.Get());
+        });
+        ASSERT_TRUE(mutex.IsHeldElsewhere(5000));
+        break;
+    case TurnState::Abandoned:
+        std::thread([&mutex] { WaitForSingleObject(mutex.Get(), INFINITE); }).join();
+        break;
+    }
+
+    constexpr int kLines = 20;
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < kLines; ++i)
+        DebugLine("stall", "line %d", i);
+    const DWORD elapsed = GetTickCount() - start;
+
+    if (ended != nullptr) {
+        EXPECT_FALSE(ended->WasWritten()) << c.name;
+        ended->FreeBuffer();
+    }
+    SetEvent(release);
+    if (holder.joinable())
+        holder.join();
+    EXPECT_LT(elapsed, 300u) << c.name;
+    if (reader != nullptr) {
+        std::vector<std::string> expected;
+        if (c.linesArrive)
+            for (int i = 0; i < kLines; ++i)
+                expected.push_back("scanner: stall: line " + std::to_string(i) + "\n");
+        EXPECT_EQ(reader->LinesOf(GetCurrentProcessId()), expected) << c.name;
+    }
+    CloseHandle(release);
+    // A process that dropped a line keeps quiet for a second.
+    Sleep(1100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DebugLineStall,
+    ::testing::Values(StallCase{"reader ended", ReaderState::Ended, TurnState::Free, false},
+                      StallCase{"reader ended, a plain writer waits for it", ReaderState::Ended,
+                                TurnState::HeldByPlainWriter, false},
+                      StallCase{"reader reads, the turn held by a stuck thread", ReaderState::Reading,
+                                TurnState::HeldByStuckThread, false},
+                      StallCase{"reader reads, the turn abandoned", ReaderState::Reading, TurnState::Abandoned, true}),
+    [](const ::testing::TestParamInfo<StallCase>& info) { return std::to_string(info.index); });
 
 }  // namespace
