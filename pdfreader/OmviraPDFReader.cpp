@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "DebugLine.h"
 #include "image.h"
 
 namespace {
@@ -25,13 +26,11 @@ char g_noState[1] = {'\0'};
 void Trace(const char* format, ...)
 {
     char line[512];
-    int length = std::snprintf(line, sizeof(line), "OmviraPDFReader: ");
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line + length, sizeof(line) - size_t(length) - 1, format, args);
+    std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-    std::strcat(line, "\n");
-    OutputDebugStringA(line);
+    DebugLine("pdfreader", "%s", line);
 }
 
 // MuPDF's own errors and warnings go to the debug output, not to the host's stderr.

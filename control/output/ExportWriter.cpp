@@ -51,9 +51,8 @@ bool PutExifItemsIntoFile(const std::string& path, const std::vector<ExifTextIte
         return WriteFileBytes(attempt, bytes);
     });
     if (!written) {
-        char line[64];
-        std::snprintf(line, sizeof line, "scanner: %zu EXIF items not put into ", items.size());
-        ::OutputDebugStringA((line + path + (taken ? " (not replaced)\n" : " (not taken)\n")).c_str());
+        DebugLine("output", "%zu EXIF items not put into %s (%s)", items.size(), path.c_str(),
+                  taken ? "not replaced" : "not taken");
     }
     return written;
 }

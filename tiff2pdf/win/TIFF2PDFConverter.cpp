@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "DebugLine.h"
 #include "GdiFontData.h"
 #include "WindowsFileAccess.h"
 #include "WindowsText.h"
@@ -60,7 +61,7 @@ int TIFF2PDFConverter::TiffToPdf(int conformance, const wchar_t* tiffPath, const
   std::string error;
   int result = tiff2pdf::ConvertTiffFile(files, WideToUtf8(tiffPath), WideToUtf8(pdfPath), settings,
                                          m_drawing.IsEmpty() ? nullptr : &m_drawing, &error);
-  if (!result) OutputDebugStringA(("TIFF2PDFConverter::TiffToPdf: " + error + "\n").c_str());
+  if (!result) DebugLine("tiff2pdf", "TiffToPdf: %s", error.c_str());
   return result;
 }
 
@@ -114,7 +115,7 @@ void TIFF2PDFConverter::PdfDrawTextAlign(int page, long x, long y, const wchar_t
 
 void TIFF2PDFConverter::PdfEmbedFont(long fontId) {
   if (!m_drawing.HasFont(int(fontId)))
-    OutputDebugStringA(("TIFF2PDFConverter::PdfEmbedFont: no font " + std::to_string(fontId) + "\n").c_str());
+    DebugLine("tiff2pdf", "PdfEmbedFont: no font %ld", fontId);
 }
 
 void TIFF2PDFConverter::PdfSetTextColor(int red, int green, int blue) { m_drawing.SetTextColor(red, green, blue); }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "DebugLine.h"
 #include "EncryptionRequest.h"
 #include "TiffToPdfConversion.h"
 #include "WindowsFileAccess.h"
@@ -63,6 +64,6 @@ int TIFF2PDF(const char* tiffPath, const char* pdfPath, const char* creator, con
   tiff2pdf::WindowsFileAccess files;
   std::string error;
   int result = tiff2pdf::ConvertTiffFile(files, AnsiToUtf8(tiffPath), AnsiToUtf8(pdfPath), settings, nullptr, &error);
-  if (!result) OutputDebugStringA(("TIFF2PDF: " + error + "\n").c_str());
+  if (!result) DebugLine("tiff2pdf", "TIFF2PDF: %s", error.c_str());
   return result;
 }
