@@ -3,22 +3,18 @@
 // direct scanning into numbered TIFF files of a folder.
 #include "ParvexCtrl.h"
 
-#include "BitmapCopy.h"
 #include "DebugLine.h"
-#include "KitBitmap.h"
-#include "KitTiffFile.h"
-#include "MergeFrameReader.h"
+#include "MergedTiff.h"
 #include "NameEnding.h"
 #include "PackedDib.h"
 #include "PageFileName.h"
 #include "PageFileReserve.h"
 #include "ScribbleView.h"
-#include "TiffFrameWriter.h"
 #include "DebugLine.h"
 #include "UniqueFile.h"
 #include "image.h"
 
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,40 +67,6 @@ bool IsAbsoluteFolder(const CString& folder)
         return true;
     return folder.GetLength() >= 3 && folder[0] == '\\' && folder[1] == '\\';
 }
-
-// The merged pages: DirectMergeTIF's file through the GDI+ encoder, or the temporary TIFF
-// of DirectMergePDF through the kit, each page one deflated strip that the converter
-// copies as it is, in a BigTIFF, which no number of pages takes past its size limit.
-class CMergedPages
-{
-public:
-    CMergedPages(const CString& path, bool forPdf) : m_frames(path)
-    {
-        if (forPdf)
-            m_deflated = std::make_unique<CKitTiffFile>(path, 0, imaging::TiffFileFormat::Big);
-    }
-
-    void Add(std::unique_ptr<Gdiplus::Bitmap> frame)
-    {
-        if (m_deflated == nullptr) {
-            m_frames.Add(std::move(frame));
-            return;
-        }
-        const std::unique_ptr<Gdiplus::Bitmap> opaque(CopyBitmapAs(*frame, PixelFormat24bppRGB));
-        CxImage page;
-        if (opaque == nullptr || !KitImageFromBitmap(*opaque, page))
-            return;
-        page.SetCodecOption(kKitTiffDeflate, imaging::FormatTif);
-        m_deflatedPages += m_deflated->Add(page) ? 1 : 0;
-    }
-
-    bool Finish() { return m_deflated == nullptr ? m_frames.Flush() : m_deflated->Finish() && m_deflatedPages > 0; }
-
-private:
-    CTiffFrameWriter m_frames;
-    std::unique_ptr<CKitTiffFile> m_deflated;
-    int m_deflatedPages = 0;
-};
 
 } // namespace
 
@@ -570,8 +532,9 @@ void CParvexCtrl::DirectScanClearAllPages(LPCTSTR strOutputFolder)
 }
 
 // Every "*tif" file of the direct-scan folder but the merge's output, in the order the
-// folder lists them, as the pages of one multi-frame TIFF; unreadable files add no page
-// (the reader says why in the debug output).
+// folder lists them, as the pages of one multi-page TIFF; unreadable files add no page
+// (the reader says why in the debug output). The folder is listed before anything is
+// written, so the output never lists itself.
 bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath, bool forPdf)
 {
     const CString folder = WithBackslash(m_directScanFolder);
@@ -580,18 +543,16 @@ bool CParvexCtrl::MergeFolderTiffs(const CString& tiffPath, bool forPdf)
     HANDLE search = ::FindFirstFileA(folder + "*.*", &entry);
     if (search == INVALID_HANDLE_VALUE)
         return false;
-    CMergedPages merged(tiffPath, forPdf);
+    std::vector<CString> files;
     do {
         const CString path = folder + entry.cFileName;
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !EndsWith(path, "tif") ||
             path.CompareNoCase(m_mergeOutputPath) == 0)
             continue;
-        std::unique_ptr<Gdiplus::Bitmap> frame(ReadMergeFrame(path));
-        if (frame)
-            merged.Add(std::move(frame));
+        files.push_back(path);
     } while (::FindNextFileA(search, &entry));
     ::FindClose(search);
-    return merged.Finish();
+    return WriteMergedTiff(files, tiffPath, forPdf ? MergedTiffUse::PdfPages : MergedTiffUse::Output);
 }
 
 // Only the numbered direct-scan files and the last merge output go, and only from an

@@ -9,6 +9,8 @@
 #include "OmviraPDFReader.h"
 #include "image.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -66,6 +68,33 @@ std::string FileText(const std::wstring& path)
 {
     std::ifstream in(path.c_str(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Each directory of a TIFF file as "compression/bits per sample/samples per pixel", and
+// whether the file is a BigTIFF; empty when libtiff cannot open it.
+struct TiffLayout
+{
+    std::vector<std::string> directories;
+    bool big = false;
+};
+
+TiffLayout LayoutOf(const std::wstring& path)
+{
+    TiffLayout layout;
+    TIFF* tif = TIFFOpen(Narrow(path).c_str(), "r");
+    if (tif == nullptr)
+        return layout;
+    layout.big = TIFFIsBigTIFF(tif) != 0;
+    do {
+        uint16_t compression = 0, bits = 0, samples = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        layout.directories.push_back(std::to_string(compression) + "/" + std::to_string(bits) + "/" +
+                                     std::to_string(samples));
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return layout;
 }
 
 bool IsTiff(const std::wstring& path)
@@ -147,10 +176,10 @@ TEST_F(DirectScanTest, WritesNumberedFilesMergesAndClearsOnlyThem)
     EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3}));
     Call(L"DirectMergeTIF", {CVar(In(L"-ALL.tif").c_str())});
     EXPECT_EQ(FrameNumbers(output), (std::vector<int>{1, 2, 3, 1, 2, 3})) << "the output was not merged into itself";
-    if (RunningOnWine()) {
-        std::printf("skipped: Wine's GDI+ TIFF encoder ignores EncoderCompression and EncoderColorDepth, so LZW "
-                    "and 24 bits of the merged file are not checked\n");
-    }
+    // Grey pages too become LZW-compressed 24-bit frames, in a classic TIFF every reader opens.
+    const TiffLayout layout = LayoutOf(output);
+    EXPECT_EQ(layout.directories, std::vector<std::string>(6, "5/8/3")) << "LZW (5), 8 bits, 3 samples";
+    EXPECT_FALSE(layout.big);
 
     // Clearing takes the numbered files and the merge output only.
     // Numbered names the writer never gives are the user's.
@@ -213,6 +242,7 @@ TEST_F(DirectScanTest, ColourPagesMergeIntoThreeFramesAndThreePdfPages)
     const std::wstring tiff = In(L"all.tif");
     Call(L"DirectMergeTIF", {CVar(tiff.c_str())});
     EXPECT_EQ(FrameNumbers(tiff), (std::vector<int>{1, 2, 3})) << "three frames; the broken file adds none";
+    EXPECT_EQ(LayoutOf(tiff).directories, std::vector<std::string>(3, "5/8/3")) << "LZW in 24 bits";
     reader.Drain();
     const std::vector<std::string> lines = reader.LinesOf(::GetCurrentProcessId());
     const std::string named = "scanner: merge: cannot read \"" + Narrow(In(L"0003.tif")) + "\": ";
@@ -350,6 +380,19 @@ TEST_F(BridgeDirectScanTest, ThreePagesBecomeNumberedTiffsThatMerge)
 
 TEST_F(DirectScanTest, MergeOutsideDirectScanModeWritesNothing)
 {
+    const std::wstring output = In(L"all.tif");
+    Call(L"DirectMergeTIF", {CVar(output.c_str())});
+    EXPECT_FALSE(FileExists(output));
+    Call(L"DirectMergePDF", {CVar(In(L"all.pdf").c_str())});
+    EXPECT_FALSE(FileExists(In(L"all.pdf")));
+}
+
+// A folder whose files none can be read gives no page: no output is created.
+TEST_F(DirectScanTest, MergeOfOnlyUnreadableFilesWritesNothing)
+{
+    Call(L"DirectScanInit", {CVar::Bool(true), CVar(m_folder.c_str()), CVar(L"tif")});
+    Touch(In(L"0000.tif"));
+    Touch(In(L"0001.tif"));
     const std::wstring output = In(L"all.tif");
     Call(L"DirectMergeTIF", {CVar(output.c_str())});
     EXPECT_FALSE(FileExists(output));
