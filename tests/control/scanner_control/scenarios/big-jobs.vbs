@@ -22,8 +22,12 @@ Sub Handed(name, seconds)
     Host.Check Host.FileCount(out & "\" & name) = 0, name & " was read by the checker"
 End Sub
 
+' Timer counts the seconds since midnight: a step that passes midnight adds a day.
 Function Seconds()
-    Seconds = CLng(Timer - started)
+    Dim elapsed
+    elapsed = Timer - started
+    If elapsed < 0 Then elapsed = elapsed + 86400
+    Seconds = CLng(elapsed)
 End Function
 
 Scanner.SelectImageSourceByIndex 0
