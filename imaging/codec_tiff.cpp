@@ -370,8 +370,9 @@ void FileRow(const CxImage& image, uint32_t y, uint16_t spp, uint8_t* line, size
   }
 }
 
-// The page's tags, then its rows: a Deflate page's strip is started and written by the
-// caller (strip.Write) with the page's directory, the rows of other pages are encoded here.
+// The page's tags, then its rows: a Deflate page's strip is started here and written on
+// another thread with the page's directory (the caller waits for it with strip.Finish
+// before the next use of tif); the rows of other pages are encoded here.
 bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string& error, DeflatedStrip& strip) {
   uint32_t compression = image.GetCodecOption(FormatTif);
   const uint32_t depth = image.GetBpp();
@@ -454,7 +455,7 @@ bool WritePage(TIFF* tif, const CxImage& image, int page, int pages, std::string
     const auto fillRow = [&](size_t y, uint8_t* row) { FileRow(*src, uint32_t(y), spp, row, lineBytes); };
     if (!strip.LayOut(h, lineBytes, fillRow, predicted ? spp : 0))
       return EncodeFail(error, "no memory for the deflated TIFF strip");
-    strip.Start();
+    strip.Start(tif);
     return true;
   } else {
     std::vector<uint8_t> line(lineBytes);
@@ -474,7 +475,7 @@ bool EncodePages(CxImage* const* images, int count, std::vector<uint8_t>& out, s
   DeflatedStrip strip;
   for (int i = 0; i < count; ++i)
     if (!WritePage(closer.tif, *images[i], i, count, error, strip) ||
-        (strip.IsPending() && !strip.Write(closer.tif, error))) {
+        (strip.IsPending() && !strip.Finish(error))) {
       if (file.error[0]) error = file.error;
       return false;
     }
@@ -658,10 +659,10 @@ struct TiffPageWriter::State {
     return false;
   }
 
-  // The strip of the page before, compressed while the caller read this one.
-  bool WritePendingStrip() {
+  // The strip of the page before, compressed and written while the caller read this one.
+  bool FinishPendingStrip() {
     std::string reason;
-    return !strip.IsPending() || strip.Write(tif, reason) || Fail(reason.c_str());
+    return !strip.IsPending() || strip.Finish(reason) || Fail(reason.c_str());
   }
 };
 
@@ -689,6 +690,9 @@ TiffPageWriter::TiffPageWriter(FILE* file, int pageCount, TiffFileFormat format)
 }
 
 TiffPageWriter::~TiffPageWriter() {
+  // A strip still being written is waited for before the file is closed under it.
+  std::string unused;
+  if (m_state->strip.IsPending()) m_state->strip.Finish(unused);
   if (m_state->tif) TIFFClose(m_state->tif);
 }
 
@@ -696,7 +700,7 @@ bool TiffPageWriter::AddPage(const CxImage& page) {
   State& s = *m_state;
   if (s.failed) return false;
   if (!page.IsValid()) return s.Fail("no image for the TIFF page");
-  if (!s.WritePendingStrip()) return false;
+  if (!s.FinishPendingStrip()) return false;
   if (s.format == TiffFileFormat::Classic && s.file.size + PageBytesBound(page) > UINT32_MAX) {
     s.tooLarge = true;
     return s.Fail("the pages may pass the 4 GiB of a classic TIFF");
@@ -711,7 +715,7 @@ bool TiffPageWriter::Finish() {
   State& s = *m_state;
   if (s.failed) return false;
   if (s.page == 0) return s.Fail("a TIFF file needs a page");
-  if (!s.WritePendingStrip()) return false;
+  if (!s.FinishPendingStrip()) return false;
   TIFFClose(s.tif);
   s.tif = nullptr;
   if (s.file.error[0] || std::fflush(s.file.file) != 0) return s.Fail("cannot write the TIFF file");

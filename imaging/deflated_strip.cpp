@@ -51,38 +51,38 @@ bool DeflatedStrip::LayOut(size_t rowCount, size_t lineBytes, const std::functio
   return true;
 }
 
-void DeflatedStrip::Compress() { m_compressed = DeflateBytes(m_rows.data(), m_rows.size(), m_packed, m_input); }
+void DeflatedStrip::CompressAndWrite(TIFF* tif) {
+  m_failure = nullptr;
+  if (!DeflateBytes(m_rows.data(), m_rows.size(), m_packed, m_input)) {
+    m_failure = "cannot deflate the TIFF strip";
+    return;
+  }
+  const tmsize_t size = tmsize_t(m_packed.size());
+  if (TIFFWriteRawStrip(tif, 0, m_packed.data(), size) != size)
+    m_failure = "cannot write the deflated TIFF strip";
+  else if (!TIFFWriteDirectory(tif))
+    m_failure = "cannot write the TIFF directory";
+}
 
-void DeflatedStrip::Start() {
+void DeflatedStrip::Start(TIFF* tif) {
   m_pending = true;
-  m_compressed = false;
   try {
-    m_worker = std::thread([this] { Compress(); });
+    m_worker = std::thread([this, tif] { CompressAndWrite(tif); });
   } catch (const std::exception&) {
-    // No thread for it (system_error, or no memory for one): compressed here, before the caller goes on.
-    Compress();
+    // No thread for it (system_error, or no memory for one): done here, before the
+    // caller goes on.
+    CompressAndWrite(tif);
   }
 }
 
 bool DeflatedStrip::IsPending() const { return m_pending; }
 
-bool DeflatedStrip::Write(TIFF* tif, std::string& error) {
+bool DeflatedStrip::Finish(std::string& error) {
   if (m_worker.joinable()) m_worker.join();
   m_pending = false;
-  if (!m_compressed) {
-    error = "cannot deflate the TIFF strip";
-    return false;
-  }
-  const tmsize_t size = tmsize_t(m_packed.size());
-  if (TIFFWriteRawStrip(tif, 0, m_packed.data(), size) != size) {
-    error = "cannot write the deflated TIFF strip";
-    return false;
-  }
-  if (!TIFFWriteDirectory(tif)) {
-    error = "cannot write the TIFF directory";
-    return false;
-  }
-  return true;
+  if (m_failure == nullptr) return true;
+  error = m_failure;
+  return false;
 }
 
 }  // namespace imaging

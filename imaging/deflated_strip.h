@@ -1,7 +1,7 @@
 // A TIFF page's rows as one deflated strip, the one zlib stream a PDF writer can take as
-// it is. The rows are laid out on every core, then compressed on other threads while the
-// caller goes on (reading its next page); writing the strip waits for them and writes the
-// page's directory after it. The buffers are kept from page to page: buffers made afresh
+// it is. The rows are laid out on every core, then compressed and written with the page's
+// directory on other threads while the caller goes on (reading its next page), which waits
+// for them before it touches the TIFF again. The buffers are kept from page to page: buffers made afresh
 // for every page cost the first touch of every memory page again, which under Wine is as
 // dear as the compression.
 #pragma once
@@ -33,23 +33,24 @@ class DeflatedStrip {
   // predictor, which a PDF's Flate filter undoes too. False when there is no memory.
   bool LayOut(size_t rowCount, size_t lineBytes, const std::function<void(size_t, uint8_t*)>& fillRow,
               size_t predictorStep);
-  // Compresses the rows laid out, on other threads where they can be started.
-  void Start();
-  // A strip started and not yet written.
+  // Compresses the rows laid out and writes them as the strip and the directory of the
+  // page whose tags tif holds, on another thread where one can be started; tif is not
+  // to be touched until Finish.
+  void Start(struct tiff* tif);
+  // A strip started and not yet finished.
   bool IsPending() const;
-  // Waits for the compression, then writes the strip and the directory of the page whose
-  // tags the TIFF holds; false with the reason in error.
-  bool Write(struct tiff* tif, std::string& error);
+  // Waits for the strip and its directory; false with the reason in error.
+  bool Finish(std::string& error);
 
  private:
-  void Compress();
+  void CompressAndWrite(struct tiff* tif);
 
   std::vector<uint8_t> m_rows;
   std::vector<uint8_t> m_packed;
   FlateInput m_input = FlateInput::Any;
   std::thread m_worker;
   bool m_pending = false;
-  bool m_compressed = false;
+  const char* m_failure = nullptr;  // why the strip was not written
 };
 
 }  // namespace imaging

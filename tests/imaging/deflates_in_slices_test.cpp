@@ -163,8 +163,8 @@ TEST(DeflatesInSlices, AStripWhoseThreadCannotStartIsCompressedAllTheSame) {
       imaging::DeflatedStrip strip;
       const auto fillRow = [&](size_t y, uint8_t* row) { std::memcpy(row, &page[y * width], width); };
       ASSERT_TRUE(strip.LayOut(height, width, fillRow, 1));
-      strip.Start();
-      written = strip.Write(tif, error);
+      strip.Start(tif);
+      written = strip.Finish(error);
     }
     const int asked = g_threadsAsked.load();
     g_threadsAllowed = -1;
