@@ -84,8 +84,8 @@ CParvexCtrl::CParvexCtrl()
 CParvexCtrl::~CParvexCtrl()
 {
     DestroyFrame();
-    QuitBridge();
-    DeleteWaitingBridgePages();
+    m_bridgeRoad.Quit();
+    m_bridgeRoad.DeleteWaitingPages();
     // The bridge has ended: what it listed and no control took goes.
     ReclaimPageFiles(TempFolderPath());
     UnloadSourceManager();
@@ -152,7 +152,7 @@ int CParvexCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_mouseMode = 0;
     m_textAlphaValue = 255;
     m_showImage = FALSE;
-    TellBridgeOfNewWindow();
+    m_bridgeRoad.TellOfNewWindow();
 
     // A viewer kept from the last window still holds its grab cursor.
     if (CScribbleView* viewer = GetViewer()) {
@@ -161,7 +161,7 @@ int CParvexCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
         viewer->m_control = this;
     }
     // Bridge pages that arrived while the window was gone lost their relay with it.
-    if (!m_bridgePagePaths.IsEmpty())
+    if (m_bridgeRoad.HasWaitingPages())
         PostMessage(WM_SCAN_PAGE_RECEIVED);
     return 0;
 }

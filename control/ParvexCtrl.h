@@ -1,19 +1,20 @@
 // The scanning control: the COM object a container holds, the window it activates,
 // its dispatch interface and events, and its persistent properties. It hosts the
-// viewer through its document/view base and runs an in-process TWAIN session.
+// viewer through its document/view base, runs an in-process TWAIN session and scans on
+// one of two roads: that session, or the bridge program.
 #pragma once
 
 #include "ActiveXDocControl.h"
+#include "BridgeScanRoad.h"
 #include "CTwain.h"
 #include "ExifEntry.h"
 #include "ExifPropertyItem.h"
 #include "ImageCanvas.h"
-#include "BridgeRecord.h"
+#include "InProcessScanRoad.h"
 #include "OmviraPDFReader.h"
 #include "PageFileHold.h"
 #include "PageFileLedger.h"
 
-#include <deque>
 #include <vector>
 
 class CBarcodeReaderDLL;
@@ -739,32 +740,9 @@ private:
     // holds it; false when it cannot be read or has more than MAX_TIFF_PIXELS pixels.
     bool ReadTiffFrameForPrint(int frame, CxImage& image) const;
 
-    // The bridge client.
-    BOOL IsBridgeLive() const;
-    // Sends one record to the bridge's window with this window as wParam; FALSE when it
-    // did not reach a live bridge.
-    BOOL SendToBridge(const BridgeMessage& message);
-    void TellBridgeOfNewWindow();
-    void QuitBridge();
-    // Posts WM_QUIT to the bridge this control started, waits up to ms for it to end and
-    // ends it otherwise; no bridge is remembered afterwards.
-    void EndOwnBridge(DWORD ms);
-    // While a bridge of this control runs, a timer checks that its process lives and, during
-    // a batch, that its watch window answers; a lost bridge fails the batch it was running and
-    // empties the source list.
-    void StartBridgeWatch();
-    void WatchBridge();
-    void LoseBridge(const char* cause);
-    HWND BridgeCheckWindow();
-    static void CALLBACK BridgeAnswered(HWND bridge, UINT message, ULONG_PTR controlWindow, LRESULT result);
-    // Deletes the received bridge page files no relay has handed on.
-    void DeleteWaitingBridgePages();
-    void TakeSourceList(const BridgeMessage& message);
-    void TakeBridgePage(const COPYDATASTRUCT& data);
-
-    // The scan session.
-    short ScanThroughBridge();
-    short ScanInProcess();
+    // The scan session: the bridge road while the bridge is connected, else the in-process one.
+    CScanRoad& CurrentScanRoad();
+    ScanSettings BatchSettings() const;
     void ClearPagesBeforeScan();
     // Writes one transferred page as a page file and hands it to the viewer; FALSE
     // when no file could be written or the viewer did not take it.
@@ -777,7 +755,6 @@ private:
     // A bridge page file becomes the next numbered TIFF of the direct-scan folder; the page
     // file is deleted either way.
     BOOL KeepDirectScanBridgePage(const CString& pagePath);
-    CPageFileHold TakeWaitingBridgeHold();
     BOOL KeepDirectScanImage(CxImage& page);
     // The end-of-batch events of either road: EndAllScan, then DirectScanedAllPage in
     // direct-scan mode.
@@ -792,23 +769,6 @@ public:
     // output and printing read and write them.
     HWND m_bridgeWindow = nullptr;
     BOOL m_bridgeConnected = FALSE;
-    // The bridge process this control started; null when none runs for it.
-    HANDLE m_bridgeProcess = nullptr;
-    // Scan requests sent to the bridge whose done message has not arrived yet; a batch
-    // runs while it is above 0. Each request is answered by one done message, so the count
-    // stays right when a done message is handled while the next request is being sent.
-    int m_bridgeBatchesPending = 0;
-    // The bridge reported a failed transfer in this batch, or a page of it was lost here.
-    BOOL m_bridgeFailureReported = FALSE;
-    BOOL m_bridgePageLost = FALSE;
-    // The tick at which the unanswered check was sent; 0 when every check was answered.
-    DWORD m_bridgeCheckSent = 0;
-    // The bridge's watch window, which answers the checks; null until it is looked up.
-    HWND m_bridgeWatchWindow = nullptr;
-    // Page files the bridge announced, oldest first, each relayed to the viewer once, and
-    // beside each path its hold, taken before the bridge lets go of the file.
-    CStringList m_bridgePagePaths;
-    std::deque<CPageFileHold> m_bridgePageHolds;
     CStringList m_bridgeSourceNames{10};
     short m_bridgeSourceCount = 0;
     short m_bridgeSourceIndex = 0;
@@ -944,4 +904,7 @@ public:
     std::vector<ExifTextItem> m_fileExifItems;
     // Made by PDFInitAnnotation, destroyed by the next PDF save or with the control.
     TIFF2PDFConverter* m_pdfAnnotation = nullptr;
+    // The two roads a scan takes; CurrentScanRoad picks the one of the moment.
+    CInProcessScanRoad m_inProcessRoad{*this, m_isPdf, m_reportedArea};
+    CBridgeScanRoad m_bridgeRoad{*this};
 };

@@ -1,6 +1,7 @@
-// The scan session: choosing a source and scanning on either road, the scan settings,
-// the control's TWAIN hooks that negotiate them and keep every transferred page, and
-// direct scanning into numbered TIFF files of a folder.
+// The scan session: choosing a source and scanning on the road of the moment, the scan
+// settings, the control's TWAIN hooks that keep every transferred page, and direct
+// scanning into numbered TIFF files of a folder. The roads are CInProcessScanRoad and
+// CBridgeScanRoad.
 #include "ParvexCtrl.h"
 
 #include "DebugLine.h"
@@ -10,7 +11,6 @@
 #include "PageFileName.h"
 #include "PageFileReserve.h"
 #include "ScribbleView.h"
-#include "DebugLine.h"
 #include "UniqueFile.h"
 #include "image.h"
 
@@ -78,46 +78,53 @@ BOOL CParvexCtrl::SelectImageSource()
     return ChooseSourceDialog();
 }
 
-// On the bridge road only the bridge's listed indexes are taken: another index would
-// make the bridge scan whatever source it used last.
 BOOL CParvexCtrl::SelectImageSourceByIndex(short iIndex)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (m_bridgeConnected) {
-        if (iIndex < 0 || iIndex >= m_bridgeSourceCount)
-            return FALSE;
-        m_bridgeSourceIndex = iIndex;
-        return TRUE;
-    }
-    return SelectSourceAt(iIndex);
+    return CurrentScanRoad().SelectSource(iIndex);
 }
 
 short CParvexCtrl::GetNumImageSources()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (m_bridgeConnected)
-        return m_bridgeSourceCount;
-    return static_cast<short>(m_sources.size());
+    return CurrentScanRoad().SourceCount();
 }
 
 BSTR CParvexCtrl::GetImageSourceName(short iIndex)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    if (!m_bridgeConnected)
-        return SourceNameAt(iIndex).AllocSysString();
-    CString name;
-    if (iIndex >= 0 && iIndex < m_bridgeSourceCount) {
-        POSITION pos = m_bridgeSourceNames.FindIndex(iIndex);
-        if (pos != nullptr)
-            name = m_bridgeSourceNames.GetAt(pos);
-    }
-    return name.AllocSysString();
+    return CurrentScanRoad().SourceName(iIndex).AllocSysString();
 }
 
 short CParvexCtrl::Scan()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return m_bridgeConnected ? ScanThroughBridge() : ScanInProcess();
+    CScanRoad& road = CurrentScanRoad();
+    if (!road.CanStartBatch())
+        return 0;
+    ClearPagesBeforeScan();
+    return road.StartBatch(BatchSettings()) ? 1 : 0;
+}
+
+CScanRoad& CParvexCtrl::CurrentScanRoad()
+{
+    if (m_bridgeConnected)
+        return m_bridgeRoad;
+    return m_inProcessRoad;
+}
+
+ScanSettings CParvexCtrl::BatchSettings() const
+{
+    ScanSettings settings;
+    settings.feederEnabled = m_feederEnabled;
+    settings.autoFeedEnabled = m_autoFeedEnabled;
+    settings.duplexEnabled = m_duplexEnabled;
+    settings.hideIndicators = m_hideProgressBar;
+    settings.pixelType = m_twainPixelType;
+    settings.resolution = m_dpi;
+    for (int k = 0; k < 4; ++k)
+        settings.area[k] = m_captureArea[k];
+    return settings;
 }
 
 void CParvexCtrl::ClearPagesBeforeScan()
@@ -130,68 +137,9 @@ void CParvexCtrl::ClearPagesBeforeScan()
     }
 }
 
-// 1 when the scan record reached the connected bridge; its pages arrive later.
-// A bridge that is gone leaves the page list as it is.
-short CParvexCtrl::ScanThroughBridge()
-{
-    if (!IsBridgeLive())
-        return 0;
-    ClearPagesBeforeScan();
-    BridgeMessage scan;
-    scan.code = BRIDGE_SCAN;
-    scan.sourceIndex = m_bridgeSourceIndex;
-    scan.hideIndicators = m_hideProgressBar ? 1 : 0;
-    scan.feederEnabled = m_feederEnabled ? 1 : 0;
-    scan.autoFeedEnabled = m_autoFeedEnabled ? 1 : 0;
-    scan.duplexEnabled = m_duplexEnabled ? 1 : 0;
-    scan.pixelType = m_twainPixelType;
-    scan.resolution = m_dpi;
-    scan.areaLeft = m_captureArea[0];
-    scan.areaTop = m_captureArea[1];
-    scan.areaWidth = m_captureArea[2];
-    scan.areaHeight = m_captureArea[3];
-    // Counted before the send: a done message may be handled while this thread waits for
-    // the send to return.
-    ++m_bridgeBatchesPending;
-    m_bridgeFailureReported = FALSE;
-    m_bridgePageLost = FALSE;
-    if (!SendToBridge(scan)) {
-        if (m_bridgeBatchesPending > 0)
-            --m_bridgeBatchesPending;
-        return 0;
-    }
-    return 1;
-}
-
-// Not from a handler of an event fired inside the transfer loop: the batch still runs.
-short CParvexCtrl::ScanInProcess()
-{
-    if (m_sources.empty() || IsInTransferLoop())
-        return 0;
-    ClearPagesBeforeScan();
-    m_isPdf = FALSE;
-    return AcquireImages(-1) ? 1 : 0;
-}
-
-// A refused setting leaves the source's own value; only the pixel type and the X
-// resolution say so in the result, which is never 0, so the source is enabled.
 int CParvexCtrl::ApplyScanSettings()
 {
-    if (m_captureArea[0] != 0 || m_captureArea[1] != 0 || m_captureArea[2] != 0 || m_captureArea[3] != 0)
-        SetImageFrame(m_captureArea[0], m_captureArea[1], m_captureArea[2], m_captureArea[3]);
-    GetImageFrame(&m_reportedArea[0], &m_reportedArea[1], &m_reportedArea[2], &m_reportedArea[3]);
-    // The session's setters share their names with the control's property puts.
-    CTwain::SetFeederEnabled(m_feederEnabled ? 1 : 0);
-    SetAutoFeed(m_autoFeedEnabled ? 1 : 0);
-    CTwain::SetDuplexEnabled(m_duplexEnabled ? 1 : 0);
-    SetIndicators(m_hideProgressBar ? 0 : 1);
-    if (m_twainPixelType != -1 && !CTwain::SetPixelType(m_twainPixelType))
-        return -1;
-    if (m_dpi == 96)
-        return 1;
-    if (!SetScanResolution(m_dpi))
-        return -2;
-    return 1;
+    return m_inProcessRoad.ApplySettings();
 }
 
 // Runs inside the transfer loop; the session frees the DIB afterwards. A page that
